@@ -1,0 +1,72 @@
+// The movie's timeline as a state machine, independent of time: the window calls tick() on a
+// timer at the movie's frame rate and shows currentFrame() after each call.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace swf {
+
+// The frame-control actions of AVM1 DoAction tags that the timeline obeys (everything else in
+// an action list is ignored).
+enum class ActionKind : std::uint8_t {
+  Stop,       // ActionStop 0x07
+  Play,       // ActionPlay 0x06
+  GotoFrame,  // ActionGotoFrame 0x81 (0-based frame), and ActionGotoLabel 0x8C once resolved
+  NextFrame,  // ActionNextFrame 0x04
+  PrevFrame,  // ActionPreviousFrame 0x05
+};
+
+struct FrameAction {
+  ActionKind kind;
+  std::uint32_t frame = 0;  // target of GotoFrame, 0-based; unused otherwise
+  bool operator==(const FrameAction&) const = default;
+};
+
+// Semantics (the model of the Flash control this player follows):
+// - A new timeline stands on frame 0, playing (movies start playing when loaded), loop on.
+// - The actions of a frame run when its display interval ends, i.e. in the first tick() after
+//   the frame was entered, before the timeline moves on. So a frame is always shown before its
+//   own actions act: a frame with Stop halts the timeline after being shown; "GotoFrame n; Play"
+//   on frame k shows k, then jumps to n and keeps playing.
+// - Actions apply in order: Stop halts; Play resumes; GotoFrame/NextFrame/PrevFrame jump to the
+//   (clamped) frame and halt, as AVM1's gotoAndStop does (a following Play resumes). After a jump
+//   the tick ends on the target frame, whose own actions then run at the next tick.
+// - When no jump happened and the timeline is playing, tick() moves one frame on; at the last
+//   frame it wraps to frame 0 when loop is on and halts (stays on the last frame) otherwise.
+// - play()/stop() only change the playing flag. gotoFrame() (clamped), forward() (one frame on,
+//   clamped at the last) and rewind() (frame 0) enter the frame, so its actions run at the next
+//   tick; they leave the playing flag alone.
+class Timeline {
+ public:
+  // frameActions[i] are the actions of frame i; frames beyond the vector have none.
+  // A frameCount of 0 is treated as 1 (a loaded movie always has a frame to stand on).
+  explicit Timeline(std::uint32_t frameCount = 1,
+                    std::vector<std::vector<FrameAction>> frameActions = {});
+
+  void play() { playing_ = true; }
+  void stop() { playing_ = false; }
+  void forward();
+  void rewind() { gotoFrame(0); }
+  void gotoFrame(std::uint32_t frame);
+  void setLoop(bool loop) { loop_ = loop; }
+  void tick();
+
+  bool isPlaying() const { return playing_; }
+  bool loop() const { return loop_; }
+  std::uint32_t currentFrame() const { return current_; }
+  std::uint32_t frameCount() const { return count_; }
+
+ private:
+  void enter(std::uint32_t frame);
+  std::uint32_t clamp(std::int64_t frame) const;
+
+  std::uint32_t count_;
+  std::vector<std::vector<FrameAction>> actions_;
+  std::uint32_t current_ = 0;
+  bool playing_ = true;
+  bool loop_ = true;
+  bool actionsPending_ = true;  // the current frame's actions have not run yet
+};
+
+}  // namespace swf
