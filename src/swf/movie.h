@@ -28,8 +28,8 @@ enum class Compression : std::uint8_t { None /* FWS */, Zlib /* CWS */, Lzma /* 
 // Stage rectangle in twips (1/20 pixel).
 struct Rect {
   std::int32_t xmin = 0, xmax = 0, ymin = 0, ymax = 0;
-  std::int32_t width() const { return xmax - xmin; }
-  std::int32_t height() const { return ymax - ymin; }
+  std::int64_t width() const { return std::int64_t{xmax} - xmin; }
+  std::int64_t height() const { return std::int64_t{ymax} - ymin; }
   bool operator==(const Rect&) const = default;
 };
 
@@ -109,8 +109,9 @@ struct Movie {
 
 struct LoadOptions {
   std::size_t maxUncompressed = 256u << 20;  // cap of the uncompressed file image, bytes
-  std::size_t maxTags = 1u << 22;            // cap of top-level tags
+  std::size_t maxTags = 1u << 21;            // cap of top-level tags
   std::size_t maxFrames = 1u << 18;          // cap of ShowFrame tags
+  std::size_t maxActions = 1u << 20;         // cap of recorded frame actions, all frames
 };
 
 // Loads a movie from the bytes of an SWF file.

@@ -1,0 +1,56 @@
+#include "swf/timeline.h"
+
+#include <algorithm>
+
+namespace swf {
+
+Timeline::Timeline(std::uint32_t frameCount, std::vector<std::vector<FrameAction>> frameActions)
+    : count_(std::max<std::uint32_t>(frameCount, 1)), actions_(std::move(frameActions)) {
+  if (actions_.size() > count_) actions_.resize(count_);
+}
+
+std::uint32_t Timeline::clamp(std::int64_t frame) const {
+  return static_cast<std::uint32_t>(std::clamp<std::int64_t>(frame, 0, count_ - 1));
+}
+
+void Timeline::enter(std::uint32_t frame) {
+  current_ = frame;
+  actionsPending_ = true;
+}
+
+void Timeline::gotoFrame(std::uint32_t frame) { enter(clamp(frame)); }
+
+void Timeline::forward() { enter(clamp(std::int64_t{current_} + 1)); }
+
+void Timeline::tick() {
+  if (actionsPending_) {
+    actionsPending_ = false;
+    bool jumped = false;
+    std::uint32_t target = current_;
+    if (current_ < actions_.size()) {
+      for (const FrameAction& a : actions_[current_]) {
+        switch (a.kind) {
+          case ActionKind::Stop: playing_ = false; break;
+          case ActionKind::Play: playing_ = true; break;
+          case ActionKind::GotoFrame: target = clamp(a.frame); jumped = true; playing_ = false; break;
+          case ActionKind::NextFrame: target = clamp(std::int64_t{target} + 1); jumped = true; playing_ = false; break;
+          case ActionKind::PrevFrame: target = clamp(std::int64_t{target} - 1); jumped = true; playing_ = false; break;
+        }
+      }
+    }
+    if (jumped) {
+      enter(target);
+      return;
+    }
+  }
+  if (!playing_) return;
+  if (current_ + 1 < count_) {
+    enter(current_ + 1);
+  } else if (loop_) {
+    enter(0);
+  } else {
+    playing_ = false;
+  }
+}
+
+}  // namespace swf
