@@ -19,6 +19,11 @@ std::uint32_t le32(const std::uint8_t* p) {
          (std::uint32_t{p[3]} << 24);
 }
 
+// Gives back what a growing buffer reserved beyond its contents.
+void shrink(std::vector<std::uint8_t>& v) {
+  if (v.capacity() - v.size() > v.size() / 8) v.shrink_to_fit();
+}
+
 Error tooLarge(std::size_t maxImage) {
   return Error{ErrorCode::TooLarge,
                "uncompressed movie larger than the cap of " + std::to_string(maxImage) + " bytes"};
@@ -68,6 +73,7 @@ Result<bool> inflateBody(std::span<const std::uint8_t> in, std::uint32_t claimed
     return Error{ErrorCode::BadCompression, "zlib: " + what};
   }
   image.resize(outPos);
+  shrink(image);
   return true;
 }
 
@@ -121,6 +127,11 @@ Result<Container> unpack(std::span<const std::uint8_t> file, std::vector<std::ui
   if (status == lzma::Status::BadProperties)
     return Error{ErrorCode::BadCompression, "LZMA: invalid properties"};
   if (status == lzma::Status::Corrupt) return Error{ErrorCode::BadCompression, "LZMA: corrupt data"};
+  // Unlike inflate, a range decoder cut short produces garbage for its last symbols, so an
+  // LZMA stream that runs out before its end is an error of its own.
+  if (status == lzma::Status::InputExhausted)
+    return Error{ErrorCode::Truncated, "LZMA stream ends before the movie does"};
+  shrink(c.image);
   return c;
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 namespace swf::lzma {
 namespace {
@@ -175,7 +176,8 @@ Status decode(std::span<const std::uint8_t> props, std::span<const std::uint8_t>
 
   const std::size_t base = out.size();
   if (outLimit == 0) return Status::Done;
-  const std::size_t limit = base + outLimit;
+  const std::size_t kMax = std::numeric_limits<std::size_t>::max() / 2;
+  const std::size_t limit = std::min(outLimit, kMax) + std::min(base, kMax);
 
   RangeDecoder rc(in);
   if (!rc.init()) return rc.overrun() ? Status::InputExhausted : Status::Corrupt;
@@ -192,9 +194,11 @@ Status decode(std::span<const std::uint8_t> props, std::span<const std::uint8_t>
   };
 
   while (true) {
-    if (outPos == limit) return finish(Status::Done);
+    // A valid stream is consumed exactly (the decoder reads a byte wherever the encoder wrote
+    // one), so reading past the end means the input was cut and the last symbol is garbage.
     if (rc.overrun()) return finish(Status::InputExhausted);
     if (rc.corrupted()) return finish(Status::Corrupt);
+    if (outPos == limit) return finish(Status::Done);
     // Room for the longest match, reserved once per symbol so the copy loops carry no checks.
     if (out.size() - outPos < kMatchMaxLen) {
       std::size_t want = std::max<std::size_t>(out.size() * 2, outPos + 65536);
@@ -261,7 +265,10 @@ Status decode(std::span<const std::uint8_t> props, std::span<const std::uint8_t>
       len = m.len.decode(rc, posState);
       state = state < 7 ? 7 : 10;
       rep0 = m.decodeDistance(rc, len);
-      if (rep0 == 0xFFFFFFFFu) return finish(rc.corrupted() ? Status::Corrupt : Status::Done);
+      if (rep0 == 0xFFFFFFFFu) {  // end marker
+        if (rc.overrun()) return finish(Status::InputExhausted);
+        return finish(rc.corrupted() ? Status::Corrupt : Status::Done);
+      }
     }
     if (rep0 >= produced) return finish(Status::Corrupt);
     len += kMatchMinLen;

@@ -1,0 +1,44 @@
+// tools/make_demo_swf.cpp: the demo movie it writes is valid, passes CheckSwfHeader and is the
+// same on every run.
+#include <gtest/gtest.h>
+
+#include "swf/check_swf_header.h"
+#include "swf/movie.h"
+
+#define MAKE_DEMO_SWF_NO_MAIN
+#include "../../tools/make_demo_swf.cpp"
+
+namespace {
+
+TEST(SwfDemo, DemoMovieIsValidAndDeterministic) {
+  const demo::Bytes file = demo::makeDemoSwf();
+  EXPECT_EQ(file, demo::makeDemoSwf());
+  EXPECT_TRUE(swf::CheckSwfHeaderBytes(file));
+
+  auto m = swf::loadMovie(file);
+  ASSERT_TRUE(m.ok()) << m.error().message;
+  EXPECT_EQ(m->header.compression, swf::Compression::None);
+  EXPECT_EQ(m->header.fileLength, file.size());
+  EXPECT_EQ(m->header.frameRect, (swf::Rect{0, 400 * 20, 0, 300 * 20}));
+  EXPECT_EQ(m->header.frameRate, 12.0);
+  EXPECT_EQ(m->headerFrameCount(), 48u);
+  EXPECT_EQ(m->showFrameCount, 48u);
+  ASSERT_TRUE(m->background.has_value());
+  EXPECT_EQ(m->background->rrggbb(), 0x203048u);
+  EXPECT_EQ(m->frames[0].labels, std::vector<std::string>{"start"});
+
+  std::size_t defines = 0;
+  for (const swf::Tag& t : m->frames[0].displayTags) defines += t.code == swf::tag::DefineShape;
+  EXPECT_EQ(defines, 4u);
+  for (const swf::Frame& f : m->frames) {
+    std::size_t places = 0;
+    for (const swf::Tag& t : f.displayTags) places += t.code == swf::tag::PlaceObject2;
+    EXPECT_EQ(places, 4u);
+    EXPECT_TRUE(f.actions.empty());
+  }
+  swf::Timeline t = m->makeTimeline();
+  for (int i = 0; i < 48; ++i) t.tick();
+  EXPECT_EQ(t.currentFrame(), 0u);  // loops
+}
+
+}  // namespace
