@@ -1,0 +1,24 @@
+#pragma once
+// Finding windows of other processes. Class names compare without regard to letter case,
+// as the window system itself compares them.
+#include <windows.h>
+
+#include <string>
+
+namespace tldriver {
+
+// First top-level window of that class; with process_id != 0 only windows of that process.
+HWND FindTopLevelWindow(const std::string& class_name, DWORD process_id = 0);
+// Same, polling until it exists or timeout_ms have passed; nullptr on time-out.
+HWND WaitForTopLevelWindow(const std::string& class_name, DWORD process_id, DWORD timeout_ms);
+// True once the window no longer exists (closing takes about 2 s under Xvfb).
+bool WaitForWindowGone(HWND window, DWORD timeout_ms);
+// First descendant of parent (depth first, any depth) of that class, or nullptr.
+HWND FindDescendantWindow(HWND parent, const std::string& class_name);
+
+std::string WindowClassName(HWND window);
+// The window's text (WM_GETTEXT, so it works for controls of other processes), as GBK.
+std::string WindowText(HWND window);
+DWORD WindowProcessId(HWND window);
+
+}  // namespace tldriver
