@@ -1,0 +1,32 @@
+# Native build: the portable code and its tests, under AddressSanitizer and UBSan.
+set(TL_SANITIZE "-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all")
+separate_arguments(TL_SANITIZE_LIST UNIX_COMMAND "${TL_SANITIZE}")
+add_compile_options(${TL_SANITIZE_LIST} -g)
+add_link_options(${TL_SANITIZE_LIST})
+
+find_package(ZLIB REQUIRED)
+find_package(GTest REQUIRED)
+
+add_library(tlcore STATIC ${TL_PORTABLE_SOURCES})
+target_include_directories(tlcore PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(tlcore PUBLIC ZLIB::ZLIB)
+
+file(GLOB TL_NATIVE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/native/*.cpp)
+add_executable(tl_native_tests ${TL_NATIVE_TESTS})
+target_link_libraries(tl_native_tests PRIVATE tlcore GTest::gtest GTest::gtest_main)
+target_compile_definitions(tl_native_tests PRIVATE
+  TL_CORPUS_DIR="${CMAKE_SOURCE_DIR}/../shared/corpus"
+  TL_FIXTURE_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
+# Tests that need the LZMA oracle link Debian's liblzma when it is there.
+find_library(LZMA_LIB lzma)
+if(LZMA_LIB)
+  target_link_libraries(tl_native_tests PRIVATE ${LZMA_LIB})
+  target_compile_definitions(tl_native_tests PRIVATE TL_HAVE_LIBLZMA=1)
+endif()
+include(GoogleTest)
+gtest_discover_tests(tl_native_tests DISCOVERY_TIMEOUT 60)
+
+file(GLOB TL_NATIVE_TOOL_LISTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/*.cmake ${CMAKE_SOURCE_DIR}/bench/*.cmake)
+foreach(list_file ${TL_NATIVE_TOOL_LISTS})
+  include(${list_file})
+endforeach()

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds the native tree (portable code and its tests) and/or the Windows tree.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+jobs="$(nproc)"
+what="${1:-all}"
+if [ "$what" = all ] || [ "$what" = native ]; then
+  cmake -S "$root" -B "$root/build/native" -DCMAKE_BUILD_TYPE=Debug >/dev/null
+  cmake --build "$root/build/native" -j "$jobs"
+fi
+if [ "$what" = all ] || [ "$what" = windows ]; then
+  cmake -S "$root" -B "$root/build/win" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
+  cmake --build "$root/build/win" -j "$jobs"
+fi

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: native (sanitizers), in-process Windows, end to end.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+bash "$root/scripts/setup.sh"
+bash "$root/scripts/build.sh" all
+
+source "$root/scripts/wine-env.sh"
+trap tl_stop_all EXIT
+tl_start_display
+tl_make_prefix
+tl_start_wineserver
+
+status=0
+( cd "$root/build/native" && ctest --output-on-failure -j "$(nproc)" ) || status=1
+( cd "$root/build/win" && ctest --output-on-failure ) || status=1
+exit $status

@@ -1,0 +1,186 @@
+#pragma once
+// The main form: it owns every control, menu, timer, string list and the settings file for the
+// life of the process. Its handlers are named after the control and the event and live in the
+// folder of the subsystem that owns them.
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/services.h"
+#include "app/settings_file.h"
+#include "controls/GPanel.h"
+#include "controls/gpaintbox.h"
+#include "controls/mTrackBar.h"
+#include "controls/ColorGrid.h"
+#include "playback/flash_control.h"
+#include "ui/application.h"
+#include "ui/graphic_controls.h"
+#include "ui/list_box.h"
+#include "ui/popup_menu.h"
+#include "ui/timer.h"
+#include "ui/windowed_controls.h"
+#include "web/web_browser.h"
+
+class TcflashForm : public ui::Form {
+ public:
+  // commandLineArgs: the program's arguments split by the program's own rule.
+  TcflashForm(app::Services& services, std::string exePath, std::vector<std::string> commandLineArgs);
+  ~TcflashForm() override;
+
+  // Lifecycle.
+  void FormCreate();
+  void FormShow();
+  bool FormClose();  // false when a settings write failed and the window stays open
+  void FormDestroy();
+
+  // Hand-off from a second start.
+  void WMCopyData(const COPYDATASTRUCT* data);
+  void Timer2Timer();
+
+  // Playback.
+  void sp1Click();
+  void Flash1ReadyStateChange(int newState);
+  void N1Click();
+  void N2Click();
+  void sp3Click();
+  void N3Click();
+  void N4Click();
+  void n41Click();
+  void n42Click();
+  void ColorGrid1Click();
+  void Label10Click();
+  void Timer1Timer();
+  void tb1MouseDown();
+  void tb1mouseup();
+  void gpaintbox1MouseDown(int x);
+  void SpeedButton2Click();
+  void N5Click();
+  void SpeedButton13Click();
+
+  // Playlist.
+  void ListBox1DrawItem(HDC dc, int index, const RECT& rect, const ui::DrawItemState& state);
+  void ListBox1Click();
+  void ListBox1DblClick();
+  void Edit1KeyDown(int key, int shift);
+  void N21Click();
+  void N22Click();
+  void N6Click();
+  void N8Click();
+  void N12Click();
+  void N27Click();
+  void flash5Click();
+  void AdvanceToNextLocalFile();
+  void LoadPlaylistFile();
+  void SavePlaylistFile();
+
+  // Window chrome.
+  void ApplicationMessage(MSG& msg, bool& handled);
+  void N19Click();
+  void N11Click();
+  void N25Click();
+  void N20Click();
+  void Image00Click();
+  void Image11Click();
+  void Label12Click();
+  void Label13Click();
+  void PopupMenu1Popup();
+  void Panel1MouseDown(const ui::MouseEvent& e);
+
+  // Shell integration.
+  void CheckSwfAssociation();
+  void AssociateSwf();
+  void RestoreSwfAssociation();
+  void flash3Click();
+  void ShowDownloadLink(const std::string& address);
+
+  // --- Form fields ---
+  std::string exeDir;
+  std::unique_ptr<app::SettingsFile> settings;
+  std::string lastFileName;
+  bool firstRun = false;
+  std::vector<std::string> pendingList;
+  std::vector<std::string> cacheList;
+  bool scanning = false;
+  bool editorOpen = false;
+  int32_t lastFrame = 0;
+  bool stallPending = false;
+  int thumbTick = 0;
+  int configXX = -999, configYY = -999, configCC = 0;
+  bool showHandlerActive = true;
+  HWND mainWindowForFullScreen = nullptr;
+  int savedWindowState = SW_SHOWNORMAL;
+  int savedLeft = 0, savedTop = 0, savedWidth = 0, savedClientHeight = 0;
+
+  // --- Controls (designer names) ---
+  std::unique_ptr<controls::TGPanel> Panel1;
+  std::unique_ptr<ui::Panel> Panel12;
+  std::unique_ptr<ui::Label> Labelv;
+  std::unique_ptr<ui::Label> Label12;
+  std::unique_ptr<ui::Label> Label13;
+  std::unique_ptr<ui::Image> Image00;
+  std::unique_ptr<ui::Image> Image11;
+  std::unique_ptr<ui::Panel> Panel11;
+  std::unique_ptr<ui::SpeedButton> SpeedButton7, SpeedButton8, SpeedButton9;
+  std::unique_ptr<ui::Label> Label8;
+  std::unique_ptr<ui::Edit> Edit1;
+  std::unique_ptr<ui::SpeedButton> sp1, sp3, autobtn, sp5, sp4, SpeedButton13, SpeedButton3, SpeedButton1,
+      SpeedButton10;
+  std::unique_ptr<ui::Label> Label1;
+  std::unique_ptr<controls::TmTrackBar> tb1;
+  std::unique_ptr<ui::Label> clabel;
+  std::unique_ptr<controls::Tgpaintbox> gpaintbox1;
+  std::unique_ptr<web::WebBrowser> downwb;
+  std::unique_ptr<ui::SpeedButton> SpeedButton2, SpeedButton6;
+  std::unique_ptr<ui::Label> Label10;
+  std::string Memo1;  // the hidden download-link template
+  std::unique_ptr<controls::TGPanel> Panel3;
+  std::unique_ptr<controls::ColorGrid> ColorGrid1;
+  std::unique_ptr<web::WebBrowser> jswb;
+  std::unique_ptr<ui::Image> Image1;
+  std::unique_ptr<ui::Label> creditLabel;
+  std::unique_ptr<ui::PageControl> PageControl1;
+  ui::Panel* TabSheet1 = nullptr;
+  ui::Panel* TabSheet2 = nullptr;
+  std::unique_ptr<ui::Panel> Panel5;
+  std::unique_ptr<ui::Panel> Panel7;
+  std::unique_ptr<ui::Image> Image2;
+  std::unique_ptr<ui::Panel> Panel6;
+  std::unique_ptr<playback::FlashControl> flash2;
+  std::unique_ptr<ui::ListBox> ListBox1;
+  std::unique_ptr<controls::TGPanel> Panel9;
+  std::unique_ptr<web::WebBrowser> wb1;
+  std::unique_ptr<web::WebBrowser> wbwb;
+  std::unique_ptr<ui::Panel> Panel2;
+  std::unique_ptr<ui::Panel> Panel4;
+  std::unique_ptr<playback::FlashControl> Flash1;
+
+  ui::Timer Timer1{500};
+  ui::Timer Timer2{1000};
+  ui::PopupMenu PopupMenu1;
+  ui::PopupMenu PopupMenu2;
+  // Menu items by designer name.
+  ui::MenuItem *N3 = nullptr, *N4 = nullptr, *N1 = nullptr, *N2 = nullptr, *n41 = nullptr, *n42 = nullptr,
+               *N19 = nullptr, *N11 = nullptr, *N25 = nullptr, *N20 = nullptr, *flash3 = nullptr,
+               *flash4 = nullptr, *flash8 = nullptr, *N13 = nullptr, *N16 = nullptr, *IE1 = nullptr,
+               *flash6 = nullptr, *N5 = nullptr, *HomePage1 = nullptr;
+  ui::MenuItem *N21 = nullptr, *N22 = nullptr, *N6 = nullptr, *N8 = nullptr, *N12 = nullptr, *N27 = nullptr,
+               *flash5 = nullptr, *N29 = nullptr, *N10 = nullptr, *N33 = nullptr, *N14 = nullptr,
+               *flash7 = nullptr;
+
+  app::Services& services;
+  const std::string exePath;
+  const std::vector<std::string> commandLineArgs;
+
+ private:
+  void BuildTopBar();
+  void BuildBottomBar();
+  void BuildSidePane();
+  void BuildMovieArea();
+  void BuildMenus();
+  bool IsExistingFile(const std::string& path) const;
+  int CompareUserLocaleNoCase(const std::string& a, const std::string& b) const;
+  void SortAndDedupe(std::vector<std::string>& list) const;
+};

@@ -1,0 +1,89 @@
+// The real platform behind the form's services.
+#include <windows.h>
+#include <commdlg.h>
+#include <mmsystem.h>
+#include <shellapi.h>
+#include <shlobj.h>
+#include <urlmon.h>
+
+#include <vector>
+
+#include "app/services.h"
+#include "playback/flash_window.h"
+#include "ui/wide_text.h"
+#include "web/simple_browser.h"
+
+namespace app {
+
+namespace {
+
+// "description|pattern|..." into the dialog's double-NUL list.
+std::wstring DialogFilter(const std::string& filter) {
+  std::wstring out = ui::ToWide(filter);
+  for (auto& c : out)
+    if (c == L'|') c = L'\0';
+  out.push_back(L'\0');
+  out.push_back(L'\0');
+  return out;
+}
+
+bool RunFileDialog(const FileDialogRequest& request, std::string& chosen, bool save) {
+  std::vector<wchar_t> file(MAX_PATH * 4, L'\0');
+  std::wstring filter = DialogFilter(request.filter);
+  std::wstring title = ui::ToWide(request.title);
+  std::wstring ext = ui::ToWide(request.defaultExt);
+  std::wstring dir = ui::ToWide(request.initialDir);
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = GetActiveWindow();
+  ofn.lpstrFilter = filter.c_str();
+  ofn.lpstrFile = file.data();
+  ofn.nMaxFile = static_cast<DWORD>(file.size());
+  ofn.lpstrTitle = title.empty() ? nullptr : title.c_str();
+  ofn.lpstrDefExt = ext.empty() ? nullptr : ext.c_str();
+  ofn.lpstrInitialDir = dir.empty() ? nullptr : dir.c_str();
+  ofn.Flags = request.options | OFN_EXPLORER;
+  BOOL ok = save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
+  if (!ok) return false;
+  chosen = ui::FromWide(file.data());
+  return true;
+}
+
+class RealServices : public Services {
+ public:
+  int ShowMessage(HWND owner, const std::string& text, const std::string& caption, unsigned flags) override {
+    return MessageBoxW(owner, ui::ToWide(text).c_str(), ui::ToWide(caption).c_str(), flags | MB_TASKMODAL);
+  }
+  bool GetWaveOutVolume(std::uint32_t& word) override {
+    DWORD value = word;
+    if (waveOutGetVolume(reinterpret_cast<HWAVEOUT>(0), &value) != MMSYSERR_NOERROR) return false;
+    word = value;
+    return true;
+  }
+  void SetWaveOutVolume(std::uint32_t word) override { waveOutSetVolume(reinterpret_cast<HWAVEOUT>(0), word); }
+  void ShellOpen(const std::string& target) override {
+    ShellExecuteA(nullptr, "open", target.c_str(), nullptr, nullptr, SW_SHOW);
+  }
+  void NotifyAssociationsChanged() override { SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_FLUSH, nullptr, nullptr); }
+  bool RunSaveDialog(const FileDialogRequest& request, std::string& chosen) override {
+    return RunFileDialog(request, chosen, true);
+  }
+  bool RunOpenDialog(const FileDialogRequest& request, std::string& chosen) override {
+    return RunFileDialog(request, chosen, false);
+  }
+  bool DownloadToFile(const std::string& url, const std::string& file) override {
+    return URLDownloadToFileA(nullptr, url.c_str(), file.c_str(), 0, nullptr) == S_OK;
+  }
+  std::unique_ptr<playback::FlashControl> CreateFlashControl(ui::Control* parent) override {
+    return std::make_unique<playback::FlashWindow>(parent);
+  }
+  std::unique_ptr<web::WebBrowser> CreateWebBrowser(ui::Control* parent) override {
+    return std::make_unique<web::SimpleBrowser>(parent);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Services> MakeRealServices() { return std::make_unique<RealServices>(); }
+
+}  // namespace app

@@ -1,0 +1,47 @@
+#pragma once
+// What the form asks of the outside world that would block or leave the machine in a test:
+// message boxes and dialogs, shell and process launches, the network, the audio device, and
+// the two outside components. The program uses RealServices; tests hand the form fakes.
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "playback/flash_control.h"
+#include "web/web_browser.h"
+
+namespace app {
+
+struct FileDialogRequest {
+  std::string title;
+  std::string filter;      // "description|pattern|..." as the dialogs' designer strings
+  std::string defaultExt;
+  std::string initialDir;
+  DWORD options = 0;       // OFN_* flags
+};
+
+class Services {
+ public:
+  virtual ~Services() = default;
+  // A modal message box owned by the application; returns IDOK, IDCANCEL...
+  virtual int ShowMessage(HWND owner, const std::string& text, const std::string& caption, unsigned flags) = 0;
+  // Volume word of wave-out device 0; false when the read fails (word is left as it was).
+  virtual bool GetWaveOutVolume(std::uint32_t& word) = 0;
+  virtual void SetWaveOutVolume(std::uint32_t word) = 0;
+  // The shell's "open" action on a file or address, shown normally.
+  virtual void ShellOpen(const std::string& target) = 0;
+  // SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_FLUSH).
+  virtual void NotifyAssociationsChanged() = 0;
+  virtual bool RunSaveDialog(const FileDialogRequest& request, std::string& chosen) = 0;
+  virtual bool RunOpenDialog(const FileDialogRequest& request, std::string& chosen) = 0;
+  // URLDownloadToFile: the bytes served for the address into the file.
+  virtual bool DownloadToFile(const std::string& url, const std::string& file) = 0;
+  virtual std::unique_ptr<playback::FlashControl> CreateFlashControl(ui::Control* parent) = 0;
+  virtual std::unique_ptr<web::WebBrowser> CreateWebBrowser(ui::Control* parent) = 0;
+};
+
+// The real platform.
+std::unique_ptr<Services> MakeRealServices();
+
+}  // namespace app

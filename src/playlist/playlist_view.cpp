@@ -1,0 +1,88 @@
+// The playlist rows, preview on click, play on double-click and Enter, and the list menu's
+// preview switches.
+#include <windows.h>
+
+#include "app/play81Unit.h"
+#include "playlist/row_text.h"
+#include "swf/check_swf_header.h"
+#include "ui/gdi.h"
+
+void TcflashForm::ListBox1DrawItem(HDC dc, int index, const RECT& rect, const ui::DrawItemState& state) {
+  std::string entry = ListBox1->Item(index);
+  RowText row = PlaylistRowText(entry, IsExistingFile(entry));
+  ui::FillSolid(dc, rect, state.selected ? ListBox1->SelectionColor() : ListBox1->Color());
+  SetTextColor(dc, state.selected ? RGB(255, 255, 0) : row.color);
+  SetBkMode(dc, TRANSPARENT);
+  RECT textRect = rect;
+  textRect.left += 2;
+  ui::DrawTextGbk(dc, row.text, textRect, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+}
+
+void TcflashForm::ListBox1Click() {
+  int index = ListBox1->ItemIndex();
+  if (index < 0 || ListBox1->Count() == 0) return;
+  std::string entry = ListBox1->Item(index);
+  ListBox1->SetHint("");
+  try {
+    flash2->SetBGColor("");
+    flash2->SetBackgroundColor(0);
+    bool badMovie = IsExistingFile(entry) && !swf::CheckSwfHeader(entry);
+    ListBox1->SetHint(badMovie ? "非标准格式 " + entry : entry);
+    flash2->SetMovie(entry);
+    if (N21->checked && flash5->checked) flash2->Play();
+    else flash2->Stop();
+  } catch (const playback::FlashError&) {
+  }
+}
+
+void TcflashForm::ListBox1DblClick() {
+  int index = ListBox1->ItemIndex();
+  if (index < 0 || ListBox1->Count() == 0) return;
+  Edit1->SetText(ListBox1->Item(index));
+  ShowDownloadLink(Edit1->Text());
+  flash2->Stop();
+  sp1->SetDown(true);
+  sp1Click();
+}
+
+void TcflashForm::Edit1KeyDown(int key, int) {
+  if (key != VK_RETURN) return;
+  int found = ListBox1->FindExact(Edit1->Text());
+  if (found >= 0) {
+    ListBox1->SetItemIndex(found);
+    ListBox1DblClick();
+  }
+  sp1->SetDown(true);
+  sp1Click();
+}
+
+void TcflashForm::N21Click() {
+  N21->checked = !N21->checked;
+  if (N21->checked) flash2->Play();
+  else flash2->Stop();
+}
+
+void TcflashForm::N22Click() {
+  N22->checked = !N22->checked;
+  flash2->SetLoop(N22->checked);
+}
+
+void TcflashForm::N6Click() {
+  flash2->Zoom(50);
+  flash2->DoVerbShow();
+}
+
+void TcflashForm::N8Click() {
+  flash2->Zoom(200);
+  flash2->DoVerbShow();
+}
+
+void TcflashForm::N27Click() {
+  N27->checked = !N27->checked;
+  Panel7->SetVisible(N27->checked);
+}
+
+void TcflashForm::flash5Click() {
+  flash5->checked = !flash5->checked;
+  Panel6->SetVisible(flash5->checked);
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The GUI thread's message loop. Every queued message passes the application's hook before
+// it is dispatched; the hook can mark it handled, and then it is not dispatched.
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+namespace ui {
+
+class Application {
+ public:
+  static Application& Instance();
+  void SetTitle(const std::string& title) { title_ = title; }
+  const std::string& Title() const { return title_; }
+  std::function<void(MSG& msg, bool& handled)> OnMessage;
+  // Runs until Terminate.
+  void Run();
+  void Terminate();
+  bool Terminated() const { return terminated_; }
+  // Handles the messages waiting in the queue, then returns.
+  void ProcessMessages();
+  HWND mainWindow = nullptr;
+
+ private:
+  bool Dispatch(MSG& msg);  // false on WM_QUIT
+  std::string title_;
+  bool terminated_ = false;
+};
+
+}  // namespace ui

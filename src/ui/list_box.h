@@ -1,0 +1,46 @@
+#pragma once
+// The owner-drawn list box with fixed row height; its items are the strings it holds.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/control.h"
+
+namespace ui {
+
+struct DrawItemState {
+  bool selected = false;
+  bool focused = false;
+};
+
+class ListBox : public Control {
+ public:
+  ListBox(Control* parent, int itemHeight);
+  int Count() const;
+  std::string Item(int index) const;
+  std::vector<std::string> Items() const;
+  void SetItems(const std::vector<std::string>& items);
+  void Add(const std::string& item);
+  void Insert(int index, const std::string& item);
+  void Delete(int index);
+  void Clear();
+  int ItemIndex() const;
+  void SetItemIndex(int index);  // -1 clears; does not run OnClick
+  int TopIndex() const;
+  void SetTopIndex(int index);
+  // First item equal to text without regard to letter case, or -1.
+  int FindExact(const std::string& text) const;
+  int ItemHeight() const { return itemHeight_; }
+  // The brush colour the rows are filled with: the window colour, or the selection colour.
+  COLORREF SelectionColor() const;
+
+  std::function<void(HDC dc, int index, const RECT& rect, const DrawItemState& state)> OnDrawItem;
+  bool Reflect(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
+  LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
+
+ private:
+  int itemHeight_;
+  Brush background_;
+};
+
+}  // namespace ui

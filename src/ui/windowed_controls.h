@@ -1,0 +1,102 @@
+#pragma once
+// Controls with a window of their own.
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "ui/control.h"
+
+namespace ui {
+
+enum class Bevel { None, Raised, Lowered };
+
+// A panel: a face in its colour, optional single-line border and bevels; children inside.
+class Panel : public Control {
+ public:
+  struct Options {
+    bool singleBorder = false;
+    Bevel bevelOuter = Bevel::Raised;
+    int borderWidth = 0;  // gap between the bevel and the children
+  };
+  Panel(Control* parent, const Options& options);
+  explicit Panel(Control* parent) : Panel(parent, Options{}) {}
+  RECT ClientRect() const override;
+  void SetSingleBorder(bool on);
+  bool SingleBorder() const { return options_.singleBorder; }
+
+ protected:
+  void PaintBackground(HDC dc, const RECT& client) override;
+  // The standard face: colour fill and bevels; derived panels paint over it.
+  void PaintStandardFace(HDC dc, const RECT& client);
+  Options options_;
+};
+
+// The single-line text box.
+class Edit : public Control {
+ public:
+  explicit Edit(Control* parent);
+  std::string Text() const;
+  void SetText(const std::string& text);
+  // Key code and shift state (MK_ / key-state bits) of a key press; handled keys return true.
+  std::function<bool(int key, int shift)> OnKeyDown;
+  LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
+  bool Reflect(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
+};
+
+// The progress bar with a thumb; position 0..max.
+class TrackBar : public Control {
+ public:
+  explicit TrackBar(Control* parent);
+  int Position() const;
+  void SetPosition(int p);
+  int Max() const;
+  void SetMax(int m);
+  int Frequency() const { return frequency_; }
+  void SetFrequency(int f);
+  std::function<void()> OnChange;
+  bool Reflect(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
+
+ private:
+  int frequency_ = 1;
+};
+
+// Pages stacked in one place, one shown at a time; the tabs are hidden, pages change in code.
+class PageControl : public Control {
+ public:
+  explicit PageControl(Control* parent);
+  // A new page (a panel filling the control); owned by the page control.
+  Panel* AddPage();
+  int ActivePageIndex() const { return active_; }
+  void SetActivePageIndex(int index);
+  Panel* Page(int index) const { return pages_.at(static_cast<size_t>(index)).get(); }
+
+ private:
+  std::vector<std::unique_ptr<Panel>> pages_;
+  int active_ = -1;
+};
+
+// A top-level frameless window registered under its own class name.
+class Form : public Control {
+ public:
+  Form(const wchar_t* className, const std::string& caption);
+  ~Form() override;
+  // Client size; the window has no frame, so the window is the same size.
+  void SetClientSize(int w, int h);
+  void CenterOnScreen();
+  void Show();
+  void Close();  // the close request: OnCloseQuery/OnClose, then the window goes
+  bool Closed() const { return closed_; }
+  bool doubleBuffered = false;
+  std::function<void()> OnShow;  // the first and later shows (the handler may clear itself)
+  // The close request; returning false keeps the window open.
+  std::function<bool()> OnClose;
+  std::function<void()> OnResize;
+  std::function<bool(UINT, WPARAM, LPARAM, LRESULT&)> OnMessage;  // messages the form handles itself
+  LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
+
+ private:
+  bool closed_ = false;
+  bool shownOnce_ = false;
+};
+
+}  // namespace ui

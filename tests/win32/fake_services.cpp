@@ -1,0 +1,73 @@
+#include "fake_services.h"
+
+#include <windows.h>
+
+namespace testing_support {
+
+FakeFlash::FakeFlash(ui::Control* parent) : playback::FlashControl(parent) {
+  CreateWindowed(nullptr, WS_CLIPCHILDREN, 0);
+}
+
+void FakeFlash::SetMovie(const std::string& text) {
+  calls.push_back("SetMovie " + text);
+  if (failLoad) throw playback::FlashError("load refused");
+  movie = text;
+  currentFrame = 0;
+  bool reachable = text.find("://") != std::string::npos ||
+                   GetFileAttributesA(text.c_str()) != INVALID_FILE_ATTRIBUTES;
+  totalFrames = reachable ? framesOnLoad : -1;
+  readyState = reachable ? 4 : 0;
+}
+
+int FakeFlash::TotalFrames() const {
+  if (totalFrames < 0) throw playback::FlashError("no movie");
+  return totalFrames;
+}
+
+void FakeFlash::Forward() {
+  calls.push_back("Forward");
+  if (!stuck && currentFrame + 1 < totalFrames) ++currentFrame;
+}
+
+int FakeServices::ShowMessage(HWND, const std::string& text, const std::string& caption, unsigned flags) {
+  messages.push_back({text, caption, flags});
+  if (messageAnswers.empty()) return IDOK;
+  int answer = messageAnswers.front();
+  messageAnswers.pop_front();
+  return answer;
+}
+
+bool FakeServices::GetWaveOutVolume(std::uint32_t& word) {
+  if (!volumeReadSucceeds) return false;
+  word = systemVolume;
+  return true;
+}
+
+bool FakeServices::RunSaveDialog(const app::FileDialogRequest& request, std::string& chosen) {
+  dialogs.push_back(request);
+  if (dialogAnswer.empty()) return false;
+  chosen = dialogAnswer;
+  return true;
+}
+
+bool FakeServices::RunOpenDialog(const app::FileDialogRequest& request, std::string& chosen) {
+  return RunSaveDialog(request, chosen);
+}
+
+bool FakeServices::DownloadToFile(const std::string& url, const std::string& file) {
+  downloads.emplace_back(url, file);
+  return true;
+}
+
+std::unique_ptr<playback::FlashControl> FakeServices::CreateFlashControl(ui::Control* parent) {
+  if (flashFactory) return flashFactory(parent);
+  auto fake = std::make_unique<FakeFlash>(parent);
+  flashControls.push_back(fake.get());
+  return fake;
+}
+
+std::unique_ptr<web::WebBrowser> FakeServices::CreateWebBrowser(ui::Control* parent) {
+  return std::make_unique<web::SimpleBrowser>(parent);
+}
+
+}  // namespace testing_support

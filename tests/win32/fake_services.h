@@ -1,0 +1,90 @@
+#pragma once
+// Services that record what the form asked for and give scripted answers, and a movie control
+// whose state the test scripts.
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/services.h"
+#include "web/simple_browser.h"
+
+namespace testing_support {
+
+struct ShownMessage {
+  std::string text;
+  std::string caption;
+  unsigned flags;
+};
+
+// A movie control with scripted frames: tests set what it reports and read what was called.
+class FakeFlash : public playback::FlashControl {
+ public:
+  explicit FakeFlash(ui::Control* parent);
+  void SetMovie(const std::string& movie) override;
+  std::string Movie() const override { return movie; }
+  int ReadyState() const override { return readyState; }
+  int TotalFrames() const override;
+  int CurrentFrame() const override { return currentFrame; }
+  bool IsPlaying() const override { return playing; }
+  void Play() override { calls.push_back("Play"); playing = true; }
+  void Stop() override { calls.push_back("Stop"); playing = false; }
+  void StopPlay() override { calls.push_back("StopPlay"); playing = false; }
+  void Forward() override;
+  void Rewind() override { calls.push_back("Rewind"); currentFrame = 0; }
+  void GotoFrame(int frame) override { calls.push_back("GotoFrame " + std::to_string(frame)); currentFrame = frame; }
+  void Zoom(int percent) override { calls.push_back("Zoom " + std::to_string(percent)); }
+  void SetLoop(bool on) override { loop = on; }
+  bool Loop() const override { return loop; }
+  void SetScaleMode(int mode) override { scaleMode = mode; }
+  int ScaleMode() const override { return scaleMode; }
+  void SetBGColor(const std::string& color) override { bgColor = color; }
+  void SetBackgroundColor(std::uint32_t rgb) override { backgroundColor = rgb; }
+  std::uint32_t BackgroundColor() const override { return backgroundColor; }
+  void DoVerbShow() override { calls.push_back("DoVerbShow"); }
+
+  // Scripted state.
+  std::string movie;
+  int readyState = 0;
+  int totalFrames = -1;  // -1: no movie loaded, TotalFrames raises
+  int framesOnLoad = 100;  // what a load of an existing target reports
+  bool failLoad = false;  // SetMovie raises
+  int currentFrame = 0;
+  bool playing = false;
+  bool stuck = false;  // Forward does not move (a movie halted by its own script)
+  bool loop = false;
+  int scaleMode = 0;
+  std::string bgColor = "unset";
+  std::uint32_t backgroundColor = 0xDEADBEEF;
+  std::vector<std::string> calls;
+};
+
+class FakeServices : public app::Services {
+ public:
+  int ShowMessage(HWND, const std::string& text, const std::string& caption, unsigned flags) override;
+  bool GetWaveOutVolume(std::uint32_t& word) override;
+  void SetWaveOutVolume(std::uint32_t word) override { volumesSet.push_back(word); }
+  void ShellOpen(const std::string& target) override { shellOpened.push_back(target); }
+  void NotifyAssociationsChanged() override { ++associationNotifications; }
+  bool RunSaveDialog(const app::FileDialogRequest& request, std::string& chosen) override;
+  bool RunOpenDialog(const app::FileDialogRequest& request, std::string& chosen) override;
+  bool DownloadToFile(const std::string& url, const std::string& file) override;
+  std::unique_ptr<playback::FlashControl> CreateFlashControl(ui::Control* parent) override;
+  std::unique_ptr<web::WebBrowser> CreateWebBrowser(ui::Control* parent) override;
+
+  std::vector<ShownMessage> messages;
+  std::deque<int> messageAnswers;  // IDOK when empty
+  bool volumeReadSucceeds = true;
+  std::uint32_t systemVolume = 0xFFFFFFFF;
+  std::vector<std::uint32_t> volumesSet;
+  std::vector<std::string> shellOpened;
+  int associationNotifications = 0;
+  std::vector<app::FileDialogRequest> dialogs;
+  std::string dialogAnswer;  // empty: cancelled
+  std::vector<std::pair<std::string, std::string>> downloads;
+  std::vector<FakeFlash*> flashControls;  // in creation order: flash2 first, then Flash1
+  // When set, the form gets real movie controls instead of fakes.
+  std::function<std::unique_ptr<playback::FlashControl>(ui::Control*)> flashFactory;
+};
+
+}  // namespace testing_support
