@@ -88,6 +88,7 @@ TEST_F(Handoff, ArgumentRestoresWindowAndJoinsPlaylistSelected) {
   EXPECT_TRUE(PollUntil(kHandOffTimeoutMs, [&] {
     return !IsIconic(player_->main_window()) && IsWindowVisible(player_->main_window());
   })) << "the running window was not restored";
+  EXPECT_EQ(GetForegroundWindow(), player_->main_window());
 
   const ListBoxState state = WaitForPlaylistSize(3);
   RecordProperty("playlist_update_ms", std::to_string(ElapsedSince(handed_at)));
