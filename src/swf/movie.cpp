@@ -324,12 +324,14 @@ Result<Movie> loadMovieFile(const std::string& path, const LoadOptions& options)
   if (!in) return Error{ErrorCode::Io, "cannot open " + path};
   in.seekg(0, std::ios::end);
   std::streamoff size = in.tellg();
-  if (size < 0) return Error{ErrorCode::Io, "cannot read " + path};
+  in.seekg(0, std::ios::beg);
+  // A folder opens on some systems and gives a bogus size, but no byte.
+  if (size < 0 || (size > 0 && in.peek() == std::ifstream::traits_type::eof()))
+    return Error{ErrorCode::Io, "cannot read " + path};
   if (static_cast<std::uintmax_t>(size) > options.maxUncompressed)
     return Error{ErrorCode::TooLarge, "file larger than the cap of " +
                                           std::to_string(options.maxUncompressed) + " bytes"};
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  in.seekg(0, std::ios::beg);
   if (!bytes.empty() && !in.read(reinterpret_cast<char*>(bytes.data()), size))
     return Error{ErrorCode::Io, "cannot read " + path};
   return parse(unpackContainer(std::move(bytes), options.maxUncompressed), options);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <random>
 
 #include "swf/lzma_decoder.h"
@@ -202,6 +203,9 @@ TEST(SwfMovie, ErrorsByKind) {
   auto missing = swf::loadMovieFile("/nonexistent/movie.swf");
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error().code, ErrorCode::Io);
+  auto folder = swf::loadMovieFile(std::filesystem::temp_directory_path().string());
+  ASSERT_FALSE(folder.ok());
+  EXPECT_EQ(folder.error().code, ErrorCode::Io);
 }
 
 // FileLength is never trusted: placeholders and lies load the movie the data holds, and a huge

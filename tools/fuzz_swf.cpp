@@ -1,0 +1,60 @@
+// libFuzzer target over the movie engine's first layer: container (FWS/CWS/ZWS with our LZMA
+// decoder), header, tag walk, frame actions, the timeline, and CheckSwfHeader.
+// Built and run by scripts/fuzz.sh (clang++ -fsanitize=fuzzer,address,undefined).
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+#include "swf/check_swf_header.h"
+#include "swf/movie.h"
+
+namespace {
+
+void require(bool ok) {
+  if (!ok) std::abort();  // an invariant of a loaded movie broke: report it as a crash
+}
+
+// Drives the timeline with the input's last bytes as commands.
+void driveTimeline(swf::Timeline t, std::span<const std::uint8_t> commands) {
+  for (std::uint8_t c : commands) {
+    switch (c % 8) {
+      case 0: t.play(); break;
+      case 1: t.stop(); break;
+      case 2: t.forward(); break;
+      case 3: t.rewind(); break;
+      case 4: t.gotoFrame(c * 37u); break;
+      case 5: t.setLoop(c & 0x80); break;
+      default: t.tick(); break;
+    }
+    require(t.currentFrame() < t.frameCount());
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::span<const std::uint8_t> input(data, size);
+  (void)swf::CheckSwfHeaderBytes(input);
+
+  swf::LoadOptions options;
+  options.maxUncompressed = 32u << 20;  // keep runs fast and within the fuzzer's memory limit
+  auto movie = swf::loadMovie(input, options);
+  if (!movie.ok()) {
+    require(!movie.error().message.empty());
+    return 0;
+  }
+  const swf::Movie& m = *movie;
+  require(m.data.size() <= options.maxUncompressed);
+  require(!m.tags.empty() && m.tags.back().code == swf::tag::End);
+  for (const swf::Tag& t : m.tags) require(t.end() <= m.data.size() && t.offset >= 8);
+  require(m.showFrameCount <= m.frames.size() && m.frames.size() <= m.showFrameCount + 1u);
+  for (const swf::Frame& f : m.frames) {
+    require(std::size_t{f.firstTag} + f.tagCount <= m.tags.size());
+    for (const swf::Tag& t : f.displayTags) require(m.payload(t).size() == t.length);
+  }
+  swf::Timeline t = m.makeTimeline();
+  require(t.frameCount() == (m.totalFrames() ? m.totalFrames() : 1u));
+  driveTimeline(std::move(t), input.last(std::min<std::size_t>(size, 64)));
+  return 0;
+}
