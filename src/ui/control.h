@@ -71,7 +71,7 @@ class Control {
   COLORREF Color() const { return color_; }
   void SetColor(COLORREF c);
   const FontSpec& GetFont() const { return font_; }
-  void SetFont(const FontSpec& f);
+  virtual void SetFont(const FontSpec& f);
   HFONT FontHandle();
 
   const std::string& Caption() const { return caption_; }

@@ -7,12 +7,21 @@ namespace ui {
 Label::Label(Control* parent) : Control(parent) {}
 
 void Label::SetCaption(const std::string& text) {
+  if (width_ == 0 || height_ == 0) autoSize = true;
   Control::SetCaption(text);
-  if (width_ == 0 || height_ == 0) {
-    // Auto size, as a label without a fixed size does.
+  FitText();
+}
+
+void Label::SetFont(const FontSpec& f) {
+  Control::SetFont(f);
+  FitText();
+}
+
+void Label::FitText() {
+  if (autoSize) {
     HDC dc = GetDC(nullptr);
     Selected sel(dc, FontHandle());
-    std::wstring w = ToWide(text);
+    std::wstring w = ToWide(caption_);
     SIZE s{};
     GetTextExtentPoint32W(dc, w.c_str(), static_cast<int>(w.size()), &s);
     ReleaseDC(nullptr, dc);

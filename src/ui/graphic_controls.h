@@ -11,8 +11,14 @@ class Label : public Control {
  public:
   explicit Label(Control* parent);
   void SetCaption(const std::string& text) override;
+  void SetFont(const FontSpec& f) override;
   void Paint(HDC dc) override;
   bool transparent = true;
+  // A label given no size takes the size of its text, and keeps doing so.
+  bool autoSize = false;
+
+ private:
+  void FitText();
 };
 
 // Glyph kinds the buttons draw in place of bitmaps.
