@@ -22,9 +22,9 @@ void TcflashForm::ApplicationMessage(MSG& msg, bool& handled) {
   if (msg.message != WM_LBUTTONDBLCLK && msg.message != WM_RBUTTONDOWN) return;
 
   if (Image00->Visible()) {
-    int top = Panel5->ScreenOrigin().y - wt;  // Panel5's top within the window
-    if (wl < p.x && p.x < wl + Panel5->Width() && wt + top + flash2->Parent()->Top() < p.y &&
-        p.y < wt + top + Panel5->Height()) {
+    // The bounds are the controls' own, relative to their parents, used as they are.
+    if (wl < p.x && p.x < wl + Panel5->Width() && wt + Panel5->Top() + flash2->Top() < p.y &&
+        p.y < wt + Panel5->Top() + Panel5->Height()) {
       if (msg.message == WM_RBUTTONDOWN) {
         handled = true;
         if (PageControl1->ActivePageIndex() == 0) PopupMenu2.Popup(Handle(), p.x, p.y);
