@@ -1,7 +1,7 @@
 // tldriver: the end-to-end driver from the command line, for scripts and for poking at a
 // running player by hand. Text goes to stdout as GBK bytes.
 //
-//   tldriver wait-window <class> <timeout ms>       wait for a top-level window of that class
+//   tldriver wait-window <class> <timeout ms>       wait until a window of that class is shown
 //   tldriver wait-gone <class> <timeout ms>         wait until no such window is left
 //   tldriver close-window <class> <timeout ms>      WM_CLOSE to it, then wait for it to go
 //   tldriver click-msgbox <button id> [timeout ms]  answer the first message box, any process
@@ -42,7 +42,7 @@ DWORD ParseTimeout(int argc, char** argv, int index) {
 }
 
 int WaitWindow(const std::string& class_name, DWORD timeout_ms) {
-  HWND window = WaitForTopLevelWindow(class_name, 0, timeout_ms);
+  HWND window = WaitForVisibleTopLevelWindow(class_name, 0, timeout_ms);
   if (!window) {
     std::fprintf(stderr, "tldriver: no window of class %s after %lu ms\n", class_name.c_str(),
                  static_cast<unsigned long>(timeout_ms));

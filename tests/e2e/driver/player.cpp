@@ -13,12 +13,15 @@ std::optional<Player> Player::Start(const ProgramFolder& folder, const std::vect
   return Player(std::move(*process));
 }
 
+std::optional<Player> Player::StartWithCommandTail(const ProgramFolder& folder, const std::string& tail) {
+  std::optional<Process> process = Process::StartWithCommandTail(folder.exe_path(), tail, folder.path());
+  if (!process) return std::nullopt;
+  return Player(std::move(*process));
+}
+
 HWND Player::WaitForMainWindow(DWORD timeout_ms) {
   // The window exists before the form has read its files; it is shown only after that.
-  main_window_ = PollUntil(timeout_ms, [&]() -> HWND {
-    HWND window = FindTopLevelWindow(kMainWindowClass, process_.id());
-    return window && IsWindowVisible(window) ? window : nullptr;
-  });
+  main_window_ = WaitForVisibleTopLevelWindow(kMainWindowClass, process_.id(), timeout_ms);
   return main_window_;
 }
 

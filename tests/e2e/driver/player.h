@@ -25,6 +25,8 @@ inline constexpr DWORD kMessageBoxTimeoutMs = 10000;
 class Player {
  public:
   static std::optional<Player> Start(const ProgramFolder& folder, const std::vector<std::string>& args = {});
+  // With the command line after the program name given verbatim.
+  static std::optional<Player> StartWithCommandTail(const ProgramFolder& folder, const std::string& tail);
 
   Process& process() { return process_; }
   DWORD id() const { return process_.id(); }

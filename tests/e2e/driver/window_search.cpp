@@ -65,6 +65,13 @@ HWND WaitForTopLevelWindow(const std::string& class_name, DWORD process_id, DWOR
   return PollUntil(timeout_ms, [&] { return FindTopLevelWindow(class_name, process_id); });
 }
 
+HWND WaitForVisibleTopLevelWindow(const std::string& class_name, DWORD process_id, DWORD timeout_ms) {
+  return PollUntil(timeout_ms, [&]() -> HWND {
+    HWND window = FindTopLevelWindow(class_name, process_id);
+    return window && IsWindowVisible(window) ? window : nullptr;
+  });
+}
+
 bool WaitForWindowGone(HWND window, DWORD timeout_ms) {
   return PollUntil(timeout_ms, [&] { return !IsWindow(window); });
 }

@@ -11,6 +11,9 @@ namespace tldriver {
 HWND FindTopLevelWindow(const std::string& class_name, DWORD process_id = 0);
 // Same, polling until it exists or timeout_ms have passed; nullptr on time-out.
 HWND WaitForTopLevelWindow(const std::string& class_name, DWORD process_id, DWORD timeout_ms);
+// Same, but only a visible window counts: a program's main window exists before its children
+// and its contents are made, and is shown once they are.
+HWND WaitForVisibleTopLevelWindow(const std::string& class_name, DWORD process_id, DWORD timeout_ms);
 // True once the window no longer exists (closing takes about 2 s under Xvfb).
 bool WaitForWindowGone(HWND window, DWORD timeout_ms);
 // First descendant of parent (depth first, any depth) of that class, or nullptr.
