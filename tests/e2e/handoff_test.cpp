@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "copy_data.h"
 #include "e2e_steps.h"
 #include "list_box.h"
 #include "player.h"
@@ -132,6 +133,30 @@ TEST_F(Handoff, ListedPathInOtherCaseSelectsOlderEntryAtTop) {
   handed_first.insert(handed_first.begin() + listed, handed);
   handed_second.insert(handed_second.begin() + listed + 1, handed);
   EXPECT_TRUE(*saved == CrLfLines(handed_first) || *saved == CrLfLines(handed_second)) << *saved;
+}
+
+// Hand-off messages as three quick second starts would send them, plus a repeat, all before
+// the first tick: one run appends them sorted without regard to case, the repeat once, and
+// selects the first. An empty record and an end marker with nothing queued change nothing.
+TEST_F(Handoff, MessagesBeforeOneTickJoinOneSortedRun) {
+  const std::vector<std::string> playlist = {folder_.PathOf("m.swf")};
+  ASSERT_NO_FATAL_FAILURE(StartPlayer(playlist));
+  const HWND window = player_->main_window();
+
+  ASSERT_TRUE(SendCopyData(window, kPathTag, "", 0));
+  ASSERT_TRUE(SendCopyDataText(window, kEndMarkerTag, kEndMarker));
+  Sleep(kNoChangeWatchMs);
+  ListBoxState state;
+  ASSERT_TRUE(player_->ReadPlaylist(state)) << "the player stopped answering";
+  EXPECT_EQ(state.items, playlist);
+
+  for (const char* path : {"c.swf", "B.swf", "a.swf", "B.swf"}) {
+    ASSERT_TRUE(SendCopyDataText(window, kPathTag, path));
+    ASSERT_TRUE(SendCopyDataText(window, kEndMarkerTag, kEndMarker));
+  }
+  state = WaitForPlaylistSize(playlist.size() + 3);
+  EXPECT_EQ(state.items, (std::vector<std::string>{playlist[0], "a.swf", "B.swf", "c.swf"}));
+  EXPECT_EQ(state.selection, 1);
 }
 
 TEST_F(Handoff, NotExactlyOneArgumentChangesNothing) {
