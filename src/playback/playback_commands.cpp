@@ -2,6 +2,7 @@
 // mode, background colour, and the thumbnail capture.
 #include <windows.h>
 
+#include <exception>
 #include <string>
 
 #include "app/play81Unit.h"
@@ -41,13 +42,19 @@ void TcflashForm::sp1Click() {
     sp1->SetDown(false);
     return;
   }
-  int frames = 0;
+  // Whatever the control raises while loading leaves the button up and the timer stopped.
   try {
     Flash1->SetMovie(text);
     lastFrame = 0;
     if (ListBox1->FindExact(text) < 0) ListBox1->Insert(0, text);
+  } catch (const std::exception&) {
+    sp1->SetDown(false);
+    return;
+  }
+  int frames = 0;
+  try {
     frames = Flash1->TotalFrames();
-  } catch (const playback::FlashError&) {
+  } catch (const std::exception&) {
     sp1->SetDown(false);
     return;
   }
@@ -64,7 +71,7 @@ void TcflashForm::Flash1ReadyStateChange(int newState) {
   int frames = 0;
   try {
     frames = Flash1->TotalFrames();
-  } catch (const playback::FlashError&) {
+  } catch (const std::exception&) {
     return;
   }
   clabel->SetCaption("1/" + std::to_string(frames));

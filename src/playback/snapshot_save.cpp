@@ -1,18 +1,19 @@
 // The snapshot of the view into "prev.bmp", and saving the current movie as an SWF file.
 #include <windows.h>
 
-#include <fstream>
+#include <string>
 #include <vector>
 
 #include "app/play81Unit.h"
+#include "base/file_io.h"
 #include "ui/tooltips.h"
 
 namespace {
 
-// A bitmap as a 24-bit BMP file; false when it cannot be written.
-bool SaveBitmapAsBmp(HBITMAP bitmap, const std::string& path) {
+// The bitmap as the bytes of a 24-bit BMP file; empty when its pixels cannot be read.
+std::string BmpFileBytes(HBITMAP bitmap) {
   BITMAP bm{};
-  if (!bitmap || !GetObjectW(bitmap, sizeof bm, &bm)) return false;
+  if (!bitmap || !GetObjectW(bitmap, sizeof bm, &bm) || bm.bmWidth <= 0 || bm.bmHeight <= 0) return {};
   BITMAPINFOHEADER info{};
   info.biSize = sizeof info;
   info.biWidth = bm.bmWidth;
@@ -20,41 +21,55 @@ bool SaveBitmapAsBmp(HBITMAP bitmap, const std::string& path) {
   info.biPlanes = 1;
   info.biBitCount = 24;
   info.biCompression = BI_RGB;
-  size_t stride = (static_cast<size_t>(bm.bmWidth) * 3 + 3) & ~size_t{3};
+  const size_t stride = (static_cast<size_t>(bm.bmWidth) * 3 + 3) & ~size_t{3};
   std::vector<char> pixels(stride * static_cast<size_t>(bm.bmHeight));
   {
     ui::WindowDC screen(nullptr);
     if (!GetDIBits(screen.get(), bitmap, 0, static_cast<UINT>(bm.bmHeight), pixels.data(),
                    reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS))
-      return false;
+      return {};
   }
   info.biSizeImage = static_cast<DWORD>(pixels.size());
   BITMAPFILEHEADER file{};
   file.bfType = 0x4D42;  // "BM"
   file.bfOffBits = sizeof file + sizeof info;
   file.bfSize = static_cast<DWORD>(file.bfOffBits + pixels.size());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(&file), sizeof file);
-  out.write(reinterpret_cast<const char*>(&info), sizeof info);
-  out.write(pixels.data(), static_cast<std::streamsize>(pixels.size()));
-  return static_cast<bool>(out);
+  std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
+  bytes.append(reinterpret_cast<const char*>(&info), sizeof info);
+  bytes.append(pixels.data(), pixels.size());
+  return bytes;
 }
+
+bool MoveOverOldFile(const std::string& from, const std::string& to) {
+  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+// Hints stay off while the view is captured, so no tooltip lands in the picture.
+class TooltipsOff {
+ public:
+  TooltipsOff() { ui::Tooltips::Instance().SetActive(false); }
+  ~TooltipsOff() { ui::Tooltips::Instance().SetActive(true); }
+  TooltipsOff(const TooltipsOff&) = delete;
+  TooltipsOff& operator=(const TooltipsOff&) = delete;
+};
 
 }  // namespace
 
 void TcflashForm::SpeedButton2Click() {
-  ui::Tooltips::Instance().SetActive(false);
-  bool wasPlaying = Flash1->IsPlaying();
+  TooltipsOff hintsOff;
+  const bool wasPlaying = Flash1->IsPlaying();
   Flash1->StopPlay();
   Label10Click();
   if (wasPlaying) Flash1->Play();
-  std::string path = exeDir + "prev.bmp";
-  if (SaveBitmapAsBmp(Image2->GetBitmap(), path)) {
-    services.ShellOpen(path);
-  } else {
+  // Written whole, so a failed write keeps the previous snapshot; the failure goes to the
+  // application's error report and nothing is opened.
+  const std::string path = exeDir + "prev.bmp";
+  const std::string bytes = BmpFileBytes(Image2->GetBitmap());
+  if (bytes.empty() || !WriteFileAtomically(path, bytes, &MoveOverOldFile)) {
     services.ShowMessage(Handle(), "Cannot create file \"" + path + "\"", "tlflash", MB_OK | MB_ICONSTOP);
+    return;
   }
-  ui::Tooltips::Instance().SetActive(true);
+  services.ShellOpen(path);
 }
 
 void TcflashForm::N5Click() {
@@ -71,7 +86,8 @@ void TcflashForm::N5Click() {
   request.options = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_ENABLESIZING;
   std::string chosen;
   if (!services.RunSaveDialog(request, chosen)) return;
-  std::string source = Flash1->Movie();
+  const std::string source = Flash1->Movie();
+  // Neither outcome is reported: a failed copy or download leaves no message.
   if (IsExistingFile(source)) {
     CopyFileA(source.c_str(), chosen.c_str(), FALSE);
   } else {
