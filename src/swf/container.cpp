@@ -58,7 +58,7 @@ Result<bool> inflateBody(std::span<const std::uint8_t> in, std::uint32_t claimed
     zs.avail_in = static_cast<uInt>(inChunk);
     zs.next_out = image.data() + outPos;
     zs.avail_out = static_cast<uInt>(outChunk);
-    rc = inflate(&zs, Z_NO_FLUSH);
+    rc = inflate(&zs, Z_FINISH);  // no window copy when the whole output fits
     inPos += inChunk - zs.avail_in;
     outPos += outChunk - zs.avail_out;
     if (rc == Z_STREAM_END) break;
