@@ -16,7 +16,7 @@ using swftest::Bytes;
 Bytes movie(std::int32_t xmax) {
   swftest::SwfBuilder b;
   b.xmax = xmax;
-  b.background(0, 0, 0).showFrame().end();
+  b.background(0, 0, 0).tag(2, Bytes(20, 0)).showFrame().end();
   return b.fws();
 }
 
@@ -25,7 +25,7 @@ Bytes with(Bytes f, std::size_t pos, std::uint8_t value) {
   return f;
 }
 
-class CheckSwfHeaderTest : public ::testing::Test {
+class SwfCheckHeaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = std::filesystem::temp_directory_path() /
@@ -51,7 +51,7 @@ class CheckSwfHeaderTest : public ::testing::Test {
   std::filesystem::path dir_;
 };
 
-TEST_F(CheckSwfHeaderTest, Cases) {
+TEST_F(SwfCheckHeaderTest, Cases) {
   const Bytes base = movie(11000);  // 15-bit fields: rectangle byte 0x78
   ASSERT_EQ(base[8], 0x78);
   ASSERT_EQ(Bytes(base.end() - 4, base.end()), (Bytes{0x40, 0, 0, 0}));
@@ -100,7 +100,7 @@ TEST_F(CheckSwfHeaderTest, Cases) {
   for (const Case& c : cases) EXPECT_EQ(check(c.bytes), c.pass) << c.name;
 }
 
-TEST_F(CheckSwfHeaderTest, UnopenablePathsFail) {
+TEST_F(SwfCheckHeaderTest, UnopenablePathsFail) {
   EXPECT_FALSE(swf::CheckSwfHeader((dir_ / "missing.swf").string()));
   EXPECT_FALSE(swf::CheckSwfHeader(dir_.string()));  // a folder
   EXPECT_FALSE(swf::CheckSwfHeader(""));
