@@ -391,15 +391,32 @@ TEST_F(PlaybackRealControl, CorpusMovieShowsItsFrameCountAndPlaysOnItsOwnClock) 
   }
 }
 
-TEST_F(PlaybackRealControl, MissingFileLeavesTheRealControlEmptyAndBlack) {
-  CreateForm();
-  form->Flash1->SetBackgroundColor(0xC0DCC0);
-  form->Edit1->SetText(folder.File("missing.swf"));
-  form->sp1->SetDown(true);
-  form->sp1Click();
-  EXPECT_FALSE(form->sp1->Down());
-  EXPECT_EQ(form->Flash1->BackgroundColor(), 0u);
-  EXPECT_EQ(form->Flash1->Movie(), "");  // never written
-  EXPECT_THROW(form->Flash1->TotalFrames(), playback::FlashError);
-  EXPECT_FALSE(form->Timer1.Enabled());
+TEST_F(PlaybackRealControl, UnplayableFileLeavesTheButtonUpAndTheViewBlack) {
+  struct Case {
+    const char* name;
+    bool exists;
+    bool loaded;  // written to the control and listed before the frame count failed
+  };
+  const Case cases[] = {{"missing", false, false}, {"not a movie", true, true}};
+  folder.Write("junk.swf", "FWS\x06 this is not a movie at all");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder.File(c.exists ? "junk.swf" : "missing.swf");
+    CreateForm();
+    form->Flash1->SetBackgroundColor(0xC0DCC0);
+    form->Edit1->SetText(path);
+    form->sp1->SetDown(true);
+    form->sp1Click();
+    PumpMessages();  // ready-state events, if any
+    EXPECT_FALSE(form->sp1->Down());
+    EXPECT_EQ(form->Flash1->BackgroundColor(), 0u);
+    EXPECT_EQ(form->clabel->Caption(), "0/0");
+    EXPECT_EQ(form->tb1->Max(), 1);
+    EXPECT_EQ(form->Flash1->Movie(), c.loaded ? path : "");
+    EXPECT_THROW(form->Flash1->TotalFrames(), playback::FlashError);
+    EXPECT_FALSE(form->Timer1.Enabled());
+    EXPECT_EQ(Playlist().size(), c.loaded ? 1u : 0u);
+    form->FormDestroy();
+    form.reset();
+  }
 }
