@@ -32,8 +32,9 @@ tl_start_display() {
   for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
 }
 
+# One persistent wineserver for the whole run, so each program starts in a fraction of a second.
+# When the prefix already has one, the new one leaves at once and that one is used.
 tl_start_wineserver() {
-  wineserver -k >/dev/null 2>&1 || true
   wineserver -f -p >/dev/null 2>&1 &
   TL_WINESERVER_PID=$!
   sleep 0.5

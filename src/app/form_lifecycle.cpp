@@ -105,11 +105,15 @@ bool TcflashForm::FormClose() {
     settings->WriteInteger("config", "cc", configCC);
   } catch (const app::SettingsWriteError& e) {
     // The application's error report; the window stays open and the playlist is not saved.
-    services.ShowMessage(Handle(), e.what(), "tlflash", MB_OK | MB_ICONSTOP);
+    ShowErrorReport(e.what());
     return false;
   }
   SavePlaylistFile();
   return true;
+}
+
+void TcflashForm::ShowErrorReport(const std::string& text) {
+  services.ShowMessage(Handle(), text, "VeraruDaziz播放器", MB_OK | MB_ICONSTOP);
 }
 
 void TcflashForm::FormDestroy() {

@@ -35,6 +35,8 @@ class TcflashForm : public ui::Form {
   void FormShow();
   bool FormClose();  // false when a settings write failed and the window stays open
   void FormDestroy();
+  // The application's report of an error nothing else caught, under the application's title.
+  void ShowErrorReport(const std::string& text);
 
   // Hand-off from a second start.
   void WMCopyData(const COPYDATASTRUCT* data);

@@ -66,7 +66,7 @@ void TcflashForm::SpeedButton2Click() {
   const std::string path = exeDir + "prev.bmp";
   const std::string bytes = BmpFileBytes(Image2->GetBitmap());
   if (bytes.empty() || !WriteFileAtomically(path, bytes, &MoveOverOldFile)) {
-    services.ShowMessage(Handle(), "Cannot create file \"" + path + "\"", "tlflash", MB_OK | MB_ICONSTOP);
+    ShowErrorReport("Cannot create file \"" + path + "\"");
     return;
   }
   services.ShellOpen(path);
