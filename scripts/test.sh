@@ -10,6 +10,9 @@ trap tl_stop_all EXIT
 tl_start_display
 tl_make_prefix
 tl_start_wineserver
+# Wine's desktop and service processes start with the first program and live on; start them
+# here with no pipes attached, or the first test's output pipe stays open until they end.
+wine "$root/build/win/bin/tldriver.exe" wait-window TLWarmUp 100 </dev/null >/dev/null 2>&1 || true
 
 status=0
 ( cd "$root/build/native" && ctest --output-on-failure -j "$(nproc)" ) || status=1
