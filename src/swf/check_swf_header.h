@@ -1,5 +1,5 @@
-// The structural check of an SWF file used for the playlist's hints (spec Part 2.2,
-// CheckSwfHeader). It answers true only when every step passes and never throws.
+// The structural check of an SWF file used for the playlist's hints (CheckSwfHeader). It
+// answers true only when every step passes and never throws.
 #pragma once
 
 #include <cstdint>

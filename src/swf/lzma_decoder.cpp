@@ -1,4 +1,4 @@
-// Follows the structure of the LZMA specification's reference decoder (LzmaSpec.cpp, public
+// Follows the structure of the LZMA SDK's small reference decoder (LzmaSpec.cpp, public
 // domain, Igor Pavlov): a range decoder, adaptive binary probabilities, bit trees for literals,
 // lengths and distances, and the 12-state machine of literal/match/rep history.
 #include "swf/lzma_decoder.h"

@@ -1,4 +1,4 @@
-// CheckSwfHeader (spec Part 2.2): the structural check behind the playlist's hints.
+// CheckSwfHeader: the structural check behind the playlist's hints.
 #include <gtest/gtest.h>
 
 #include <filesystem>
