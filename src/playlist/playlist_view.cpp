@@ -6,6 +6,7 @@
 #include "playlist/row_text.h"
 #include "swf/check_swf_header.h"
 #include "ui/gdi.h"
+#include "ui/wide_text.h"
 
 void TcflashForm::ListBox1DrawItem(HDC dc, int index, const RECT& rect, const ui::DrawItemState& state) {
   std::string entry = ListBox1->Item(index);
@@ -13,9 +14,14 @@ void TcflashForm::ListBox1DrawItem(HDC dc, int index, const RECT& rect, const ui
   ui::FillSolid(dc, rect, state.selected ? ListBox1->SelectionColor() : ListBox1->Color());
   SetTextColor(dc, state.selected ? RGB(255, 255, 0) : row.color);
   SetBkMode(dc, TRANSPARENT);
-  RECT textRect = rect;
-  textRect.left += 2;
-  ui::DrawTextGbk(dc, row.text, textRect, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+  // The characters start at the row's top. A face that keeps leading above its characters
+  // (the usual stand-in for 宋体) would otherwise push descenders and the bottom of Chinese
+  // characters out of the 12-pixel row, where the clip cuts them off.
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  const std::wstring text = ui::ToWide(row.text);
+  ExtTextOutW(dc, rect.left + 2, rect.top - metrics.tmInternalLeading, ETO_CLIPPED, &rect, text.c_str(),
+              static_cast<UINT>(text.size()), nullptr);
 }
 
 void TcflashForm::ListBox1Click() {
