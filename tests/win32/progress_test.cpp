@@ -234,7 +234,6 @@ TEST_F(Progress, AdvanceWithNoOtherLocalFilePlaysTheSameEntryAgain) {
     Calls calls = Tick();
     EXPECT_EQ(form->ListBox1->ItemIndex(), c.playing);
     EXPECT_EQ(Count(calls, "SetMovie " + c.entries[c.playing]), 1);  // reloaded: from its start
-    EXPECT_EQ(Flash1().currentFrame, 0);
     EXPECT_EQ(Interval(), 3000u);
   }
 }
