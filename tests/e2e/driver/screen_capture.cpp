@@ -1,0 +1,69 @@
+#include "screen_capture.h"
+
+#include <memory>
+#include <type_traits>
+
+namespace tldriver {
+
+namespace {
+
+struct ScreenDcReleaser {
+  void operator()(HDC dc) const { ReleaseDC(nullptr, dc); }
+};
+struct DcDeleter {
+  void operator()(HDC dc) const { DeleteDC(dc); }
+};
+struct ObjectDeleter {
+  void operator()(HGDIOBJ object) const { DeleteObject(object); }
+};
+using ScreenDc = std::unique_ptr<std::remove_pointer_t<HDC>, ScreenDcReleaser>;
+using MemoryDc = std::unique_ptr<std::remove_pointer_t<HDC>, DcDeleter>;
+using GdiObject = std::unique_ptr<std::remove_pointer_t<HGDIOBJ>, ObjectDeleter>;
+
+}  // namespace
+
+std::optional<ScreenCapture> ScreenCapture::Take(const RECT& screen_rect) {
+  const int width = screen_rect.right - screen_rect.left;
+  const int height = screen_rect.bottom - screen_rect.top;
+  if (width <= 0 || height <= 0) return std::nullopt;
+
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top-down rows
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+
+  ScreenDc screen(GetDC(nullptr));
+  if (!screen) return std::nullopt;
+  MemoryDc memory(CreateCompatibleDC(screen.get()));
+  void* bits = nullptr;
+  GdiObject bitmap(CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!memory || !bitmap || !bits) return std::nullopt;
+  const HGDIOBJ previous = SelectObject(memory.get(), bitmap.get());
+  const bool copied =
+      BitBlt(memory.get(), 0, 0, width, height, screen.get(), screen_rect.left, screen_rect.top, SRCCOPY) != 0;
+  GdiFlush();
+  SelectObject(memory.get(), previous);
+  if (!copied) return std::nullopt;
+
+  const auto* first = static_cast<const std::uint32_t*>(bits);
+  std::vector<std::uint32_t> pixels(first, first + static_cast<size_t>(width) * static_cast<size_t>(height));
+  for (std::uint32_t& pixel : pixels) pixel &= 0xFFFFFF;  // a 32-bit DIB's BGRA: drop the unused byte
+  return ScreenCapture(width, height, std::move(pixels));
+}
+
+std::optional<ScreenCapture> ScreenCapture::OfWindow(HWND window) {
+  RECT r{};
+  if (!GetWindowRect(window, &r)) return std::nullopt;
+  return Take(r);
+}
+
+COLORREF ScreenCapture::Pixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return CLR_INVALID;
+  const std::uint32_t rrggbb = pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
+  return RGB((rrggbb >> 16) & 0xFF, (rrggbb >> 8) & 0xFF, rrggbb & 0xFF);
+}
+
+}  // namespace tldriver
