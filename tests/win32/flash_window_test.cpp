@@ -1,0 +1,657 @@
+// The movie control against generated and real movies, local files, file addresses and a web
+// server of the test's own on 127.0.0.1.
+#include <winsock2.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "playback/flash_window.h"
+#include "playback/movie_download.h"
+#include "ui/gdi.h"
+#include "ui/windowed_controls.h"
+
+namespace {
+
+using playback::FlashError;
+using playback::FlashWindow;
+
+// ---------------------------------------------------------------------------------------------
+// Generated movies: an uncompressed SWF with a stage, a rate, plain frames and an optional
+// SetBackgroundColor.
+
+void PutU16(std::string& out, unsigned v) {
+  out += static_cast<char>(v & 0xFF);
+  out += static_cast<char>((v >> 8) & 0xFF);
+}
+
+void PutU32(std::string& out, std::uint32_t v) {
+  PutU16(out, v & 0xFFFF);
+  PutU16(out, v >> 16);
+}
+
+void PutShortTag(std::string& out, unsigned code, const std::string& payload) {
+  PutU16(out, (code << 6) | static_cast<unsigned>(payload.size()));
+  out += payload;
+}
+
+// The frame rectangle with 16-bit fields: xmin 0, xmax, ymin 0, ymax (twips).
+std::string FrameRect(unsigned xmaxTwips, unsigned ymaxTwips) {
+  std::vector<bool> bits;
+  auto put = [&bits](unsigned v, int n) {
+    for (int i = n - 1; i >= 0; --i) bits.push_back((v >> i) & 1);
+  };
+  put(16, 5);
+  put(0, 16);
+  put(xmaxTwips, 16);
+  put(0, 16);
+  put(ymaxTwips, 16);
+  std::string out((bits.size() + 7) / 8, '\0');
+  for (size_t i = 0; i < bits.size(); ++i)
+    if (bits[i]) out[i / 8] = static_cast<char>(out[i / 8] | (0x80 >> (i % 8)));
+  return out;
+}
+
+// A 100 x 100 pixel stage. The default rate of 1 fps is slow enough that no timer beat lands
+// inside a test's steps.
+std::string MakeSwf(int frames, double fps = 1, std::optional<std::uint32_t> background = {}) {
+  std::string body = FrameRect(100 * 20, 100 * 20);
+  PutU16(body, static_cast<unsigned>(fps * 256));
+  PutU16(body, static_cast<unsigned>(frames));
+  if (background) {
+    std::uint32_t c = *background;
+    PutShortTag(body, 9, {static_cast<char>(c >> 16), static_cast<char>(c >> 8), static_cast<char>(c)});
+  }
+  for (int i = 0; i < frames; ++i) PutShortTag(body, 1, "");
+  PutShortTag(body, 0, "");
+  std::string file = "FWS";
+  file += static_cast<char>(6);
+  PutU32(file, static_cast<std::uint32_t>(8 + body.size()));
+  return file + body;
+}
+
+class TempFolder {
+ public:
+  TempFolder() {
+    char base[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, base);
+    path_ = std::string(base) + "tl_flash_window_" + std::to_string(GetCurrentProcessId()) + "\\";
+    CreateDirectoryA(path_.c_str(), nullptr);
+  }
+  ~TempFolder() {
+    for (const std::string& f : files_) DeleteFileA(f.c_str());
+    RemoveDirectoryA(path_.c_str());
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  std::string Write(const std::string& name, const std::string& bytes) {
+    std::string file = path_ + name;
+    std::ofstream(file, std::ios::binary) << bytes;
+    files_.push_back(file);
+    return file;
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::vector<std::string> files_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Message pumping: the control raises its events and takes downloads from posted messages.
+
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 20000) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+      if (done()) return true;
+    }
+    if (done()) return true;
+    if (GetTickCount() - start > timeoutMs) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+}
+
+// Pumps for `ms` and answers the time that really passed.
+DWORD PumpFor(DWORD ms) {
+  const DWORD start = GetTickCount();
+  PumpUntil([] { return false; }, ms);
+  return GetTickCount() - start;
+}
+
+// ---------------------------------------------------------------------------------------------
+// A one-thread HTTP/1.0 server on 127.0.0.1. The test program links no socket library, so the
+// few Winsock calls it needs are taken from ws2_32.dll at run time.
+
+struct Winsock {
+  HMODULE dll = LoadLibraryA("ws2_32.dll");
+  template <class F>
+  F Get(const char* name) const {
+    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(dll, name)));
+  }
+  decltype(&::WSAStartup) startup = Get<decltype(&::WSAStartup)>("WSAStartup");
+  decltype(&::WSACleanup) cleanup = Get<decltype(&::WSACleanup)>("WSACleanup");
+  decltype(&::socket) socket = Get<decltype(&::socket)>("socket");
+  decltype(&::bind) bind = Get<decltype(&::bind)>("bind");
+  decltype(&::listen) listen = Get<decltype(&::listen)>("listen");
+  decltype(&::getsockname) getsockname = Get<decltype(&::getsockname)>("getsockname");
+  decltype(&::select) select = Get<decltype(&::select)>("select");
+  decltype(&::accept) accept = Get<decltype(&::accept)>("accept");
+  decltype(&::recv) recv = Get<decltype(&::recv)>("recv");
+  decltype(&::send) send = Get<decltype(&::send)>("send");
+  decltype(&::closesocket) close = Get<decltype(&::closesocket)>("closesocket");
+};
+
+const Winsock& Sockets() {
+  static const Winsock ws;
+  return ws;
+}
+
+// A listening socket on 127.0.0.1 at a port the system picks; port() 0 when that failed.
+class Listener {
+ public:
+  Listener() {
+    const Winsock& ws = Sockets();
+    WSADATA data;
+    started_ = ws.startup(MAKEWORD(2, 2), &data) == 0;
+    socket_ = ws.socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = 0x0100007F;  // 127.0.0.1 in network order
+    int size = sizeof addr;
+    if (socket_ != INVALID_SOCKET && ws.bind(socket_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        ws.listen(socket_, 8) == 0 && ws.getsockname(socket_, reinterpret_cast<sockaddr*>(&addr), &size) == 0)
+      port_ = ((addr.sin_port & 0xFF) << 8) | (addr.sin_port >> 8);
+  }
+  ~Listener() {
+    if (socket_ != INVALID_SOCKET) Sockets().close(socket_);
+    if (started_) Sockets().cleanup();
+  }
+  Listener(const Listener&) = delete;
+  Listener& operator=(const Listener&) = delete;
+  SOCKET get() const { return socket_; }
+  int port() const { return port_; }
+
+ private:
+  bool started_ = false;
+  SOCKET socket_ = INVALID_SOCKET;
+  int port_ = 0;
+};
+
+using ServedFiles = std::map<std::string, std::string>;
+
+class LocalHttpServer {
+ public:
+  // `files` maps request paths ("/movie.swf") to bodies; other paths get 404 with
+  // `notFoundBody`. Each answer waits `delayMs` first, as a slow server would.
+  explicit LocalHttpServer(ServedFiles files, DWORD delayMs = 0, std::string notFoundBody = "not here")
+      : files_(std::move(files)), notFoundBody_(std::move(notFoundBody)), delayMs_(delayMs),
+        thread_([this] { Serve(); }) {}
+  ~LocalHttpServer() {
+    stop_ = true;
+    thread_.join();
+  }
+  LocalHttpServer(const LocalHttpServer&) = delete;
+  LocalHttpServer& operator=(const LocalHttpServer&) = delete;
+
+  std::string Url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(listener_.port()) + path;
+  }
+  bool Listening() const { return listener_.port() != 0; }
+  int Served() const { return served_; }
+
+ private:
+  void Serve() {
+    const Winsock& ws = Sockets();
+    while (!stop_) {
+      fd_set readable{};
+      readable.fd_count = 1;
+      readable.fd_array[0] = listener_.get();
+      timeval wait{0, 50000};
+      if (ws.select(0, &readable, nullptr, nullptr, &wait) != 1) continue;
+      SOCKET client = ws.accept(listener_.get(), nullptr, nullptr);
+      if (client == INVALID_SOCKET) continue;
+      Answer(client);
+      ws.close(client);
+      ++served_;
+    }
+  }
+
+  void Answer(SOCKET client) {
+    const Winsock& ws = Sockets();
+    std::string request;
+    char buffer[1024];
+    while (request.find("\r\n\r\n") == std::string::npos && request.size() < 16384) {
+      int got = ws.recv(client, buffer, sizeof buffer, 0);
+      if (got <= 0) return;
+      request.append(buffer, static_cast<size_t>(got));
+    }
+    std::string path = request.substr(4, request.find(' ', 4) - 4);  // "GET <path> HTTP/1.1"
+    Sleep(delayMs_);
+    auto file = files_.find(path);
+    std::string body = file != files_.end() ? file->second : notFoundBody_;
+    std::string response = file != files_.end() ? "HTTP/1.0 200 OK\r\n" : "HTTP/1.0 404 Not Found\r\n";
+    response += "Content-Type: application/x-shockwave-flash\r\nContent-Length: " + std::to_string(body.size()) +
+                "\r\nConnection: close\r\n\r\n" + body;
+    for (size_t sent = 0; sent < response.size();) {
+      int n = ws.send(client, response.data() + sent, static_cast<int>(response.size() - sent), 0);
+      if (n <= 0) return;
+      sent += static_cast<size_t>(n);
+    }
+  }
+
+  ServedFiles files_;
+  std::string notFoundBody_;
+  DWORD delayMs_;
+  Listener listener_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> served_{0};
+  std::thread thread_;  // last: it starts serving once everything above is ready
+};
+
+// A port on 127.0.0.1 where nobody listens (taken from the system, then given back).
+int ClosedPort() {
+  Listener listener;
+  return listener.port();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Screen pixels, read from the window's device context as the snapshot reads them.
+
+COLORREF ScreenPixel(HWND window, int x, int y) {
+  UpdateWindow(window);
+  ui::WindowDC dc(window);
+  ui::MemoryDC mem(dc.get());
+  ui::Bitmap pixel(CreateCompatibleBitmap(dc.get(), 1, 1));
+  ui::Selected selected(mem.get(), pixel.get());
+  BitBlt(mem.get(), 0, 0, 1, 1, dc.get(), x, y, SRCCOPY);
+  return GetPixel(mem.get(), 0, 0);
+}
+
+std::string Hex(COLORREF c) {
+  char text[16];
+  snprintf(text, sizeof text, "%06lX", static_cast<unsigned long>(c));
+  return text;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+constexpr int kViewWidth = 400;
+constexpr int kViewHeight = 200;
+
+class FlashWindowTest : public testing::Test {
+ protected:
+  // One host window for the suite, shown only by the tests that look at the screen: taking a
+  // shown top-level window down costs seconds under Xvfb without a window manager.
+  static void SetUpTestSuite() {
+    host_ = new ui::Form(L"TLFlashWindowTestHost", "flash window test");
+    host_->SetBounds(0, 0, kViewWidth, kViewHeight);
+  }
+  static void TearDownTestSuite() {
+    delete host_;
+    host_ = nullptr;
+  }
+
+  FlashWindowTest() : flash_(MakeControl()), threeFrames_(folder_.Write("three.swf", MakeSwf(3))) {}
+
+  std::unique_ptr<FlashWindow> MakeControl() {
+    auto flash = std::make_unique<FlashWindow>(host_);
+    flash->SetBounds(0, 0, kViewWidth, kViewHeight);
+    flash->OnReadyStateChange = [this](int state) { events_.push_back(state); };
+    return flash;
+  }
+
+  bool WaitForEvent(int state) {
+    return PumpUntil([&] { return !events_.empty() && events_.back() == state; });
+  }
+
+  void LoadAndSettle(const std::string& movie) {
+    flash_->SetMovie(movie);
+    ASSERT_TRUE(WaitForEvent(flash_->ReadyState())) << movie;
+    events_.clear();
+  }
+
+  void ExpectEmpty(const std::string& what) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(flash_->ReadyState(), 0);
+    EXPECT_THROW(flash_->TotalFrames(), FlashError);
+    EXPECT_EQ(flash_->CurrentFrame(), 0);
+    EXPECT_FALSE(flash_->IsPlaying());
+  }
+
+  static ui::Form* host_;
+  TempFolder folder_;
+  std::vector<int> events_;
+  std::unique_ptr<FlashWindow> flash_;
+  std::string threeFrames_;
+};
+
+ui::Form* FlashWindowTest::host_ = nullptr;
+
+TEST_F(FlashWindowTest, LocalFileIsCompleteAtOnceAndAnnouncedAfterSetMovieReturns) {
+  flash_->SetMovie(threeFrames_);
+  EXPECT_EQ(flash_->ReadyState(), 4);
+  EXPECT_EQ(flash_->TotalFrames(), 3);
+  EXPECT_EQ(flash_->Movie(), threeFrames_);
+  EXPECT_TRUE(flash_->IsPlaying());
+  EXPECT_TRUE(events_.empty()) << "raised from inside SetMovie";
+
+  ASSERT_TRUE(WaitForEvent(4));
+  EXPECT_EQ(events_, (std::vector<int>{1, 4}));
+
+  // A second load of the same file goes through loading again.
+  events_.clear();
+  flash_->SetMovie(threeFrames_);
+  ASSERT_TRUE(WaitForEvent(4));
+  EXPECT_EQ(events_, (std::vector<int>{1, 4}));
+}
+
+TEST_F(FlashWindowTest, TotalFramesOfCorpusMoviesAreTheirShownFrames) {
+  const std::string corpus = TL_CORPUS_DIR;
+  std::ifstream manifest(corpus + "/MANIFEST.tsv");
+  if (!manifest) GTEST_SKIP() << "no corpus at " << corpus;
+
+  auto split = [](const std::string& line) {
+    std::vector<std::string> fields;
+    std::stringstream in(line);
+    for (std::string f; std::getline(in, f, '\t');) fields.push_back(f);
+    return fields;
+  };
+  std::string line;
+  std::getline(manifest, line);
+  std::vector<std::string> columns = split(line);
+  auto column = [&](const std::string& name) {
+    for (size_t i = 0; i < columns.size(); ++i)
+      if (columns[i] == name) return i;
+    ADD_FAILURE() << "manifest lacks " << name;
+    return size_t{0};
+  };
+  const size_t pathColumn = column("path"), framesColumn = column("showframe_count");
+
+  int movies = 0;
+  while (std::getline(manifest, line)) {
+    std::vector<std::string> row = split(line);
+    if (row.size() <= std::max(pathColumn, framesColumn)) continue;
+    SCOPED_TRACE(row[pathColumn]);
+    flash_->SetMovie(corpus + "/" + row[pathColumn]);
+    EXPECT_EQ(flash_->ReadyState(), 4);
+    EXPECT_EQ(flash_->TotalFrames(), std::stoi(row[framesColumn]));
+    ++movies;
+  }
+  EXPECT_GT(movies, 0);
+}
+
+TEST_F(FlashWindowTest, CommandsMoveTheTimeline) {
+  LoadAndSettle(threeFrames_);
+  flash_->Stop();
+  flash_->Rewind();
+  flash_->Play();
+
+  struct Step {
+    const char* what;
+    std::function<void(FlashWindow&)> act;
+    int frame;
+    bool playing;
+  };
+  const Step steps[] = {
+      {"tick", [](FlashWindow& f) { f.ClockTick(); }, 1, true},
+      {"Stop", [](FlashWindow& f) { f.Stop(); }, 1, false},
+      {"tick while stopped", [](FlashWindow& f) { f.ClockTick(); }, 1, false},
+      {"Play", [](FlashWindow& f) { f.Play(); }, 1, true},
+      {"tick", [](FlashWindow& f) { f.ClockTick(); }, 2, true},
+      {"tick past the end with loop on", [](FlashWindow& f) { f.ClockTick(); }, 0, true},
+      {"StopPlay", [](FlashWindow& f) { f.StopPlay(); }, 0, false},
+      {"Forward", [](FlashWindow& f) { f.Forward(); }, 1, false},
+      {"Forward twice more, held at the end", [](FlashWindow& f) { f.Forward(); f.Forward(); }, 2, false},
+      {"Rewind", [](FlashWindow& f) { f.Rewind(); }, 0, false},
+      {"GotoFrame 2", [](FlashWindow& f) { f.GotoFrame(2); }, 2, false},
+      {"GotoFrame beyond the end", [](FlashWindow& f) { f.GotoFrame(99); }, 2, false},
+      {"GotoFrame below 0", [](FlashWindow& f) { f.GotoFrame(-5); }, 0, false},
+  };
+  for (const Step& step : steps) {
+    step.act(*flash_);
+    EXPECT_EQ(flash_->CurrentFrame(), step.frame) << step.what;
+    EXPECT_EQ(flash_->IsPlaying(), step.playing) << step.what;
+  }
+}
+
+TEST_F(FlashWindowTest, WithoutLoopTheMovieHaltsOnItsLastFrame) {
+  flash_->SetLoop(false);  // written before the load: it holds for the movie loaded next
+  LoadAndSettle(threeFrames_);
+  EXPECT_FALSE(flash_->Loop());
+  flash_->Rewind();
+  flash_->Play();
+  for (int i = 0; i < 5; ++i) flash_->ClockTick();
+  EXPECT_EQ(flash_->CurrentFrame(), 2);
+  EXPECT_FALSE(flash_->IsPlaying());
+}
+
+TEST_F(FlashWindowTest, FrameTimerRunsTheTimelineAtTheMovieRate) {
+  LoadAndSettle(folder_.Write("fast.swf", MakeSwf(1000, 30)));
+  const DWORD elapsed = PumpFor(600);
+  const int frame = flash_->CurrentFrame();
+  EXPECT_GT(frame, 0);
+  // Never faster than 30 beats a second (one frame of slack for the timer's start).
+  EXPECT_LE(frame, static_cast<int>(elapsed * 30 / 1000) + 1);
+
+  flash_->Stop();
+  PumpFor(200);
+  EXPECT_EQ(flash_->CurrentFrame(), frame);
+}
+
+TEST_F(FlashWindowTest, FailedLoadLeavesTheControlEmpty) {
+  const struct {
+    const char* what;
+    std::string movie;
+  } cases[] = {
+      {"not a movie", folder_.Write("notes.swf", "just some text, not a movie")},
+      {"truncated movie", folder_.Write("cut.swf", MakeSwf(3).substr(0, 20))},
+      {"missing file", folder_.Path() + "absent.swf"},
+      {"empty text", ""},
+  };
+  for (const auto& c : cases) {
+    LoadAndSettle(threeFrames_);  // a movie the failed load replaces
+    flash_->SetMovie(c.movie);
+    ExpectEmpty(c.what);
+    flash_->ClockTick();
+    flash_->Forward();
+    EXPECT_EQ(flash_->CurrentFrame(), 0) << c.what;
+    EXPECT_TRUE(WaitForEvent(0)) << c.what;
+  }
+}
+
+TEST(FlashWindowNoMovie, ReadsOfAnUntouchedControl) {
+  ui::Form host(L"TLFlashWindowTestHost", "flash window test");
+  FlashWindow flash(&host);
+  EXPECT_EQ(flash.ReadyState(), 0);
+  EXPECT_THROW(flash.TotalFrames(), FlashError);
+  EXPECT_EQ(flash.CurrentFrame(), 0);
+  EXPECT_FALSE(flash.IsPlaying());
+  EXPECT_TRUE(flash.Loop());
+  EXPECT_EQ(flash.Movie(), "");
+}
+
+TEST_F(FlashWindowTest, WebAddressLoadsInTheBackground) {
+  LocalHttpServer server(ServedFiles{{"/movie.swf", MakeSwf(5)}});
+  ASSERT_TRUE(server.Listening());
+  const std::string url = server.Url("/movie.swf");
+
+  flash_->SetMovie(url);
+  EXPECT_EQ(flash_->ReadyState(), 1);
+  EXPECT_EQ(flash_->TotalFrames(), 0);  // under way: no frames yet, and no error
+  EXPECT_FALSE(flash_->IsPlaying());
+  EXPECT_EQ(flash_->Movie(), url);
+
+  ASSERT_TRUE(WaitForEvent(4));
+  EXPECT_EQ(events_, (std::vector<int>{1, 4}));
+  EXPECT_EQ(flash_->TotalFrames(), 5);
+  EXPECT_TRUE(flash_->IsPlaying());
+
+  // Stop written while the movie is on its way holds once it arrives.
+  events_.clear();
+  flash_->SetMovie(url);
+  flash_->Stop();
+  ASSERT_TRUE(WaitForEvent(4));
+  EXPECT_FALSE(flash_->IsPlaying());
+  EXPECT_EQ(server.Served(), 2);
+}
+
+TEST_F(FlashWindowTest, FileAddressLoadsInTheBackground) {
+  std::string url = "file:///" + threeFrames_;
+  for (char& c : url)
+    if (c == '\\') c = '/';
+  flash_->SetMovie(url);
+  EXPECT_EQ(flash_->ReadyState(), 1);
+  ASSERT_TRUE(WaitForEvent(4));
+  EXPECT_EQ(flash_->TotalFrames(), 3);
+}
+
+TEST_F(FlashWindowTest, FailedDownloadLeavesTheControlEmpty) {
+  // The error page is a movie: an error status fails whatever the page holds.
+  LocalHttpServer server(ServedFiles{{"/notes.swf", "just some text, not a movie"}}, 0, MakeSwf(2));
+  ASSERT_TRUE(server.Listening());
+  const struct {
+    const char* what;
+    std::string url;
+  } cases[] = {
+      {"HTTP 404", server.Url("/absent.swf")},
+      {"served bytes that are no movie", server.Url("/notes.swf")},
+      {"connection refused", "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/movie.swf"},
+      {"missing file address", "file:///" + folder_.Path() + "absent.swf"},
+  };
+  for (const auto& c : cases) {
+    LoadAndSettle(threeFrames_);
+    flash_->SetMovie(c.url);
+    EXPECT_EQ(flash_->TotalFrames(), 0) << c.what;
+    ASSERT_TRUE(WaitForEvent(0)) << c.what;
+    ExpectEmpty(c.what);
+  }
+}
+
+TEST_F(FlashWindowTest, NewerMovieSupersedesAPendingDownload) {
+  LocalHttpServer server(ServedFiles{{"/five.swf", MakeSwf(5)}, {"/seven.swf", MakeSwf(7)}}, 300);
+  ASSERT_TRUE(server.Listening());
+
+  // A local file replaces the download at once; the download's late result is dropped.
+  flash_->SetMovie(server.Url("/five.swf"));
+  flash_->SetMovie(threeFrames_);
+  ASSERT_TRUE(PumpUntil([&] { return server.Served() == 1; }));
+  PumpFor(500);  // time for the superseded worker to finish
+  EXPECT_EQ(flash_->TotalFrames(), 3);
+  EXPECT_EQ(flash_->ReadyState(), 4);
+  EXPECT_EQ(events_, (std::vector<int>{1, 4}));
+
+  // A second web address: the first one's result, which comes first, is not taken for it.
+  LoadAndSettle(threeFrames_);
+  flash_->SetMovie(server.Url("/five.swf"));
+  flash_->SetMovie(server.Url("/seven.swf"));
+  ASSERT_TRUE(WaitForEvent(4));
+  EXPECT_EQ(flash_->TotalFrames(), 7);
+  EXPECT_EQ(events_, (std::vector<int>{1, 4}));
+  EXPECT_EQ(server.Served(), 3);
+}
+
+TEST_F(FlashWindowTest, ControlDestroyedDuringADownloadLetsTheWorkerFinish) {
+  LocalHttpServer server(ServedFiles{{"/movie.swf", MakeSwf(5)}}, 300);
+  ASSERT_TRUE(server.Listening());
+  flash_->SetMovie(server.Url("/movie.swf"));
+  flash_.reset();
+  ASSERT_TRUE(PumpUntil([&] { return server.Served() == 1; }));
+  PumpFor(500);
+  // The worker ran to its end with its control gone; a new control works as ever.
+  flash_ = MakeControl();
+  flash_->SetMovie(threeFrames_);
+  EXPECT_EQ(flash_->TotalFrames(), 3);
+  EXPECT_TRUE(events_.empty());
+}
+
+TEST(PathFromFileUrl, NamesTheLocalFile) {
+  const struct {
+    const char* url;
+    std::optional<std::string> path;
+  } cases[] = {
+      {"file:///C:/movies/a.swf", "C:\\movies\\a.swf"},
+      {"FILE:///c:/a%20b.swf", "c:\\a b.swf"},
+      {"file://C:/a.swf", "C:\\a.swf"},
+      {"file:///C|/a.swf", "C:\\a.swf"},
+      {"file://localhost/C:/a.swf", "C:\\a.swf"},
+      {"file://server/share/a.swf", "\\\\server\\share\\a.swf"},
+      {"file:///%D6%D0.swf", "\\\xD6\xD0.swf"},  // a GBK name, escaped byte by byte
+      {"file:///C:/100%.swf", "C:\\100%.swf"},   // a lone '%' stays as it is
+      {"http://host/a.swf", std::nullopt},
+      {"file://", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(playback::PathFromFileUrl(c.url), c.path) << c.url;
+}
+
+TEST_F(FlashWindowTest, PaintsTheViewAndTheStageWhereTheScaleModeAndZoomPutIt) {
+  host_->Show();
+  // A square stage in a 400 x 200 view: shown whole it is 200 x 200 at x 100..300.
+  LoadAndSettle(folder_.Write("blue.swf", MakeSwf(3, 1, 0x336699)));
+  HWND window = flash_->Handle();
+  const COLORREF stage = RGB(0x33, 0x66, 0x99), black = RGB(0, 0, 0);
+  auto expectPixel = [&](int x, int y, COLORREF want, const char* what) {
+    EXPECT_EQ(Hex(ScreenPixel(window, x, y)), Hex(want)) << what << " at " << x << "," << y;
+  };
+
+  expectPixel(200, 100, stage, "stage centre");
+  expectPixel(20, 100, black, "bar left of the stage");
+  expectPixel(120, 100, stage, "stage near its left edge");
+  EXPECT_EQ(flash_->BackgroundColor(), 0x336699u);
+
+  flash_->Zoom(200);  // half size around the centre: x 150..250
+  expectPixel(120, 100, black, "left of the halved stage");
+  expectPixel(200, 100, stage, "centre of the halved stage");
+  flash_->Zoom(50);
+  expectPixel(120, 100, stage, "zoomed back");
+
+  flash_->SetScaleMode(2);
+  expectPixel(20, 100, stage, "exact fit fills the view");
+  flash_->SetScaleMode(0);
+  expectPixel(20, 100, black, "show all again");
+
+  // Written colours govern the whole view; 0x00RRGGBB, so 0xFF0000 is red.
+  flash_->SetBackgroundColor(0xFF0000);
+  expectPixel(20, 100, RGB(255, 0, 0), "bar in the written colour");
+  expectPixel(200, 100, RGB(255, 0, 0), "stage in the written colour");
+  flash_->SetBGColor("");
+  expectPixel(200, 100, RGB(255, 0, 0), "empty BGColor changes nothing");
+  flash_->SetBGColor("#0000FF");
+  expectPixel(200, 100, RGB(0, 0, 255), "BGColor text");
+  EXPECT_EQ(flash_->BackgroundColor(), 0x0000FFu);
+
+  flash_->SetMovie("");
+  expectPixel(200, 100, RGB(0, 0, 255), "no movie, written colour");
+}
+
+TEST_F(FlashWindowTest, ShowVerbShowsTheWindowAtItsBounds) {
+  host_->Show();
+  flash_->SetBounds(10, 20, 150, 90);
+  ShowWindow(flash_->Handle(), SW_HIDE);
+  flash_->DoVerbShow();
+  EXPECT_TRUE(IsWindowVisible(flash_->Handle()));
+  RECT r;
+  GetWindowRect(flash_->Handle(), &r);
+  MapWindowPoints(nullptr, host_->Handle(), reinterpret_cast<POINT*>(&r), 2);
+  EXPECT_EQ(r.left, 10);
+  EXPECT_EQ(r.top, 20);
+  EXPECT_EQ(r.right - r.left, 150);
+  EXPECT_EQ(r.bottom - r.top, 90);
+}
+
+}  // namespace
