@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -285,7 +287,7 @@ COLORREF ScreenPixel(HWND window, int x, int y) {
 
 std::string Hex(COLORREF c) {
   char text[16];
-  snprintf(text, sizeof text, "%06lX", static_cast<unsigned long>(c));
+  std::snprintf(text, sizeof text, "%06lX", static_cast<unsigned long>(c));
   return text;
 }
 
