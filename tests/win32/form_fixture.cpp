@@ -89,7 +89,7 @@ void FormTest::ShowForm() {
   PumpMessages();
 }
 
-void FormTest::TearDown() {
+void FormTest::DestroyForm() {
   if (form) {
     form->Timer1.SetEnabled(false);
     form->Timer2.SetEnabled(false);
@@ -98,5 +98,7 @@ void FormTest::TearDown() {
   }
   PumpMessages();
 }
+
+void FormTest::TearDown() { DestroyForm(); }
 
 }  // namespace testing_support

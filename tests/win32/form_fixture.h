@@ -42,6 +42,13 @@ class FormTest : public ::testing::Test {
   void CreateForm(std::vector<std::string> args = {});
   // Shows it: the first-show handler runs.
   void ShowForm();
+  // Ends the form as the program does at exit (no close handler), so a test can start another.
+  void DestroyForm();
+  // A new form in the same folder, as at the next start.
+  void Recreate(std::vector<std::string> args = {}) {
+    DestroyForm();
+    CreateForm(std::move(args));
+  }
   void TearDown() override;
   FakeFlash& Flash1() { return static_cast<FakeFlash&>(*form->Flash1); }
   FakeFlash& flash2() { return static_cast<FakeFlash&>(*form->flash2); }

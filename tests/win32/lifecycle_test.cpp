@@ -118,8 +118,7 @@ TEST_F(Lifecycle, CommandLineArgumentChoosesTheStartEntry) {
     CreateForm(c.args);
     EXPECT_EQ(Playlist(), c.playlistAfter);
     EXPECT_EQ(form->ListBox1->ItemIndex(), c.selected);
-    form->FormDestroy();
-    form.reset();
+    DestroyForm();
   }
 }
 
@@ -135,8 +134,7 @@ TEST_F(Lifecycle, StartVolumeComesFromTheLeftChannel) {
     services.systemVolume = c.word;
     CreateForm();
     EXPECT_EQ(form->gpaintbox1->percent(), c.percent) << std::hex << c.word;
-    form->FormDestroy();
-    form.reset();
+    DestroyForm();
   }
 }
 
@@ -179,7 +177,6 @@ TEST_F(Lifecycle, PlaylistFileIsReadAsWrittenAndSavedSortedOnce) {
     EXPECT_EQ(Playlist(), c.loaded);
     ASSERT_TRUE(form->FormClose());
     EXPECT_EQ(folder.Read("zarozoz2.ini"), c.saved);
-    form->FormDestroy();
-    form.reset();
+    DestroyForm();
   }
 }

@@ -160,8 +160,7 @@ TEST_F(PlaybackCommands, FailedLoadOrFrameCountLeavesTheButtonUpAndTheTimerOff) 
     EXPECT_EQ(form->clabel->Caption(), "0/0");
     EXPECT_EQ(CountCalls(Flash1(), "Play"), 0);
     EXPECT_EQ(Playlist().size(), c.listed ? 1u : 0u);
-    form->FormDestroy();
-    form.reset();
+    DestroyForm();
   }
 }
 
@@ -386,8 +385,7 @@ TEST_F(PlaybackRealControl, CorpusMovieShowsItsFrameCountAndPlaysOnItsOwnClock) 
     EXPECT_EQ(flash.CurrentFrame(), paused);
     EXPECT_FALSE(flash.IsPlaying());
 
-    form->FormDestroy();
-    form.reset();
+    DestroyForm();
   }
 }
 
@@ -416,7 +414,6 @@ TEST_F(PlaybackRealControl, UnplayableFileLeavesTheButtonUpAndTheViewBlack) {
     EXPECT_THROW(form->Flash1->TotalFrames(), playback::FlashError);
     EXPECT_FALSE(form->Timer1.Enabled());
     EXPECT_EQ(Playlist().size(), c.loaded ? 1u : 0u);
-    form->FormDestroy();
-    form.reset();
+    DestroyForm();
   }
 }

@@ -22,12 +22,6 @@ class Progress : public FormTest {
  protected:
   void SetUp() override { CreateForm(); }
 
-  void Recreate() {
-    form->FormDestroy();
-    form.reset();
-    CreateForm();
-  }
-
   // A local movie file; the fake control reports 100 frames for any existing file.
   std::string Movie(const std::string& name) {
     folder.Write(name, MakeMovieBytes(100));

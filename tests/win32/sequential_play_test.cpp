@@ -22,12 +22,6 @@ class Sequential : public FormTest {
  protected:
   void SetUp() override { CreateForm(); }
 
-  void Recreate() {
-    form->FormDestroy();
-    form.reset();
-    CreateForm();
-  }
-
   // Entries by kind: "L:name" an existing local file, "D:name" a local path whose file is gone,
   // anything else is taken as it stands (a web address).
   std::string Entry(const std::string& spec) {

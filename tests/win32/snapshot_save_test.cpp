@@ -96,8 +96,7 @@ TEST_F(Snapshot, KeepsThePlayState) {
         playing ? std::vector<std::string>{"StopPlay", "Play"} : std::vector<std::string>{"StopPlay"};
     EXPECT_EQ(Flash1().calls, expected);
     EXPECT_TRUE(BmpFile(folder.Read("prev.bmp")).valid);
-    form->FormDestroy();
-    form.reset();
+    DestroyForm();
   }
 }
 
@@ -194,8 +193,7 @@ TEST_F(SnapshotSave, AnythingButAnExistingFileIsDownloadedIntoTheChosenFile) {
     EXPECT_EQ(services.downloads, (std::vector<std::pair<std::string, std::string>>{{c.movie, Target()}}));
     EXPECT_FALSE(folder.Exists("saved.swf"));
     EXPECT_TRUE(services.messages.empty());
-    form->FormDestroy();
-    form.reset();
+    DestroyForm();
   }
 }
 
