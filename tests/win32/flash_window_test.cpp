@@ -215,7 +215,7 @@ class LocalHttpServer {
     return "http://127.0.0.1:" + std::to_string(listener_.port()) + path;
   }
   bool Listening() const { return listener_.port() != 0; }
-  int Served() const { return served_; }
+  int Served() const { return served_; }  // answers sent
 
  private:
   void Serve() {
@@ -510,7 +510,8 @@ TEST_F(FlashWindowTest, WebAddressLoadsInTheBackground) {
   flash_->Stop();
   ASSERT_TRUE(WaitForEvent(4));
   EXPECT_FALSE(flash_->IsPlaying());
-  EXPECT_EQ(server.Served(), 2);
+  // The server counts an answer once it is sent, which may be after the control has it.
+  EXPECT_TRUE(PumpUntil([&] { return server.Served() == 2; }, 2000));
 }
 
 TEST_F(FlashWindowTest, FileAddressLoadsInTheBackground) {
@@ -565,7 +566,7 @@ TEST_F(FlashWindowTest, NewerMovieSupersedesAPendingDownload) {
   ASSERT_TRUE(WaitForEvent(4));
   EXPECT_EQ(flash_->TotalFrames(), 7);
   EXPECT_EQ(events_, (std::vector<int>{1, 4}));
-  EXPECT_EQ(server.Served(), 3);
+  EXPECT_TRUE(PumpUntil([&] { return server.Served() == 3; }, 2000));
 }
 
 TEST_F(FlashWindowTest, ControlDestroyedDuringADownloadLetsTheWorkerFinish) {
