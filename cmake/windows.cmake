@@ -35,10 +35,16 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 include(GoogleTest)
 
+# Helpers shared by the test programs, in-process and end-to-end alike.
+file(GLOB TL_TEST_SUPPORT CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
+add_library(tltestsupport STATIC ${TL_TEST_SUPPORT})
+target_include_directories(tltestsupport PUBLIC ${CMAKE_SOURCE_DIR}/tests/support)
+target_link_libraries(tltestsupport PUBLIC ws2_32)
+
 # In-process tests: the real form with fake services.
 file(GLOB TL_WIN32_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win32/*.cpp)
 add_executable(tl_win32_tests ${TL_WIN32_TESTS})
-target_link_libraries(tl_win32_tests PRIVATE tlwin gtest gmock)
+target_link_libraries(tl_win32_tests PRIVATE tlwin tltestsupport gtest gmock)
 target_include_directories(tl_win32_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/win32)
 target_compile_definitions(tl_win32_tests PRIVATE TL_CORPUS_DIR="Z:${CMAKE_SOURCE_DIR}/../shared/corpus")
 set_target_properties(tl_win32_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TL_BIN_DIR})
@@ -49,7 +55,7 @@ set_tests_properties(${TL_WIN32_TEST_LIST} PROPERTIES RUN_SERIAL TRUE TIMEOUT 12
 file(GLOB TL_E2E_DRIVER CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/driver/*.cpp)
 add_library(tldriverlib STATIC ${TL_E2E_DRIVER})
 target_include_directories(tldriverlib PUBLIC ${CMAKE_SOURCE_DIR}/tests/e2e/driver ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(tldriverlib PUBLIC tlcore ${TL_SYSTEM_LIBS})
+target_link_libraries(tldriverlib PUBLIC tlcore tltestsupport ${TL_SYSTEM_LIBS})
 add_executable(tldriver ${CMAKE_SOURCE_DIR}/tests/e2e/tldriver_main.cc)
 target_link_libraries(tldriver PRIVATE tldriverlib)
 set_target_properties(tldriver PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TL_BIN_DIR})
