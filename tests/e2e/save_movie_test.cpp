@@ -24,6 +24,7 @@ namespace {
 
 using namespace tldriver;
 using namespace e2e;
+using testsupport::LoopbackHttpServer;
 
 constexpr char kRefusal[] = "请等待当前flash装载完全后再保存，或者请鼠标右键点击下面的\"下载当前flash\"链接来下载。";
 constexpr char kSaveDialogTitle[] = "保存flash文件";
@@ -89,8 +90,8 @@ HWND OpenSaveDialogOnceLoaded(DWORD process_id, HWND main_window) {
 
 TEST(SaveMovie, WebMovieIsSavedByteForByteUnderTheChosenName) {
   const std::string movie = MovieBytes();
-  LoopbackHttpServer server(movie);
-  ASSERT_TRUE(server.ok());
+  LoopbackHttpServer server({.any_path = movie});
+  ASSERT_TRUE(server.Listening());
   ProgramFolder folder;
   ASSERT_TRUE(folder.ok());
   ASSERT_TRUE(folder.Write(kSettingsFile, kNotFirstRun));
@@ -125,8 +126,8 @@ TEST(SaveMovie, WebMovieIsSavedByteForByteUnderTheChosenName) {
 }
 
 TEST(SaveMovie, RefusedWithNoteAndNoDialogWhileWebMovieLoads) {
-  LoopbackHttpServer server(MovieBytes(), kSlowAnswerDelayMs);
-  ASSERT_TRUE(server.ok());
+  LoopbackHttpServer server({.any_path = MovieBytes(), .answer_delay_ms = kSlowAnswerDelayMs});
+  ASSERT_TRUE(server.Listening());
   ProgramFolder folder;
   ASSERT_TRUE(folder.ok());
   ASSERT_TRUE(folder.Write(kSettingsFile, kNotFirstRun));
