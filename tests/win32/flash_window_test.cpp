@@ -1,24 +1,20 @@
 // The movie control against generated and real movies, local files, file addresses and a web
 // server of the test's own on 127.0.0.1.
-#include <winsock2.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "loopback_http_server.h"
 #include "playback/flash_window.h"
 #include "playback/movie_download.h"
 #include "ui/gdi.h"
@@ -28,6 +24,8 @@ namespace {
 
 using playback::FlashError;
 using playback::FlashWindow;
+using testsupport::LoopbackHttpServer;
+using testsupport::ServedContent;
 
 // ---------------------------------------------------------------------------------------------
 // Generated movies: an uncompressed SWF with a stage, a rate, plain frames and an optional
@@ -137,139 +135,10 @@ DWORD PumpFor(DWORD ms) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// A one-thread HTTP/1.0 server on 127.0.0.1. The test program links no socket library, so the
-// few Winsock calls it needs are taken from ws2_32.dll at run time.
-
-struct Winsock {
-  HMODULE dll = LoadLibraryA("ws2_32.dll");
-  template <class F>
-  F Get(const char* name) const {
-    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(dll, name)));
-  }
-  decltype(&::WSAStartup) startup = Get<decltype(&::WSAStartup)>("WSAStartup");
-  decltype(&::WSACleanup) cleanup = Get<decltype(&::WSACleanup)>("WSACleanup");
-  decltype(&::socket) socket = Get<decltype(&::socket)>("socket");
-  decltype(&::bind) bind = Get<decltype(&::bind)>("bind");
-  decltype(&::listen) listen = Get<decltype(&::listen)>("listen");
-  decltype(&::getsockname) getsockname = Get<decltype(&::getsockname)>("getsockname");
-  decltype(&::select) select = Get<decltype(&::select)>("select");
-  decltype(&::accept) accept = Get<decltype(&::accept)>("accept");
-  decltype(&::recv) recv = Get<decltype(&::recv)>("recv");
-  decltype(&::send) send = Get<decltype(&::send)>("send");
-  decltype(&::closesocket) close = Get<decltype(&::closesocket)>("closesocket");
-};
-
-const Winsock& Sockets() {
-  static const Winsock ws;
-  return ws;
-}
-
-// A listening socket on 127.0.0.1 at a port the system picks; port() 0 when that failed.
-class Listener {
- public:
-  Listener() {
-    const Winsock& ws = Sockets();
-    WSADATA data;
-    started_ = ws.startup(MAKEWORD(2, 2), &data) == 0;
-    socket_ = ws.socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = 0x0100007F;  // 127.0.0.1 in network order
-    int size = sizeof addr;
-    if (socket_ != INVALID_SOCKET && ws.bind(socket_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-        ws.listen(socket_, 8) == 0 && ws.getsockname(socket_, reinterpret_cast<sockaddr*>(&addr), &size) == 0)
-      port_ = ((addr.sin_port & 0xFF) << 8) | (addr.sin_port >> 8);
-  }
-  ~Listener() {
-    if (socket_ != INVALID_SOCKET) Sockets().close(socket_);
-    if (started_) Sockets().cleanup();
-  }
-  Listener(const Listener&) = delete;
-  Listener& operator=(const Listener&) = delete;
-  SOCKET get() const { return socket_; }
-  int port() const { return port_; }
-
- private:
-  bool started_ = false;
-  SOCKET socket_ = INVALID_SOCKET;
-  int port_ = 0;
-};
-
-using ServedFiles = std::map<std::string, std::string>;
-
-class LocalHttpServer {
- public:
-  // `files` maps request paths ("/movie.swf") to bodies; other paths get 404 with
-  // `notFoundBody`. Each answer waits `delayMs` first, as a slow server would.
-  explicit LocalHttpServer(ServedFiles files, DWORD delayMs = 0, std::string notFoundBody = "not here")
-      : files_(std::move(files)), notFoundBody_(std::move(notFoundBody)), delayMs_(delayMs),
-        thread_([this] { Serve(); }) {}
-  ~LocalHttpServer() {
-    stop_ = true;
-    thread_.join();
-  }
-  LocalHttpServer(const LocalHttpServer&) = delete;
-  LocalHttpServer& operator=(const LocalHttpServer&) = delete;
-
-  std::string Url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(listener_.port()) + path;
-  }
-  bool Listening() const { return listener_.port() != 0; }
-  int Served() const { return served_; }  // answers sent
-
- private:
-  void Serve() {
-    const Winsock& ws = Sockets();
-    while (!stop_) {
-      fd_set readable{};
-      readable.fd_count = 1;
-      readable.fd_array[0] = listener_.get();
-      timeval wait{0, 50000};
-      if (ws.select(0, &readable, nullptr, nullptr, &wait) != 1) continue;
-      SOCKET client = ws.accept(listener_.get(), nullptr, nullptr);
-      if (client == INVALID_SOCKET) continue;
-      Answer(client);
-      ws.close(client);
-      ++served_;
-    }
-  }
-
-  void Answer(SOCKET client) {
-    const Winsock& ws = Sockets();
-    std::string request;
-    char buffer[1024];
-    while (request.find("\r\n\r\n") == std::string::npos && request.size() < 16384) {
-      int got = ws.recv(client, buffer, sizeof buffer, 0);
-      if (got <= 0) return;
-      request.append(buffer, static_cast<size_t>(got));
-    }
-    std::string path = request.substr(4, request.find(' ', 4) - 4);  // "GET <path> HTTP/1.1"
-    Sleep(delayMs_);
-    auto file = files_.find(path);
-    std::string body = file != files_.end() ? file->second : notFoundBody_;
-    std::string response = file != files_.end() ? "HTTP/1.0 200 OK\r\n" : "HTTP/1.0 404 Not Found\r\n";
-    response += "Content-Type: application/x-shockwave-flash\r\nContent-Length: " + std::to_string(body.size()) +
-                "\r\nConnection: close\r\n\r\n" + body;
-    for (size_t sent = 0; sent < response.size();) {
-      int n = ws.send(client, response.data() + sent, static_cast<int>(response.size() - sent), 0);
-      if (n <= 0) return;
-      sent += static_cast<size_t>(n);
-    }
-  }
-
-  ServedFiles files_;
-  std::string notFoundBody_;
-  DWORD delayMs_;
-  Listener listener_;
-  std::atomic<bool> stop_{false};
-  std::atomic<int> served_{0};
-  std::thread thread_;  // last: it starts serving once everything above is ready
-};
-
 // A port on 127.0.0.1 where nobody listens (taken from the system, then given back).
 int ClosedPort() {
-  Listener listener;
-  return listener.port();
+  const LoopbackHttpServer server(ServedContent{});
+  return server.port();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -489,7 +358,7 @@ TEST(FlashWindowNoMovie, ReadsOfAnUntouchedControl) {
 }
 
 TEST_F(FlashWindowTest, WebAddressLoadsInTheBackground) {
-  LocalHttpServer server(ServedFiles{{"/movie.swf", MakeSwf(5)}});
+  LoopbackHttpServer server({.by_path = {{"/movie.swf", MakeSwf(5)}}});
   ASSERT_TRUE(server.Listening());
   const std::string url = server.Url("/movie.swf");
 
@@ -511,7 +380,7 @@ TEST_F(FlashWindowTest, WebAddressLoadsInTheBackground) {
   ASSERT_TRUE(WaitForEvent(4));
   EXPECT_FALSE(flash_->IsPlaying());
   // The server counts an answer once it is sent, which may be after the control has it.
-  EXPECT_TRUE(PumpUntil([&] { return server.Served() == 2; }, 2000));
+  EXPECT_TRUE(PumpUntil([&] { return server.AnswersSent() == 2; }, 2000));
 }
 
 TEST_F(FlashWindowTest, FileAddressLoadsInTheBackground) {
@@ -526,7 +395,7 @@ TEST_F(FlashWindowTest, FileAddressLoadsInTheBackground) {
 
 TEST_F(FlashWindowTest, FailedDownloadLeavesTheControlEmpty) {
   // The error page is a movie: an error status fails whatever the page holds.
-  LocalHttpServer server(ServedFiles{{"/notes.swf", "just some text, not a movie"}}, 0, MakeSwf(2));
+  LoopbackHttpServer server({.by_path = {{"/notes.swf", "just some text, not a movie"}}, .not_found = MakeSwf(2)});
   ASSERT_TRUE(server.Listening());
   const struct {
     const char* what;
@@ -547,13 +416,13 @@ TEST_F(FlashWindowTest, FailedDownloadLeavesTheControlEmpty) {
 }
 
 TEST_F(FlashWindowTest, NewerMovieSupersedesAPendingDownload) {
-  LocalHttpServer server(ServedFiles{{"/five.swf", MakeSwf(5)}, {"/seven.swf", MakeSwf(7)}}, 300);
+  LoopbackHttpServer server({.by_path = {{"/five.swf", MakeSwf(5)}, {"/seven.swf", MakeSwf(7)}}, .answer_delay_ms = 300});
   ASSERT_TRUE(server.Listening());
 
   // A local file replaces the download at once; the download's late result is dropped.
   flash_->SetMovie(server.Url("/five.swf"));
   flash_->SetMovie(threeFrames_);
-  ASSERT_TRUE(PumpUntil([&] { return server.Served() == 1; }));
+  ASSERT_TRUE(PumpUntil([&] { return server.AnswersSent() == 1; }));
   PumpFor(500);  // time for the superseded worker to finish
   EXPECT_EQ(flash_->TotalFrames(), 3);
   EXPECT_EQ(flash_->ReadyState(), 4);
@@ -566,15 +435,15 @@ TEST_F(FlashWindowTest, NewerMovieSupersedesAPendingDownload) {
   ASSERT_TRUE(WaitForEvent(4));
   EXPECT_EQ(flash_->TotalFrames(), 7);
   EXPECT_EQ(events_, (std::vector<int>{1, 4}));
-  EXPECT_TRUE(PumpUntil([&] { return server.Served() == 3; }, 2000));
+  EXPECT_TRUE(PumpUntil([&] { return server.AnswersSent() == 3; }, 2000));
 }
 
 TEST_F(FlashWindowTest, ControlDestroyedDuringADownloadLetsTheWorkerFinish) {
-  LocalHttpServer server(ServedFiles{{"/movie.swf", MakeSwf(5)}}, 300);
+  LoopbackHttpServer server({.by_path = {{"/movie.swf", MakeSwf(5)}}, .answer_delay_ms = 300});
   ASSERT_TRUE(server.Listening());
   flash_->SetMovie(server.Url("/movie.swf"));
   flash_.reset();
-  ASSERT_TRUE(PumpUntil([&] { return server.Served() == 1; }));
+  ASSERT_TRUE(PumpUntil([&] { return server.AnswersSent() == 1; }));
   PumpFor(500);
   // The worker ran to its end with its control gone; a new control works as ever.
   flash_ = MakeControl();
