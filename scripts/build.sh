@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds the native tree (portable code and its tests) and/or the Windows tree.
+#   build.sh [all|native|windows] [target...]   (targets of the Windows tree; all when none)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
 what="${1:-all}"
+shift || true
 if [ "$what" = all ] || [ "$what" = native ]; then
   cmake -S "$root" -B "$root/build/native" -DCMAKE_BUILD_TYPE=Debug >/dev/null
   cmake --build "$root/build/native" -j "$jobs"
@@ -11,5 +13,7 @@ fi
 if [ "$what" = all ] || [ "$what" = windows ]; then
   cmake -S "$root" -B "$root/build/win" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
-  cmake --build "$root/build/win" -j "$jobs"
+  targets=()
+  for t in "$@"; do targets+=(--target "$t"); done
+  cmake --build "$root/build/win" -j "$jobs" "${targets[@]}"
 fi

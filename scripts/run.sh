@@ -4,7 +4,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/setup.sh"
-bash "$root/scripts/build.sh" windows
+bash "$root/scripts/build.sh" windows tlflash demo_swf tldriver
 
 source "$root/scripts/wine-env.sh"
 had_display=1
