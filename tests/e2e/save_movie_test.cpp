@@ -17,7 +17,7 @@
 #include "player.h"
 #include "polling.h"
 #include "program_folder.h"
-#include "tiny_swf.h"
+#include "swf_writer.h"
 #include "window_search.h"
 
 namespace {
@@ -40,7 +40,7 @@ constexpr DWORD kNoDialogWatchMs = 2000;
 // The slow server holds the movie back longer than the refusal takes to show and answer.
 constexpr DWORD kSlowAnswerDelayMs = 60000;
 
-std::string MovieBytes() { return TinySwf(0x3366CC, 24); }
+std::string MovieBytes() { return testsupport::WriteSwf({.frame_count = 24, .background_rgb = 0x3366CC}); }
 
 ::testing::AssertionResult ClickSaveButton(HWND main_window) {
   HWND top_bar = FindChildWindowAt(main_window, kControlClass, kTopBarRect);

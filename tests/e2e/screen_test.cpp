@@ -15,7 +15,7 @@
 #include "polling.h"
 #include "program_folder.h"
 #include "screen_capture.h"
-#include "tiny_swf.h"
+#include "swf_writer.h"
 
 namespace {
 
@@ -181,7 +181,7 @@ TEST(Screen, PlayedMovieShowsBlackMovieArea) {
   ASSERT_TRUE(folder.Write(kSettingsFile, kNotFirstRun));
   // A red movie whose stage covers the middle of the view: painting its own background there
   // instead of the black one the player wrote would show red.
-  ASSERT_TRUE(folder.Write("red.swf", TinySwf(0xFF0000, 12)));
+  ASSERT_TRUE(folder.Write("red.swf", testsupport::WriteSwf({.frame_count = 12, .background_rgb = 0xFF0000})));
   std::optional<Player> player = Player::Start(folder, {folder.PathOf("red.swf")});
   ASSERT_TRUE(player);
   HWND window = player->WaitForMainWindow();

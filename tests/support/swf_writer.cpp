@@ -1,14 +1,12 @@
-#include "tiny_swf.h"
+#include "swf_writer.h"
 
 #include <algorithm>
 
-namespace tldriver {
+namespace testsupport {
 
 namespace {
 
 constexpr int kTwipsPerPixel = 20;
-constexpr int kStageWidth = 550;
-constexpr int kStageHeight = 400;
 constexpr int kSwfVersion = 6;
 constexpr int kShowFrameTag = 1;
 constexpr int kSetBackgroundColorTag = 9;
@@ -57,17 +55,19 @@ std::string FrameRect(int xmax_twips, int ymax_twips) {
 
 }  // namespace
 
-std::string TinySwf(std::uint32_t background_rgb, int frame_count, int frames_per_second) {
+std::string WriteSwf(const SwfOutline& movie) {
   std::string swf = "FWS";
   swf += static_cast<char>(kSwfVersion);
   Put32(swf, 0);  // length, filled in below
-  swf += FrameRect(kStageWidth * kTwipsPerPixel, kStageHeight * kTwipsPerPixel);
-  Put16(swf, static_cast<unsigned>(frames_per_second) << 8);  // 8.8 fixed point
-  Put16(swf, static_cast<unsigned>(frame_count));
-  const std::string rgb{static_cast<char>(background_rgb >> 16), static_cast<char>(background_rgb >> 8),
-                        static_cast<char>(background_rgb)};
-  PutShortTag(swf, kSetBackgroundColorTag, rgb);
-  for (int i = 0; i < frame_count; ++i) PutShortTag(swf, kShowFrameTag, {});
+  swf += FrameRect(movie.stage_width_px * kTwipsPerPixel, movie.stage_height_px * kTwipsPerPixel);
+  Put16(swf, static_cast<unsigned>(movie.frames_per_second * 256));
+  Put16(swf, static_cast<unsigned>(movie.frame_count));
+  if (movie.background_rgb) {
+    const std::uint32_t rgb = *movie.background_rgb;
+    PutShortTag(swf, kSetBackgroundColorTag,
+                {static_cast<char>(rgb >> 16), static_cast<char>(rgb >> 8), static_cast<char>(rgb)});
+  }
+  for (int i = 0; i < movie.frame_count; ++i) PutShortTag(swf, kShowFrameTag, {});
   PutShortTag(swf, kEndTag, {});
   std::string length;
   Put32(length, static_cast<std::uint32_t>(swf.size()));
@@ -75,4 +75,4 @@ std::string TinySwf(std::uint32_t background_rgb, int frame_count, int frames_pe
   return swf;
 }
 
-}  // namespace tldriver
+}  // namespace testsupport
