@@ -17,6 +17,7 @@
 #include "loopback_http_server.h"
 #include "playback/flash_window.h"
 #include "playback/movie_download.h"
+#include "swf_writer.h"
 #include "ui/gdi.h"
 #include "ui/windowed_controls.h"
 
@@ -28,57 +29,15 @@ using testsupport::LoopbackHttpServer;
 using testsupport::ServedContent;
 
 // ---------------------------------------------------------------------------------------------
-// Generated movies: an uncompressed SWF with a stage, a rate, plain frames and an optional
-// SetBackgroundColor.
+// Generated movies: a 100 x 100 pixel stage, a rate, plain frames and an optional background.
+// The default rate of 1 fps is slow enough that no timer beat lands inside a test's steps.
 
-void PutU16(std::string& out, unsigned v) {
-  out += static_cast<char>(v & 0xFF);
-  out += static_cast<char>((v >> 8) & 0xFF);
-}
-
-void PutU32(std::string& out, std::uint32_t v) {
-  PutU16(out, v & 0xFFFF);
-  PutU16(out, v >> 16);
-}
-
-void PutShortTag(std::string& out, unsigned code, const std::string& payload) {
-  PutU16(out, (code << 6) | static_cast<unsigned>(payload.size()));
-  out += payload;
-}
-
-// The frame rectangle with 16-bit fields: xmin 0, xmax, ymin 0, ymax (twips).
-std::string FrameRect(unsigned xmaxTwips, unsigned ymaxTwips) {
-  std::vector<bool> bits;
-  auto put = [&bits](unsigned v, int n) {
-    for (int i = n - 1; i >= 0; --i) bits.push_back((v >> i) & 1);
-  };
-  put(16, 5);
-  put(0, 16);
-  put(xmaxTwips, 16);
-  put(0, 16);
-  put(ymaxTwips, 16);
-  std::string out((bits.size() + 7) / 8, '\0');
-  for (size_t i = 0; i < bits.size(); ++i)
-    if (bits[i]) out[i / 8] = static_cast<char>(out[i / 8] | (0x80 >> (i % 8)));
-  return out;
-}
-
-// A 100 x 100 pixel stage. The default rate of 1 fps is slow enough that no timer beat lands
-// inside a test's steps.
 std::string MakeSwf(int frames, double fps = 1, std::optional<std::uint32_t> background = {}) {
-  std::string body = FrameRect(100 * 20, 100 * 20);
-  PutU16(body, static_cast<unsigned>(fps * 256));
-  PutU16(body, static_cast<unsigned>(frames));
-  if (background) {
-    std::uint32_t c = *background;
-    PutShortTag(body, 9, {static_cast<char>(c >> 16), static_cast<char>(c >> 8), static_cast<char>(c)});
-  }
-  for (int i = 0; i < frames; ++i) PutShortTag(body, 1, "");
-  PutShortTag(body, 0, "");
-  std::string file = "FWS";
-  file += static_cast<char>(6);
-  PutU32(file, static_cast<std::uint32_t>(8 + body.size()));
-  return file + body;
+  return testsupport::WriteSwf({.stage_width_px = 100,
+                                .stage_height_px = 100,
+                                .frames_per_second = fps,
+                                .frame_count = frames,
+                                .background_rgb = background});
 }
 
 class TempFolder {

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "swf_writer.h"
+
 namespace testing_support {
 
 TempFolder::TempFolder() {
@@ -56,25 +58,8 @@ void PumpMessages() {
 }
 
 std::string MakeMovieBytes(int frames) {
-  // Header: FWS, version 6, length, a 550x400 stage (rectangle byte 0x78), 12 fps, frame count.
-  std::string body;
-  const unsigned char rect[] = {0x78, 0x00, 0x05, 0x5F, 0x00, 0x00, 0x0F, 0xA0, 0x00};
-  body.append(reinterpret_cast<const char*>(rect), sizeof rect);
-  body += '\x00';
-  body += '\x0C';
-  body += static_cast<char>(frames & 0xFF);
-  body += static_cast<char>((frames >> 8) & 0xFF);
-  // SetBackgroundColor (code 9, length 3): white.
-  body += '\x43';
-  body += '\x02';
-  body += "\xFF\xFF\xFF";
-  for (int i = 0; i < frames; ++i) body += std::string("\x40\x00", 2);  // ShowFrame
-  body += std::string("\x00\x00", 2);                                    // End
-  std::string file = "FWS";
-  file += '\x06';
-  uint32_t length = static_cast<uint32_t>(8 + body.size());
-  for (int i = 0; i < 4; ++i) file += static_cast<char>((length >> (8 * i)) & 0xFF);
-  return file + body;
+  // A 550 x 400 stage at 12 fps on a white background.
+  return testsupport::WriteSwf({.frame_count = frames, .background_rgb = 0xFFFFFF});
 }
 
 void FormTest::CreateForm(std::vector<std::string> args) {
