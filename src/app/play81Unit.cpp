@@ -171,6 +171,9 @@ void TcflashForm::BuildTopBar() {
   Label1 = MakeLabel(bar, 173, 36, "进度:");
   Label1->SetEnabled(false);
   tb1 = Make<controls::TmTrackBar>(bar, 208, 32, 190, 23);
+  // The bar's last two columns lie over the frame counter beside it, where they would hide the
+  // first digit; they are empty track, so the bar's window leaves them to the counter.
+  SetWindowRgn(tb1->Handle(), CreateRectRgn(0, 0, 396 - 208, 23), FALSE);
   tb1->OnMouseDown = [this](const ui::MouseEvent&) { tb1MouseDown(); };
   tb1->OnMouseUp = [this](const ui::MouseEvent&) { tb1mouseup(); };
   clabel = MakeLabel(bar, 396, 36, "0000", 72, 12);
