@@ -18,8 +18,8 @@ void TcflashForm::FormCreate() {
   scanning = false;
   editorOpen = false;
   stallPending = false;
-  // The movie panel takes drops once the drop target is there.
-  doubleBuffered = true;
+  // Every window of the form paints through an off-screen buffer (ui::Control::PaintWindow),
+  // so the form is double-buffered from the start.
 
   std::uint32_t volume = 0;
   services.GetWaveOutVolume(volume);  // a failed read leaves the word as it was

@@ -112,7 +112,6 @@ class TcflashForm : public ui::Form {
   int thumbTick = 0;
   int configXX = -999, configYY = -999, configCC = 0;
   bool showHandlerActive = true;
-  HWND mainWindowForFullScreen = nullptr;
   int savedWindowState = SW_SHOWNORMAL;
   int savedLeft = 0, savedTop = 0, savedWidth = 0, savedClientHeight = 0;
 
@@ -137,7 +136,6 @@ class TcflashForm : public ui::Form {
   std::unique_ptr<web::WebBrowser> downwb;
   std::unique_ptr<ui::SpeedButton> SpeedButton2, SpeedButton6;
   std::unique_ptr<ui::Label> Label10;
-  std::string Memo1;  // the hidden download-link template
   std::unique_ptr<controls::TGPanel> Panel3;
   std::unique_ptr<controls::ColorGrid> ColorGrid1;
   std::unique_ptr<web::WebBrowser> jswb;

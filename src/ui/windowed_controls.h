@@ -86,7 +86,6 @@ class Form : public Control {
   void Show();
   void Close();  // the close request: OnCloseQuery/OnClose, then the window goes
   bool Closed() const { return closed_; }
-  bool doubleBuffered = false;
   std::function<void()> OnShow;  // the first and later shows (the handler may clear itself)
   // The close request; returning false keeps the window open.
   std::function<bool()> OnClose;
