@@ -15,19 +15,6 @@ constexpr int kFileNameCombo = 0x047c;
 constexpr int kFileNameEdit = 0x0480;
 constexpr UINT kSendTimeoutMs = 5000;
 
-struct DialogSearch {
-  DWORD process_id;
-  HWND found;
-};
-
-BOOL CALLBACK StopAtFileDialog(HWND window, LPARAM param) {
-  auto* search = reinterpret_cast<DialogSearch*>(param);
-  if (!IsWindowVisible(window) || WindowClassName(window) != kMessageBoxClass) return TRUE;
-  if (WindowProcessId(window) != search->process_id || !FileNameBox(window)) return TRUE;
-  search->found = window;
-  return FALSE;
-}
-
 }  // namespace
 
 HWND FileNameBox(HWND dialog) {
@@ -40,9 +27,8 @@ HWND FileNameBox(HWND dialog) {
 }
 
 HWND FindFileDialog(DWORD process_id) {
-  DialogSearch search{process_id, nullptr};
-  EnumWindows(StopAtFileDialog, reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  return FindTopLevelWindow(kMessageBoxClass, process_id,
+                            [](HWND window) { return IsWindowVisible(window) && FileNameBox(window); });
 }
 
 HWND WaitForFileDialog(DWORD process_id, DWORD timeout_ms) {

@@ -11,19 +11,6 @@ namespace {
 constexpr int kMessageTextId = 0xFFFF;
 constexpr UINT kSendTimeoutMs = 5000;
 
-struct BoxSearch {
-  DWORD process_id;
-  HWND found;
-};
-
-BOOL CALLBACK StopAtVisibleBox(HWND window, LPARAM param) {
-  auto* search = reinterpret_cast<BoxSearch*>(param);
-  if (!IsWindowVisible(window) || WindowClassName(window) != kMessageBoxClass) return TRUE;
-  if (search->process_id != 0 && WindowProcessId(window) != search->process_id) return TRUE;
-  search->found = window;
-  return FALSE;
-}
-
 BOOL CALLBACK AppendStaticText(HWND window, LPARAM param) {
   if (_stricmp(WindowClassName(window).c_str(), "Static") != 0 || !IsWindowVisible(window)) return TRUE;
   auto* text = reinterpret_cast<std::string*>(param);
@@ -37,9 +24,7 @@ BOOL CALLBACK AppendStaticText(HWND window, LPARAM param) {
 }  // namespace
 
 HWND FindMessageBox(DWORD process_id) {
-  BoxSearch search{process_id, nullptr};
-  EnumWindows(StopAtVisibleBox, reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  return FindTopLevelWindow(kMessageBoxClass, process_id, [](HWND window) { return IsWindowVisible(window) != 0; });
 }
 
 HWND WaitForMessageBox(DWORD process_id, DWORD timeout_ms) {

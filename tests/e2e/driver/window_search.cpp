@@ -14,12 +14,14 @@ constexpr UINT kSendTimeoutMs = 5000;
 struct Search {
   std::string class_name;
   DWORD process_id;
+  const std::function<bool(HWND)>* accept;
   HWND found;
 };
 
 bool Matches(HWND window, const Search& search) {
   if (_stricmp(WindowClassName(window).c_str(), search.class_name.c_str()) != 0) return false;
-  return search.process_id == 0 || WindowProcessId(window) == search.process_id;
+  if (search.process_id != 0 && WindowProcessId(window) != search.process_id) return false;
+  return !search.accept || (*search.accept)(window);
 }
 
 BOOL CALLBACK StopAtMatch(HWND window, LPARAM param) {
@@ -56,7 +58,13 @@ std::string WindowText(HWND window) {
 }
 
 HWND FindTopLevelWindow(const std::string& class_name, DWORD process_id) {
-  Search search{class_name, process_id, nullptr};
+  Search search{class_name, process_id, nullptr, nullptr};
+  EnumWindows(StopAtMatch, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+HWND FindTopLevelWindow(const std::string& class_name, DWORD process_id, const std::function<bool(HWND)>& accept) {
+  Search search{class_name, process_id, &accept, nullptr};
   EnumWindows(StopAtMatch, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
@@ -78,7 +86,7 @@ bool WaitForWindowGone(HWND window, DWORD timeout_ms) {
 
 HWND FindDescendantWindow(HWND parent, const std::string& class_name) {
   // EnumChildWindows already walks every level below parent.
-  Search search{class_name, 0, nullptr};
+  Search search{class_name, 0, nullptr, nullptr};
   EnumChildWindows(parent, StopAtMatch, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }

@@ -3,12 +3,15 @@
 // as the window system itself compares them.
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 namespace tldriver {
 
 // First top-level window of that class; with process_id != 0 only windows of that process.
 HWND FindTopLevelWindow(const std::string& class_name, DWORD process_id = 0);
+// Same, but only a window that `accept` also takes (a visible one, one with a given control...).
+HWND FindTopLevelWindow(const std::string& class_name, DWORD process_id, const std::function<bool(HWND)>& accept);
 // Same, polling until it exists or timeout_ms have passed; nullptr on time-out.
 HWND WaitForTopLevelWindow(const std::string& class_name, DWORD process_id, DWORD timeout_ms);
 // Same, but only a visible window counts: a program's main window exists before its children
