@@ -56,6 +56,18 @@ inline ::testing::AssertionResult SameEntries(const std::vector<std::string>& ac
   return ::testing::AssertionSuccess();
 }
 
+// A message box of the player's: caption "提示", the given text, an OK button, and a Cancel
+// button exactly when the box asks a question.
+inline ::testing::AssertionResult IsNotice(HWND box, const std::string& text, bool asks) {
+  const tldriver::MessageBoxContent content = tldriver::ReadMessageBox(box);
+  if (content.caption != kBoxCaption) return ::testing::AssertionFailure() << "caption " << content.caption;
+  if (content.text != text) return ::testing::AssertionFailure() << "text " << content.text;
+  if (!tldriver::HasButton(box, IDOK)) return ::testing::AssertionFailure() << "no OK button";
+  if (tldriver::HasButton(box, IDCANCEL) != asks)
+    return ::testing::AssertionFailure() << (asks ? "no Cancel button" : "a Cancel button");
+  return ::testing::AssertionSuccess();
+}
+
 // Answers the first-run question with Cancel and the note that follows with OK, waiting for
 // each box to go. Declining leaves the registry alone.
 inline ::testing::AssertionResult DeclineFirstRunQuestion(DWORD process_id) {

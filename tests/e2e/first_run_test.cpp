@@ -28,11 +28,7 @@ TEST(FirstRun, EmptyFolderAsksThenCloseWritesDefaults) {
 
     HWND question = WaitForMessageBox(player->id(), kMessageBoxTimeoutMs);
     ASSERT_TRUE(question) << "no first-run question";
-    const MessageBoxContent asked = ReadMessageBox(question);
-    EXPECT_EQ(asked.caption, kBoxCaption);
-    EXPECT_EQ(asked.text, kFirstRunQuestion);
-    EXPECT_TRUE(HasButton(question, IDOK));
-    EXPECT_TRUE(HasButton(question, IDCANCEL));
+    EXPECT_TRUE(IsNotice(question, kFirstRunQuestion, /*asks=*/true));
 
     ListBoxState playlist;
     ASSERT_TRUE(player->ReadPlaylist(playlist));
@@ -43,11 +39,7 @@ TEST(FirstRun, EmptyFolderAsksThenCloseWritesDefaults) {
 
     HWND note = WaitForMessageBox(player->id(), kMessageBoxTimeoutMs);
     ASSERT_TRUE(note) << "declining shows no note";
-    const MessageBoxContent noted = ReadMessageBox(note);
-    EXPECT_EQ(noted.caption, kBoxCaption);
-    EXPECT_EQ(noted.text, kFirstRunNote);
-    EXPECT_TRUE(HasButton(note, IDOK));
-    EXPECT_FALSE(HasButton(note, IDCANCEL));
+    EXPECT_TRUE(IsNotice(note, kFirstRunNote, /*asks=*/false));
     ASSERT_TRUE(ClickButton(note, IDOK));
     ASSERT_TRUE(WaitForWindowGone(note, kCloseTimeoutMs));
 

@@ -58,10 +58,7 @@ bool IsMessageBox(HWND window) {
 
 // Answers a refusal with OK and checks that it was one.
 ::testing::AssertionResult DismissRefusal(HWND box) {
-  const MessageBoxContent content = ReadMessageBox(box);
-  if (content.caption != kBoxCaption || content.text != kRefusal) {
-    return ::testing::AssertionFailure() << "unexpected box: " << content.caption << " / " << content.text;
-  }
+  if (::testing::AssertionResult refusal = IsNotice(box, kRefusal, /*asks=*/false); !refusal) return refusal;
   if (!ClickButton(box, IDOK) || !WaitForWindowGone(box, kCloseTimeoutMs)) {
     return ::testing::AssertionFailure() << "the refusal did not take OK";
   }
@@ -144,11 +141,7 @@ TEST(SaveMovie, RefusedWithNoteAndNoDialogWhileWebMovieLoads) {
   ASSERT_TRUE(box) << "no refusal";
   EXPECT_EQ(FindFileDialog(player->id()), nullptr);
   EXPECT_EQ(server.AnswersSent(), 0) << "the movie was no longer loading";
-  const MessageBoxContent refusal = ReadMessageBox(box);
-  EXPECT_EQ(refusal.caption, kBoxCaption);
-  EXPECT_EQ(refusal.text, kRefusal);
-  EXPECT_TRUE(HasButton(box, IDOK));
-  EXPECT_FALSE(HasButton(box, IDCANCEL));
+  EXPECT_TRUE(IsNotice(box, kRefusal, /*asks=*/false));
   ASSERT_TRUE(ClickButton(box, IDOK));
   ASSERT_TRUE(WaitForWindowGone(box, kCloseTimeoutMs));
 
