@@ -180,6 +180,8 @@ class TcflashForm : public ui::Form {
   void BuildSidePane();
   void BuildMovieArea();
   void BuildMenus();
+  // The side pane on page 0 (playlist) or 1 (search), with the page labels' colours.
+  void ShowSidePage(int page);
   bool IsExistingFile(const std::string& path) const;
   int CompareUserLocaleNoCase(const std::string& a, const std::string& b) const;
   void SortAndDedupe(std::vector<std::string>& list) const;

@@ -120,23 +120,21 @@ void TcflashForm::Image11Click() {
   Flash1->DoVerbShow();
 }
 
-void TcflashForm::Label12Click() {
-  PageControl1->SetActivePageIndex(0);
-  ui::FontSpec blue = Label12->GetFont(), green = Label13->GetFont();
-  blue.color = RGB(0, 0, 0xFF);
-  green.color = RGB(0, 0x80, 0);
-  Label12->SetFont(blue);
-  Label13->SetFont(green);
+void TcflashForm::ShowSidePage(int page) {
+  PageControl1->SetActivePageIndex(page);
+  // The label of the page shown is blue, the other green.
+  auto paint = [](ui::Label& label, COLORREF color) {
+    ui::FontSpec font = label.GetFont();
+    font.color = color;
+    label.SetFont(font);
+  };
+  paint(*Label12, page == 0 ? RGB(0, 0, 0xFF) : RGB(0, 0x80, 0));
+  paint(*Label13, page == 1 ? RGB(0, 0, 0xFF) : RGB(0, 0x80, 0));
 }
 
-void TcflashForm::Label13Click() {
-  PageControl1->SetActivePageIndex(1);
-  ui::FontSpec blue = Label13->GetFont(), green = Label12->GetFont();
-  blue.color = RGB(0, 0, 0xFF);
-  green.color = RGB(0, 0x80, 0);
-  Label13->SetFont(blue);
-  Label12->SetFont(green);
-}
+void TcflashForm::Label12Click() { ShowSidePage(0); }
+
+void TcflashForm::Label13Click() { ShowSidePage(1); }
 
 void TcflashForm::PopupMenu1Popup() {
   N1->checked = Flash1->IsPlaying();
