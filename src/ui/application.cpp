@@ -34,11 +34,4 @@ void Application::Terminate() {
   PostQuitMessage(0);
 }
 
-void Application::ProcessMessages() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (!Dispatch(msg)) break;
-  }
-}
-
 }  // namespace ui

@@ -17,9 +17,6 @@ class Application {
   // Runs until Terminate.
   void Run();
   void Terminate();
-  bool Terminated() const { return terminated_; }
-  // Handles the messages waiting in the queue, then returns.
-  void ProcessMessages();
   HWND mainWindow = nullptr;
 
  private:

@@ -9,12 +9,6 @@ MenuItem* PopupMenu::Add(const std::string& name, const std::string& caption) {
   return items_.back().get();
 }
 
-MenuItem* PopupMenu::Find(const std::string& name) const {
-  for (const auto& item : items_)
-    if (item->name == name) return item.get();
-  return nullptr;
-}
-
 namespace {
 struct MenuHandle {
   HMENU h = CreatePopupMenu();

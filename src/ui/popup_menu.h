@@ -25,7 +25,6 @@ class MenuItem {
 class PopupMenu {
  public:
   MenuItem* Add(const std::string& name, const std::string& caption);
-  MenuItem* Find(const std::string& name) const;
   const std::vector<std::unique_ptr<MenuItem>>& Items() const { return items_; }
   std::function<void()> OnPopup;
   // Opens the menu at a screen position, owned by a window; runs the chosen item's OnClick.

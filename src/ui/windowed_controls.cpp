@@ -141,7 +141,6 @@ LRESULT Form::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_CLOSE:
       if (OnClose && !OnClose()) return 0;
-      closed_ = true;
       visible_ = false;
       ShowWindow(hwnd_, SW_HIDE);
       Application::Instance().Terminate();

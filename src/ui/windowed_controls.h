@@ -85,7 +85,6 @@ class Form : public Control {
   void CenterOnScreen();
   void Show();
   void Close();  // the close request: OnCloseQuery/OnClose, then the window goes
-  bool Closed() const { return closed_; }
   std::function<void()> OnShow;  // the first and later shows (the handler may clear itself)
   // The close request; returning false keeps the window open.
   std::function<bool()> OnClose;
@@ -94,7 +93,6 @@ class Form : public Control {
   LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
  private:
-  bool closed_ = false;
   bool shownOnce_ = false;
 };
 
