@@ -59,7 +59,7 @@ TEST_F(Lifecycle, FirstRunOfferAcceptedPutsDemoIntoAddressBox) {
   ASSERT_EQ(services.messages.size(), 1u);  // accepted: no second box
   EXPECT_EQ(services.associationNotifications, 1);
   EXPECT_EQ(form->Edit1->Text(), folder.File("demo.swf"));
-  EXPECT_TRUE(Flash1().calls.empty() || Flash1().movie.empty());  // offered, not played
+  EXPECT_TRUE(Flash1().movie.empty());  // offered, not played
   EXPECT_FALSE(form->sp1->Down());
 }
 
