@@ -1,5 +1,7 @@
 #include "ui/application.h"
 
+#include "base/guard.h"
+
 namespace ui {
 
 Application& Application::Instance() {
@@ -13,7 +15,8 @@ bool Application::Dispatch(MSG& msg) {
     return false;
   }
   bool handled = false;
-  if (OnMessage) OnMessage(msg, handled);
+  // A hook that fails leaves the message to its window.
+  if (OnMessage && !RunGuarded([&] { OnMessage(msg, handled); })) handled = false;
   if (handled) return true;
   TranslateMessage(&msg);
   DispatchMessageW(&msg);
