@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "form_fixture.h"
+#include "registry_snapshot.h"
 
 using namespace testing_support;
 
@@ -25,11 +26,31 @@ class Association : public FormTest {
     WritePrivateProfileStringA("run", "first", "0", folder.File("tlflash.ini").c_str());
     CreateForm();
   }
-  void TearDown() override {
-    form->RestoreSwfAssociation();
-    FormTest::TearDown();
-  }
 };
+
+// What the tests change, they put back.
+TEST(AssociationRegistry, TheSnapshotPutsKeysBackAsTheyWere) {
+  const std::string key = "tlflash.test.snapshot";
+  HKEY h;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, (key + "\\sub").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h,
+                            nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExA(h, "v", 0, REG_SZ, reinterpret_cast<const BYTE*>("before"), 7);
+  RegCloseKey(h);
+  {
+    RegistrySnapshot snapshot(HKEY_CLASSES_ROOT, {key, key + ".absent"});
+    RegSetValueA(HKEY_CLASSES_ROOT, (key + "\\sub").c_str(), REG_SZ, "changed", 7);
+    RegSetValueA(HKEY_CLASSES_ROOT, (key + ".absent").c_str(), REG_SZ, "new", 3);
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, (key + "\\sub").c_str(), 0, KEY_ALL_ACCESS, &h), ERROR_SUCCESS);
+    RegSetValueExA(h, "v", 0, REG_SZ, reinterpret_cast<const BYTE*>("after"), 6);
+    RegCloseKey(h);
+  }
+  EXPECT_EQ(DefaultValue(key + "\\sub", "v"), "before");
+  EXPECT_EQ(DefaultValue(key + "\\sub"), "<no value>");
+  EXPECT_EQ(DefaultValue(key + ".absent"), "<no key>");
+  RegDeleteKeyA(HKEY_CLASSES_ROOT, (key + "\\sub").c_str());
+  RegDeleteKeyA(HKEY_CLASSES_ROOT, key.c_str());
+}
 
 TEST_F(Association, RegisterCheckAndRestore) {
   const std::string exe = folder.File("tlflash.exe");

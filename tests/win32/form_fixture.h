@@ -10,6 +10,7 @@
 
 #include "app/play81Unit.h"
 #include "fake_services.h"
+#include "registry_snapshot.h"
 
 namespace testing_support {
 
@@ -56,6 +57,9 @@ class FormTest : public ::testing::Test {
   std::vector<std::string> Playlist() const { return form->playlist.Entries(); }
   void SetPlaylist(const std::vector<std::string>& items) { form->playlist.Assign(items); }
 
+  // The file association's keys, which a first start registers when its offer is accepted,
+  // are put back as they were before the test.
+  RegistrySnapshot registry{HKEY_CLASSES_ROOT, {".swf", "duzeredozad"}};
   TempFolder folder;
   FakeServices services;
   std::unique_ptr<TcflashForm> form;

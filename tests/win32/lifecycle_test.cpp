@@ -82,6 +82,42 @@ TEST_F(Lifecycle, SettingsValuesAreReadAsTheFileSays) {
   EXPECT_EQ(Ini(folder, "config", "disableclick"), "0");
 }
 
+// Preview play: only 1 in the file turns it on, and the close writes the menu item's state.
+TEST_F(Lifecycle, PreviewPlayIsReadAsTheFileSaysAndWrittenAsTheMenuItemStands) {
+  struct Case {
+    const char* inFile;  // nullptr: no such key
+    bool checkedAtStart;
+    bool toggled;  // the user clicks the menu item once
+    const char* written;
+  };
+  const Case cases[] = {
+      {"1", true, false, "1"}, {"1", true, true, "0"}, {"2", false, false, "0"},
+      {"2", false, true, "1"}, {nullptr, false, true, "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << (c.inFile ? c.inFile : "missing") << (c.toggled ? ", toggled" : ""));
+    DeleteFileA(folder.File("tlflash.ini").c_str());
+    WriteIni(folder, "run", "first", "0");
+    if (c.inFile) WriteIni(folder, "preview", "play", c.inFile);
+    CreateForm();
+    EXPECT_EQ(form->N21->checked, c.checkedAtStart);
+    if (c.toggled) form->N21Click();
+    ASSERT_TRUE(form->FormClose());
+    EXPECT_EQ(Ini(folder, "preview", "play"), c.written);
+    DestroyForm();
+  }
+}
+
+// The program's folder is cut at its last whole backslash: a GBK character of the file name
+// may end in the byte of a backslash.
+TEST_F(Lifecycle, TheProgramFolderIsCutAtAWholeBackslash) {
+  const std::string exe = folder.File("\xD5\x5Cplayer.exe");  // a character ending in 0x5C
+  TcflashForm moved(services, exe, {});
+  moved.FormCreate();
+  EXPECT_EQ(moved.exeDir, folder.Path());
+  moved.FormDestroy();
+}
+
 TEST_F(Lifecycle, LastAddressIsSelectedPreviewedAndPlayed) {
   folder.Write("a.swf", MakeMovieBytes(5));
   folder.Write("b.swf", MakeMovieBytes(5));
