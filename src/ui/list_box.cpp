@@ -29,7 +29,6 @@ void ListBox::Insert(int index, const std::string& item) {
 }
 
 void ListBox::Delete(int index) { SendMessageW(hwnd_, LB_DELETESTRING, index, 0); }
-void ListBox::Clear() { SendMessageW(hwnd_, LB_RESETCONTENT, 0, 0); }
 
 int ListBox::ItemIndex() const { return static_cast<int>(SendMessageW(hwnd_, LB_GETCURSEL, 0, 0)); }
 void ListBox::SetItemIndex(int index) { SendMessageW(hwnd_, LB_SETCURSEL, index, 0); }

@@ -23,7 +23,6 @@ class ListBox : public Control {
   void Add(const std::string& item);
   void Insert(int index, const std::string& item);
   void Delete(int index);
-  void Clear();
   int ItemIndex() const;
   void SetItemIndex(int index);  // -1 clears; does not run OnClick
   int TopIndex() const;

@@ -18,6 +18,11 @@ using swftest::Bytes;
 using swftest::SwfBuilder;
 namespace act = swftest::act;
 
+#ifndef TL_HAVE_LIBLZMA
+// ZWS movies are made by liblzma; without it their cases cannot run, and the tests say so.
+constexpr const char* kNoLiblzma = "liblzma is not installed: the ZWS cases did not run";
+#endif
+
 // A small movie touching every kind of tag the walk records: background, labels, actions,
 // display tags, a long-form tag, an unknown tag and three frames.
 SwfBuilder sampleMovie() {
@@ -101,6 +106,9 @@ TEST(SwfMovie, CompressedFormsLoadTheSameMovie) {
     EXPECT_TRUE(std::equal(m->data.begin() + 8, m->data.end(), fws.begin() + 8, fws.end()));
     expectSample(*m);
   }
+#ifndef TL_HAVE_LIBLZMA
+  GTEST_SKIP() << kNoLiblzma;
+#endif
 }
 
 TEST(SwfMovie, TotalFramesFallsBackToHeaderWithoutShowFrame) {
@@ -168,6 +176,9 @@ TEST(SwfMovie, EveryTruncationIsAnError) {
       }
     }
   }
+#ifndef TL_HAVE_LIBLZMA
+  GTEST_SKIP() << kNoLiblzma;
+#endif
 }
 
 TEST(SwfMovie, ErrorsByKind) {
@@ -256,6 +267,9 @@ TEST(SwfMovie, LyingLengths) {
   for (int i = 0; i < 4; ++i) z[8 + i] = 0xFF;
   EXPECT_TRUE(swf::loadMovie(z).ok());
 #endif
+#ifndef TL_HAVE_LIBLZMA
+  GTEST_SKIP() << kNoLiblzma;
+#endif
 }
 
 TEST(SwfMovie, CapsGiveTooLarge) {
@@ -288,6 +302,9 @@ TEST(SwfMovie, CapsGiveTooLarge) {
     ASSERT_FALSE(m.ok());
     EXPECT_EQ(m.error().code, ErrorCode::TooLarge) << m.error().message;
   }
+#ifndef TL_HAVE_LIBLZMA
+  GTEST_SKIP() << kNoLiblzma;
+#endif
 }
 
 // Random bytes behind each signature, and random damage to a valid movie: an error or a movie,
@@ -321,6 +338,9 @@ TEST(SwfMovie, RandomInputNeverCrashes) {
       EXPECT_LT(t.currentFrame(), std::max(m->totalFrames(), 1u));
     }
   }
+#ifndef TL_HAVE_LIBLZMA
+  GTEST_SKIP() << kNoLiblzma;
+#endif
 }
 
 #ifdef TL_HAVE_LIBLZMA
@@ -361,6 +381,8 @@ TEST(SwfLzma, DecodesWhatLiblzmaEncodes) {
     }
   }
 }
+#else
+TEST(SwfLzma, DecodesWhatLiblzmaEncodes) { GTEST_SKIP() << "liblzma is not installed: no oracle to decode against"; }
 #endif
 
 }  // namespace
