@@ -145,6 +145,14 @@ void CoverageRasterizer::sweep(FillRule rule, RowSink& sink) {
   for (const Edge& e : edges_) sorted_[rowStart_[static_cast<std::size_t>(e.row0 - top_)]++] = e;
   // rowStart_[r] now holds the end of row r's run; the run of row r starts at rowStart_[r-1].
 
+  // Layers must arrive in order; with a single layer the order of its lines does not matter.
+  bool multiLayer = false;
+  for (const Edge& e : edges_) {
+    if (e.layer != edges_[0].layer) {
+      multiLayer = true;
+      break;
+    }
+  }
   active_.clear();
   std::size_t next = 0;
   const std::size_t total = sorted_.size();
@@ -162,7 +170,7 @@ void CoverageRasterizer::sweep(FillRule rule, RowSink& sink) {
       y = sorted_[next].row0 - 1;
       continue;
     }
-    if (added) {
+    if (added && multiLayer) {
       std::sort(active_.begin(), active_.end(), [&](std::uint32_t l, std::uint32_t r) {
         return sorted_[l].layer != sorted_[r].layer ? sorted_[l].layer < sorted_[r].layer : l < r;
       });

@@ -31,6 +31,21 @@ double strokeWidth(const LineStyle& line, const Matrix& m) {
   return std::clamp(w, 1.0, 1e6);
 }
 
+// A path with any undefined or infinite point has no shape to draw.
+bool finitePath(const Path& path) {
+  auto ok = [](Point p) { return std::isfinite(p.x) && std::isfinite(p.y); };
+  if (!ok(path.start)) return false;
+  for (const Segment& s : path.segments) {
+    if (!ok(s.to) || (s.curved && !ok(s.control))) return false;
+  }
+  return true;
+}
+
+bool finiteMatrix(const Matrix& m) {
+  return std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) &&
+         std::isfinite(m.tx) && std::isfinite(m.ty);
+}
+
 }  // namespace
 
 struct Renderer::Impl final : CoverageRasterizer::RowSink, PolygonSink {
@@ -116,7 +131,7 @@ void Renderer::Impl::drawFills(const Shape& shape, const Matrix& m, const ColorT
   for (const Path& path : shape.paths) {
     const std::uint32_t f0 = path.fill0 <= fillCount ? path.fill0 : 0;
     const std::uint32_t f1 = path.fill1 <= fillCount ? path.fill1 : 0;
-    if (f0 == f1) continue;  // the same fill on both sides: no boundary
+    if (f0 == f1 || !finitePath(path)) continue;  // the same fill on both sides: no boundary
     used[f0] = used[f1] = 1;
     Vec from = toPixels(m, path.start);
     flattenSegments(path, m, area, [&](Vec to, bool) {
@@ -176,7 +191,7 @@ void Renderer::Impl::drawStrokes(const Shape& shape, const Matrix& m, const Colo
     Point runStart{}, runEnd{};
     for (; i < n && shape.paths[i].line == line; ++i) {
       const Path& path = shape.paths[i];
-      if (path.segments.empty()) continue;
+      if (path.segments.empty() || !finitePath(path)) continue;
       if (polyline.empty() || !(path.start == runEnd)) {
         strokeRun(style, !ls.noClose && runStart == runEnd && polyline.size() > 2);
         runStart = path.start;
@@ -209,7 +224,7 @@ Renderer::~Renderer() = default;
 
 void Renderer::drawShape(Surface& target, const Shape& shape, const Matrix& toPixels,
                          const ColorTransform& color) {
-  if (target.width() <= 0 || target.height() <= 0) return;
+  if (target.width() <= 0 || target.height() <= 0 || !finiteMatrix(toPixels)) return;
   Impl& r = *impl_;
   r.target = &target;
   const std::size_t w = static_cast<std::size_t>(target.width());
