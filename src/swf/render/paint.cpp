@@ -8,6 +8,13 @@ namespace {
 
 float clamp255(float v) { return std::clamp(v, 0.0f, 255.0f); }
 
+// Straight colour in 0..1 to premultiplied 0xAARRGGBB.
+std::uint32_t premultiply(const float* c) {
+  auto ch = [](float v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+  const float a = c[3];
+  return ch(a) << 24 | ch(c[0] * a) << 16 | ch(c[1] * a) << 8 | ch(c[2] * a);
+}
+
 float srgbToLinear(float c) {
   return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
 }
@@ -52,7 +59,7 @@ void buildTable(const FillStyle& style, const ColorTransform& cx, Paint& out) {
     if (linear) {
       for (int j = 0; j < 3; ++j) c[j] = linearToSrgb(c[j]);
     }
-    out.table[i] = {c[0] * c[3], c[1] * c[3], c[2] * c[3], c[3]};
+    out.table[i] = premultiply(c);
   }
 }
 
@@ -91,10 +98,9 @@ void preparePaint(const FillStyle& style, const Matrix& shapeToPixels, const Col
   switch (style.kind) {
     case FillKind::Solid: {
       const Rgba c = transformColor(style.color, cx);
-      const float a = c.a / 255.0f;
+      const float straight[4] = {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
       out.kind = c.a == 0 ? Paint::Kind::None : Paint::Kind::Solid;
-      out.color = {c.r / 255.0f * a, c.g / 255.0f * a, c.b / 255.0f * a, a};
-      out.opaque = c.a == 255;
+      out.color = premultiply(straight);
       return;
     }
     case FillKind::Bitmap:
@@ -112,10 +118,8 @@ void preparePaint(const FillStyle& style, const Matrix& shapeToPixels, const Col
   const double det = m.a * m.d - m.b * m.c;
   if (!std::isfinite(det) || std::fabs(det) < 1e-12) {
     // A collapsed gradient shows its last colour, as the ramp seen from far away.
-    const auto& last = out.table[255];
     out.kind = Paint::Kind::Solid;
-    out.color = last;
-    out.opaque = last[3] >= 1.0f;
+    out.color = out.table[255];
     return;
   }
   double ia = m.d / det, ib = -m.b / det, ic = -m.c / det, id = m.a / det;
@@ -145,13 +149,13 @@ void preparePaint(const FillStyle& style, const Matrix& shapeToPixels, const Col
   }
 }
 
-void paintSpan(const Paint& paint, int x, int y, int n, float* rgba) {
+void paintSpan(const Paint& paint, int x, int y, int n, std::uint32_t* out) {
   switch (paint.kind) {
     case Paint::Kind::None:
-      std::fill(rgba, rgba + 4 * n, 0.0f);
+      std::fill(out, out + n, 0u);
       return;
     case Paint::Kind::Solid:
-      for (int i = 0; i < n; ++i) std::copy(paint.color.begin(), paint.color.end(), rgba + 4 * i);
+      std::fill(out, out + n, paint.color);
       return;
     default:
       break;
@@ -160,10 +164,7 @@ void paintSpan(const Paint& paint, int x, int y, int n, float* rgba) {
   double gx = paint.ua * px + paint.uc * py + paint.utx;
   double gy = paint.ub * px + paint.ud * py + paint.uty;
   const double sx = paint.ua, sy = paint.ub;
-  const auto put = [&](int i, int index) {
-    const auto& c = paint.table[index];
-    std::copy(c.begin(), c.end(), rgba + 4 * i);
-  };
+  const auto put = [&](int i, int index) { out[i] = paint.table[index]; };
   if (paint.kind == Paint::Kind::Linear) {
     for (int i = 0; i < n; ++i, gx += sx) put(i, spreadIndex(static_cast<float>(gx), paint.spread));
   } else if (paint.kind == Paint::Kind::Radial) {

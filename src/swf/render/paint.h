@@ -13,14 +13,13 @@ namespace swf::render {
 struct Paint {
   enum class Kind : std::uint8_t { None, Solid, Linear, Radial, Focal };
   Kind kind = Kind::None;
-  std::array<float, 4> color{};  // Solid: premultiplied r, g, b, a in 0..1
-  bool opaque = false;           // Solid with alpha 1
+  std::uint32_t color = 0;  // Solid: premultiplied 0xAARRGGBB
   // Gradients: pixel centre to the gradient's unit space (linear: x in 0..1 across the ramp;
   // radial: distance 1 at the rim).
   double ua = 1, ub = 0, uc = 0, ud = 1, utx = 0, uty = 0;
   SpreadMode spread = SpreadMode::Pad;
   float focal = 0;
-  std::array<std::array<float, 4>, 256> table{};  // premultiplied colours by ratio
+  std::array<std::uint32_t, 256> table{};  // premultiplied colours by ratio
 };
 
 // Straight colour through the colour transform, clamped to 0..255.
@@ -31,7 +30,7 @@ Rgba transformColor(const Rgba& c, const ColorTransform& cx);
 void preparePaint(const FillStyle& style, const Matrix& shapeToPixels, const ColorTransform& cx,
                   Paint& out);
 
-// Premultiplied colours (r, g, b, a in 0..1) of pixels x..x+n-1 of row y, 4 floats each.
-void paintSpan(const Paint& paint, int x, int y, int n, float* rgba);
+// Premultiplied colours (0xAARRGGBB) of pixels x..x+n-1 of row y.
+void paintSpan(const Paint& paint, int x, int y, int n, std::uint32_t* out);
 
 }  // namespace swf::render

@@ -55,7 +55,7 @@ struct Renderer::Impl final : CoverageRasterizer::RowSink, PolygonSink {
   std::vector<std::uint8_t> used;
   Paint strokePaint;
   std::vector<float> rowColor;   // premultiplied colour of one row, weighted by coverage
-  std::vector<float> spanColor;  // one span's paint
+  std::vector<std::uint32_t> spanColor;  // one span's paint
   std::vector<Vec> polyline;
   std::vector<std::uint8_t> polySmooth;
   Surface* target = nullptr;
@@ -69,36 +69,52 @@ struct Renderer::Impl final : CoverageRasterizer::RowSink, PolygonSink {
   // CoverageRasterizer::RowSink
   void beginRow(int) override {}
   void layerSpan(std::uint32_t layer, int y, int x0, int x1, const float* cover) override;
+  void layerRun(std::uint32_t layer, int y, int x0, int x1, float cover) override;
+  void paintCovered(std::uint32_t layer, int y, int x0, int x1, const float* cover, float coverRun);
   void endRow(int y) override;
   // PolygonSink: stroke outlines, already turned alike for the non-zero rule.
   void polygon(const Vec* p, int n) override;
 };
 
 void Renderer::Impl::layerSpan(std::uint32_t layer, int y, int x0, int x1, const float* cover) {
+  paintCovered(layer, y, x0, x1, cover, 0);
+}
+
+void Renderer::Impl::layerRun(std::uint32_t layer, int y, int x0, int x1, float cover) {
+  paintCovered(layer, y, x0, x1, nullptr, cover);
+}
+
+// Pixels x0..x1-1 of row y, covered per pixel (`cover`) or all alike (`coverRun`).
+void Renderer::Impl::paintCovered(std::uint32_t layer, int y, int x0, int x1, const float* cover,
+                            float coverRun) {
   const Paint& paint = direct ? *direct : paints[layer];
+  if (paint.kind == Paint::Kind::None) return;
   const int n = x1 - x0;
-  std::uint32_t* dst = target->row(y) + x0;
   if (direct) {
+    std::uint32_t* dst = target->row(y) + x0;
     if (paint.kind == Paint::Kind::Solid) {
-      compositeSolid(dst, cover, n, paint.color.data());
-    } else if (paint.kind != Paint::Kind::None) {
+      if (cover) {
+        compositeSolid(dst, cover, n, paint.color);
+      } else {
+        compositeSolidRun(dst, n, coverRun, paint.color);
+      }
+    } else {
       paintSpan(paint, x0, y, n, spanColor.data());
-      compositeCovered(dst, cover, n, spanColor.data());
+      compositeColors(dst, cover, coverRun, n, spanColor.data());
     }
     return;
   }
-  if (paint.kind == Paint::Kind::None) return;
+  // Several fills: their coverage-weighted colours add up, so where two fills share an edge
+  // their coverages sum to one and nothing of the background shows through.
+  if (paint.kind != Paint::Kind::Solid) paintSpan(paint, x0, y, n, spanColor.data());
   float* acc = rowColor.data() + 4 * x0;
-  if (paint.kind == Paint::Kind::Solid) {
-    const float* c = paint.color.data();
-    for (int i = 0; i < n; ++i) {
-      for (int k = 0; k < 4; ++k) acc[4 * i + k] += c[k] * cover[i];
-    }
-  } else {
-    paintSpan(paint, x0, y, n, spanColor.data());
-    for (int i = 0; i < n; ++i) {
-      for (int k = 0; k < 4; ++k) acc[4 * i + k] += spanColor[4 * i + k] * cover[i];
-    }
+  for (int i = 0; i < n; ++i) {
+    const float c = cover ? cover[i] : coverRun;
+    const std::uint32_t p = paint.kind == Paint::Kind::Solid ? paint.color : spanColor[i];
+    acc[4 * i + 0] += c * static_cast<float>((p >> 16) & 255);
+    acc[4 * i + 1] += c * static_cast<float>((p >> 8) & 255);
+    acc[4 * i + 2] += c * static_cast<float>(p & 255);
+    acc[4 * i + 3] += c * static_cast<float>(p >> 24);
   }
   if (dirty0 >= dirty1) {
     dirty0 = x0;
@@ -113,7 +129,7 @@ void Renderer::Impl::endRow(int y) {
   if (dirty0 >= dirty1) return;
   float* acc = rowColor.data() + 4 * dirty0;
   const int n = dirty1 - dirty0;
-  compositeColors(target->row(y) + dirty0, n, acc);
+  compositeSums(target->row(y) + dirty0, n, acc);
   std::fill(acc, acc + 4 * n, 0.0f);
   dirty0 = dirty1 = 0;
 }
@@ -230,7 +246,7 @@ void Renderer::drawShape(Surface& target, const Shape& shape, const Matrix& toPi
   const std::size_t w = static_cast<std::size_t>(target.width());
   if (r.rowColor.size() < 4 * w) {
     r.rowColor.assign(4 * w, 0.0f);
-    r.spanColor.assign(4 * w, 0.0f);
+    r.spanColor.assign(w, 0u);
   }
   r.dirty0 = r.dirty1 = 0;
   r.drawFills(shape, toPixels, color);
