@@ -25,7 +25,7 @@ class CoverageRasterizer {
   void addLine(double x0, double y0, double x1, double y1, std::uint32_t layer, int dir = 1);
   bool empty() const { return edges_.empty(); }
   std::size_t lineCount() const { return edges_.size(); }
-  static constexpr std::size_t maxLines = std::size_t{1} << 22;
+  static constexpr std::size_t maxLines = std::size_t{1} << 21;
 
   // Receives the coverage of each row, layer by layer, left to right within a layer: near
   // edges per pixel (cover[i] is the coverage, 0..1, of pixel x0 + i), between edges as runs of
