@@ -209,7 +209,10 @@ void drawWithCairo(cairo_t* cr, const Shape& shape) {
       if ((p.fill0 == f) == (p.fill1 == f)) continue;
       const Vec s = toPixels(kTwipsToPixels, p.start);
       cairo_move_to(cr, s.x, s.y);
-      flattenSegments(p, kTwipsToPixels, area, [&](Vec v, bool) { cairo_line_to(cr, v.x, v.y); });
+      flattenSegments(p, kTwipsToPixels, area, [&](Vec v, bool) {
+        cairo_line_to(cr, v.x, v.y);
+        return true;
+      });
       any = true;
     }
     if (!any) continue;
@@ -224,7 +227,10 @@ void drawWithCairo(cairo_t* cr, const Shape& shape) {
     const LineStyle& l = shape.lines[p.line - 1];
     const Vec s = toPixels(kTwipsToPixels, p.start);
     cairo_move_to(cr, s.x, s.y);
-    flattenSegments(p, kTwipsToPixels, area, [&](Vec v, bool) { cairo_line_to(cr, v.x, v.y); });
+    flattenSegments(p, kTwipsToPixels, area, [&](Vec v, bool) {
+        cairo_line_to(cr, v.x, v.y);
+        return true;
+      });
     cairo_set_source_rgba(cr, l.color.r / 255.0, l.color.g / 255.0, l.color.b / 255.0, l.color.a / 255.0);
     cairo_set_line_width(cr, std::max(1.0, l.width / 20.0));
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);

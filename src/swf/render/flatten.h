@@ -30,7 +30,8 @@ inline int curvePieces(Vec p0, Vec p1, Vec p2) {
   return n > 256 ? 256 : static_cast<int>(n);
 }
 
-// Calls emit(Vec point, bool insideCurve) for every point after the start.
+// Calls emit(Vec point, bool insideCurve) for every point after the start, until emit answers
+// false (its buffers are full).
 template <class Emit>
 void flattenSegments(const Path& path, const Matrix& m, const VisibleArea& area, Emit&& emit) {
   Vec from = toPixels(m, path.start);
@@ -44,12 +45,14 @@ void flattenSegments(const Path& path, const Matrix& m, const VisibleArea& area,
       const int n = outside ? 1 : curvePieces(from, c, to);
       for (int i = 1; i < n; ++i) {
         const double t = static_cast<double>(i) / n, u = 1 - t;
-        emit(Vec{u * u * from.x + 2 * u * t * c.x + t * t * to.x,
-                 u * u * from.y + 2 * u * t * c.y + t * t * to.y},
-             true);
+        if (!emit(Vec{u * u * from.x + 2 * u * t * c.x + t * t * to.x,
+                      u * u * from.y + 2 * u * t * c.y + t * t * to.y},
+                  true)) {
+          return;
+        }
       }
     }
-    emit(to, false);
+    if (!emit(to, false)) return;
     from = to;
   }
 }

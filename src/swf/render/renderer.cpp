@@ -155,7 +155,9 @@ void Renderer::Impl::drawFills(const Shape& shape, const Matrix& m, const ColorT
       if (f1) raster.addLine(from.x, from.y, to.x, to.y, f1, 1);
       if (f0) raster.addLine(from.x, from.y, to.x, to.y, f0, -1);
       from = to;
+      return !raster.full();
     });
+    if (raster.full()) break;
   }
   if (raster.empty()) return;
   if (paints.size() < fillCount + 1) paints.resize(fillCount + 1);
@@ -199,6 +201,9 @@ void Renderer::Impl::drawStrokes(const Shape& shape, const Matrix& m, const Colo
     style.endCap = ls.endCap;
     style.join = ls.join;
     style.miterLimit = std::max(1.0, static_cast<double>(ls.miterLimit));
+    style.clipX0 = style.clipY0 = -1;
+    style.clipX1 = target->width() + 1;
+    style.clipY1 = target->height() + 1;
     const double margin = style.halfWidth * std::max(style.miterLimit, 1.5) + 2;
     const VisibleArea area{-margin, -margin, target->width() + margin, target->height() + margin};
     raster.reset(target->width(), target->height());
@@ -217,10 +222,14 @@ void Renderer::Impl::drawStrokes(const Shape& shape, const Matrix& m, const Colo
       flattenSegments(path, m, area, [&](Vec p, bool smooth) {
         polyline.push_back(p);
         polySmooth.push_back(smooth ? 1 : 0);
+        return polyline.size() < CoverageRasterizer::maxLines;
       });
+      if (polyline.size() >= CoverageRasterizer::maxLines || raster.full()) break;
       runEnd = path.segments.back().to;
     }
     strokeRun(style, !ls.noClose && runStart == runEnd && polyline.size() > 2);
+    // A layer cut short by the limits: the rest of its paths are not drawn.
+    while (i < n && shape.paths[i].line == line) ++i;
     if (raster.empty()) continue;
     if (ls.hasFill) {
       preparePaint(ls.fill, m, cx, strokePaint);
