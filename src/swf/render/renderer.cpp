@@ -223,7 +223,7 @@ void Renderer::Impl::drawStrokes(const Shape& shape, const Matrix& m, const Colo
         polyline.push_back(p);
         polySmooth.push_back(smooth ? 1 : 0);
         return polyline.size() < CoverageRasterizer::maxLines;
-      });
+      }, style.halfWidth);
       if (polyline.size() >= CoverageRasterizer::maxLines || raster.full()) break;
       runEnd = path.segments.back().to;
     }

@@ -122,7 +122,9 @@ void Stroker::side(bool forward, bool cyclic, const StrokeStyle& style) {
       continue;
     }
     out_.push_back(v + o0);
-    const JoinStyle join = smoothAt(i) ? JoinStyle::Bevel : style.join;
+    // Inside a flattened curve the outline follows the offset curve: a round join there is
+    // that curve, and costs a single point when the turn is small beside the width.
+    const JoinStyle join = smoothAt(i) ? JoinStyle::Round : style.join;
     if (join == JoinStyle::Round) {
       const double from = std::atan2(o0.y, o0.x);
       double sweep = std::atan2(o1.y, o1.x) - from;

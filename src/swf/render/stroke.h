@@ -36,8 +36,8 @@ struct PolygonSink {
 
 class Stroker {
  public:
-  // `smooth[i]` marks a vertex inside a flattened curve, where a bevel is enough whatever the
-  // join style. `closed`: the polyline ends where it starts and is joined there, without caps.
+  // `smooth[i]` marks a vertex inside a flattened curve, joined round (along the offset curve)
+  // whatever the join style. `closed`: the polyline ends where it starts and is joined there, without caps.
   void stroke(const Vec* points, const std::uint8_t* smooth, std::size_t n, bool closed,
               const StrokeStyle& style, PolygonSink& sink);
 
