@@ -48,8 +48,8 @@ void Stroker::arc(Vec c, double r, double from, double sweep, const StrokeStyle&
   }
   const double tol = std::min(0.1, r * 0.5);
   const double step = 2.0 * std::acos(1.0 - tol / r);
-  int n = std::isfinite(step) && step > 0 ? static_cast<int>(std::ceil(std::fabs(sweep) / step)) : 2;
-  n = std::clamp(n, 1, 256);
+  const double pieces = std::ceil(std::fabs(sweep) / step);
+  const int n = pieces >= 1 && pieces <= 256 ? static_cast<int>(pieces) : pieces > 256 ? 256 : 1;
   for (int i = 1; i <= n; ++i) {
     const double a = from + sweep * i / n;
     out_.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
