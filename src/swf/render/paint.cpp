@@ -22,7 +22,7 @@ float linearToSrgb(float c) {
   return c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
 }
 
-void buildTable(const FillStyle& style, const ColorTransform& cx, Paint& out) {
+void buildTable(const FillStyle& style, const ColorTransform& cx, GradientTable& table) {
   const bool linear = style.interpolation == Interpolation::LinearRgb;
   // Stops in straight colour, 0..1, in the space they are interpolated in.
   struct Stop {
@@ -59,7 +59,7 @@ void buildTable(const FillStyle& style, const ColorTransform& cx, Paint& out) {
     if (linear) {
       for (int j = 0; j < 3; ++j) c[j] = linearToSrgb(c[j]);
     }
-    out.table[i] = premultiply(c);
+    table[i] = premultiply(c);
   }
 }
 
@@ -93,7 +93,7 @@ Rgba transformColor(const Rgba& c, const ColorTransform& cx) {
 }
 
 void preparePaint(const FillStyle& style, const Matrix& shapeToPixels, const ColorTransform& cx,
-                  Paint& out) {
+                  Paint& out, GradientTable& table) {
   out.kind = Paint::Kind::None;
   switch (style.kind) {
     case FillKind::Solid: {
@@ -111,7 +111,8 @@ void preparePaint(const FillStyle& style, const Matrix& shapeToPixels, const Col
       break;
   }
   if (style.stops.empty()) return;
-  buildTable(style, cx, out);
+  buildTable(style, cx, table);
+  out.table = table.data();
   out.spread = style.spread;
   // Gradient square (-16384..16384) to pixels; its inverse takes pixels to unit space.
   const Matrix m = shapeToPixels * style.matrix;
@@ -119,7 +120,7 @@ void preparePaint(const FillStyle& style, const Matrix& shapeToPixels, const Col
   if (!std::isfinite(det) || std::fabs(det) < 1e-12) {
     // A collapsed gradient shows its last colour, as the ramp seen from far away.
     out.kind = Paint::Kind::Solid;
-    out.color = out.table[255];
+    out.color = table[255];
     return;
   }
   double ia = m.d / det, ib = -m.b / det, ic = -m.c / det, id = m.a / det;

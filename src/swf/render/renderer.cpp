@@ -52,6 +52,7 @@ struct Renderer::Impl final : CoverageRasterizer::RowSink, PolygonSink {
   CoverageRasterizer raster;
   Stroker stroker;
   std::vector<Paint> paints;     // by fill index (1-based; entry 0 unused)
+  std::vector<GradientTable> tables;  // of the gradient fills of one draw
   std::vector<std::uint8_t> used;
   Paint strokePaint;
   std::vector<float> rowColor;   // premultiplied colour of one row, weighted by coverage
@@ -161,11 +162,17 @@ void Renderer::Impl::drawFills(const Shape& shape, const Matrix& m, const ColorT
   }
   if (raster.empty()) return;
   if (paints.size() < fillCount + 1) paints.resize(fillCount + 1);
+  std::size_t gradients = 0;
+  for (std::size_t i = 1; i <= fillCount; ++i) gradients += used[i] && needsTable(shape.fills[i - 1]);
+  // Solid fills are given table 0 too but never write it.
+  if (tables.size() < std::max<std::size_t>(gradients, 1)) tables.resize(std::max<std::size_t>(gradients, 1));
   int layers = 0;
   std::uint32_t only = 0;
+  std::size_t table = 0;
   for (std::size_t i = 1; i <= fillCount; ++i) {
     if (!used[i]) continue;
-    preparePaint(shape.fills[i - 1], m, cx, paints[i]);
+    const FillStyle& style = shape.fills[i - 1];
+    preparePaint(style, m, cx, paints[i], tables[needsTable(style) ? table++ : 0]);
     ++layers;
     only = static_cast<std::uint32_t>(i);
   }
@@ -231,12 +238,13 @@ void Renderer::Impl::drawStrokes(const Shape& shape, const Matrix& m, const Colo
     // A layer cut short by the limits: the rest of its paths are not drawn.
     while (i < n && shape.paths[i].line == line) ++i;
     if (raster.empty()) continue;
+    if (tables.empty()) tables.resize(1);
     if (ls.hasFill) {
-      preparePaint(ls.fill, m, cx, strokePaint);
+      preparePaint(ls.fill, m, cx, strokePaint, tables[0]);
     } else {
       FillStyle solid;
       solid.color = ls.color;
-      preparePaint(solid, m, cx, strokePaint);
+      preparePaint(solid, m, cx, strokePaint, tables[0]);
     }
     direct = &strokePaint;
     raster.sweep(FillRule::NonZero, *this);
