@@ -107,15 +107,28 @@ void Renderer::Impl::paintCovered(std::uint32_t layer, int y, int x0, int x1, co
   }
   // Several fills: their coverage-weighted colours add up, so where two fills share an edge
   // their coverages sum to one and nothing of the background shows through.
-  if (paint.kind != Paint::Kind::Solid) paintSpan(paint, x0, y, n, spanColor.data());
   float* acc = rowColor.data() + 4 * x0;
-  for (int i = 0; i < n; ++i) {
-    const float c = cover ? cover[i] : coverRun;
-    const std::uint32_t p = paint.kind == Paint::Kind::Solid ? paint.color : spanColor[i];
-    acc[4 * i + 0] += c * static_cast<float>((p >> 16) & 255);
-    acc[4 * i + 1] += c * static_cast<float>((p >> 8) & 255);
-    acc[4 * i + 2] += c * static_cast<float>(p & 255);
-    acc[4 * i + 3] += c * static_cast<float>(p >> 24);
+  auto channels = [](std::uint32_t p, float* out) {
+    out[0] = static_cast<float>((p >> 16) & 255);
+    out[1] = static_cast<float>((p >> 8) & 255);
+    out[2] = static_cast<float>(p & 255);
+    out[3] = static_cast<float>(p >> 24);
+  };
+  if (paint.kind == Paint::Kind::Solid) {
+    float c4[4];
+    channels(paint.color, c4);
+    for (int i = 0; i < n; ++i) {
+      const float c = cover ? cover[i] : coverRun;
+      for (int k = 0; k < 4; ++k) acc[4 * i + k] += c * c4[k];
+    }
+  } else {
+    paintSpan(paint, x0, y, n, spanColor.data());
+    for (int i = 0; i < n; ++i) {
+      const float c = cover ? cover[i] : coverRun;
+      float c4[4];
+      channels(spanColor[i], c4);
+      for (int k = 0; k < 4; ++k) acc[4 * i + k] += c * c4[k];
+    }
   }
   if (dirty0 >= dirty1) {
     dirty0 = x0;
