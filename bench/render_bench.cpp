@@ -24,23 +24,31 @@ using Clock = std::chrono::steady_clock;
 constexpr int kW = 789, kH = 502;
 const Matrix kTwipsToPixels{1.0 / 20, 0, 0, 1.0 / 20, 0, 0};
 
-template <class F>
-double timePerCall(F&& f) {
-  int reps = 1;
-  while (true) {
+// Seconds per call of a and of b: rounds of each alternate, so a machine busy with other work
+// slows both alike; the best round of each counts.
+template <class A, class B>
+std::pair<double, double> timeSideBySide(A&& a, B&& b) {
+  auto calls = [](auto& f) {
+    int reps = 1;
+    while (true) {
+      auto t0 = Clock::now();
+      for (int i = 0; i < reps; ++i) f();
+      if (std::chrono::duration<double>(Clock::now() - t0).count() > 0.05 || reps >= (1 << 16)) return reps;
+      reps *= 2;
+    }
+  };
+  const int repsA = calls(a), repsB = calls(b);
+  auto round = [](auto& f, int reps) {
     auto t0 = Clock::now();
     for (int i = 0; i < reps; ++i) f();
-    double s = std::chrono::duration<double>(Clock::now() - t0).count();
-    if (s > 0.05 || reps >= (1 << 16)) break;
-    reps *= 2;
+    return std::chrono::duration<double>(Clock::now() - t0).count() / reps;
+  };
+  double bestA = 1e30, bestB = 1e30;
+  for (int r = 0; r < 9; ++r) {
+    bestA = std::min(bestA, round(a, repsA));
+    bestB = std::min(bestB, round(b, repsB));
   }
-  double best = 1e30;
-  for (int round = 0; round < 5; ++round) {
-    auto t0 = Clock::now();
-    for (int i = 0; i < reps; ++i) f();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count() / reps);
-  }
-  return best;
+  return {bestA, bestB};
 }
 
 Point tw(double x, double y) { return {static_cast<float>(x * 20), static_cast<float>(y * 20)}; }
@@ -250,16 +258,17 @@ int main() {
   std::printf("%-40s %10s %10s %8s\n", "frame (789x502)", "ours ms", "cairo ms", "ratio");
   double logSum = 0;
   for (const Frame& f : frames) {
-    const double t1 = timePerCall([&] {
-      ours.fill(0xFFFFFFFF);
-      for (const Shape& s : f.shapes) renderer.drawShape(ours, s, kTwipsToPixels);
-    });
-    const double t2 = timePerCall([&] {
-      cairo_set_source_rgb(cr, 1, 1, 1);
-      cairo_paint(cr);
-      for (const Shape& s : f.shapes) drawWithCairo(cr, s);
-      cairo_surface_flush(theirs);
-    });
+    const auto [t1, t2] = timeSideBySide(
+        [&] {
+          ours.fill(0xFFFFFFFF);
+          for (const Shape& s : f.shapes) renderer.drawShape(ours, s, kTwipsToPixels);
+        },
+        [&] {
+          cairo_set_source_rgb(cr, 1, 1, 1);
+          cairo_paint(cr);
+          for (const Shape& s : f.shapes) drawWithCairo(cr, s);
+          cairo_surface_flush(theirs);
+        });
     std::printf("%-40s %10.3f %10.3f %8.2f\n", f.name, t1 * 1e3, t2 * 1e3, t1 / t2);
     logSum += std::log(t1 / t2);
   }
