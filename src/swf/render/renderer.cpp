@@ -91,7 +91,9 @@ void Renderer::Impl::paintCovered(std::uint32_t layer, int y, int x0, int x1, co
   const Paint& paint = direct ? *direct : paints[layer];
   if (paint.kind == Paint::Kind::None) return;
   const int n = x1 - x0;
-  if (direct) {
+  // A run that covers its pixels whole has no edge of any fill of the shape in it, so no other
+  // fill shares those pixels: it goes straight onto the target.
+  if (direct || (!cover && coverRun >= 1.0f)) {
     std::uint32_t* dst = target->row(y) + x0;
     if (paint.kind == Paint::Kind::Solid) {
       if (cover) {
