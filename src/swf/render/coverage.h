@@ -10,7 +10,12 @@
 namespace swf::render {
 
 enum class FillRule : std::uint8_t {
-  EvenOdd,  // shape fills: crossing any edge of a fill toggles it, whatever the direction
+  // Shape fills: crossing any edge of a fill toggles it, whatever the edge's direction. A shape
+  // from an authoring tool tiles the plane, so each fill's region is bounded by edges that
+  // carry it on one side only and even-odd gives exactly that region; writers that draw
+  // self-overlapping outlines (FreeHEP) mean even-odd too, and edges that run the wrong way
+  // cannot cancel each other out.
+  EvenOdd,
   NonZero,  // stroke outlines: overlapping pieces unite (|winding| clamped to 1)
 };
 
