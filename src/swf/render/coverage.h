@@ -31,7 +31,7 @@ class CoverageRasterizer {
   bool empty() const { return edges_.empty(); }
   bool full() const { return edges_.size() >= maxLines; }
   std::size_t lineCount() const { return edges_.size(); }
-  static constexpr std::size_t maxLines = std::size_t{1} << 21;
+  static constexpr std::size_t maxLines = std::size_t{1} << 20;
 
   // Receives the coverage of each row, layer by layer, left to right within a layer: near
   // edges per pixel (cover[i] is the coverage, 0..1, of pixel x0 + i), between edges as runs of

@@ -51,7 +51,7 @@ class Stroker {
   std::vector<std::uint8_t> smooth_;
   std::vector<Vec> out_;
   // An outline longer than this is not drawn: the rasterizer would drop most of it anyway.
-  static constexpr std::size_t maxPoints = std::size_t{1} << 21;
+  static constexpr std::size_t maxPoints = std::size_t{1} << 20;
 };
 
 }  // namespace swf::render
