@@ -36,7 +36,8 @@ struct Diff {
   double mean = 0;
 };
 
-Diff compare(const Surface& ours, cairo_surface_t* theirs, const char* name) {
+Diff compare(const Surface& ours, cairo_surface_t* theirs, const char* name,
+             int overLimit = kMaxChannelDiff) {
   cairo_surface_flush(theirs);
   if (const char* dir = std::getenv("TL_RENDER_DUMP")) {
     // Both pictures as PNG files, to look at a difference.
@@ -63,7 +64,7 @@ Diff compare(const Surface& ours, cairo_surface_t* theirs, const char* name) {
         sum += diff;
       }
       d.max = std::max(d.max, pixelMax);
-      if (pixelMax > kMaxChannelDiff) ++d.over;
+      if (pixelMax > overLimit) ++d.over;
     }
   }
   d.mean = sum / (kW * kH * 4.0);
@@ -264,6 +265,89 @@ TEST_P(CairoStroke, MatchesCairo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Polylines, CairoStroke, ::testing::Range<std::size_t>(0, 9));
+
+// Gradients against cairo's: the same ramp through the same matrix, sampled at pixel centres.
+// Ours looks colours up in a 256-entry table, so each channel may be a step or two off; where a
+// repeating ramp wraps, a pixel centre next to the seam may fall on either side of it.
+struct GradientCase {
+  const char* name;
+  swf::render::FillKind kind;
+  swf::render::SpreadMode spread;
+  float focal;
+  Matrix matrix;  // gradient square to twips
+};
+
+class CairoGradient : public ::testing::TestWithParam<std::size_t> {};
+
+std::vector<GradientCase> gradientCases() {
+  using swf::render::FillKind;
+  using swf::render::SpreadMode;
+  // The square of 32768 units onto 30 pixels (600 twips), turned and moved into view.
+  const double s = 600.0 / 32768, c = std::cos(0.5) * s, n = std::sin(0.5) * s;
+  const Matrix turned{c, n, -n, c, 48 * 20, 40 * 20};
+  const Matrix squeezed{1.4 * s, 0.3 * s, -0.2 * s, 0.8 * s, 40 * 20, 36 * 20};
+  return {
+      {"linear pad", FillKind::LinearGradient, SpreadMode::Pad, 0, turned},
+      {"linear reflect", FillKind::LinearGradient, SpreadMode::Reflect, 0, turned},
+      {"linear repeat", FillKind::LinearGradient, SpreadMode::Repeat, 0, squeezed},
+      {"radial pad", FillKind::RadialGradient, SpreadMode::Pad, 0, squeezed},
+      {"radial reflect", FillKind::RadialGradient, SpreadMode::Reflect, 0, turned},
+      {"focal pad", FillKind::FocalGradient, SpreadMode::Pad, 0.6f, turned},
+      {"focal repeat", FillKind::FocalGradient, SpreadMode::Repeat, -0.75f, squeezed},
+  };
+}
+
+TEST_P(CairoGradient, MatchesCairo) {
+  const GradientCase c = gradientCases()[GetParam()];
+  const std::vector<swf::render::GradientStop> stops = {
+      {0, {255, 0, 0, 255}}, {90, {255, 220, 0, 255}}, {160, {0, 160, 60, 255}}, {255, {20, 40, 230, 255}}};
+  swf::render::FillStyle fill;
+  fill.kind = c.kind;
+  fill.spread = c.spread;
+  fill.focalPoint = c.focal;
+  fill.matrix = c.matrix;
+  fill.stops = stops;
+  Shape shape;
+  shape.fills = {fill};
+  shape.paths = {closedPath(rect(0, 0, kW, kH), 0, 1)};
+  Surface ours(kW, kH);
+  Renderer().drawShape(ours, shape, kTwipsToPixels);
+
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kW, kH);
+  cairo_t* cr = cairo_create(surface);
+  cairo_pattern_t* pattern =
+      c.kind == swf::render::FillKind::LinearGradient
+          ? cairo_pattern_create_linear(-1, 0, 1, 0)
+          : cairo_pattern_create_radial(c.focal, 0, 0, 0, 0, 1);
+  for (const auto& stop : stops) {
+    cairo_pattern_add_color_stop_rgba(pattern, stop.ratio / 255.0, stop.color.r / 255.0,
+                                      stop.color.g / 255.0, stop.color.b / 255.0, 1);
+  }
+  cairo_pattern_set_extend(pattern, c.spread == swf::render::SpreadMode::Pad      ? CAIRO_EXTEND_PAD
+                                    : c.spread == swf::render::SpreadMode::Reflect ? CAIRO_EXTEND_REFLECT
+                                                                                   : CAIRO_EXTEND_REPEAT);
+  // Cairo's pattern space in units of 16384 (its fixed point cannot hold the square itself).
+  const Matrix m = kTwipsToPixels * c.matrix * Matrix{16384, 0, 0, 16384, 0, 0};
+  cairo_matrix_t toPattern = {m.a, m.b, m.c, m.d, m.tx, m.ty};
+  cairo_matrix_invert(&toPattern);
+  cairo_pattern_set_matrix(pattern, &toPattern);
+  cairo_set_source(cr, pattern);
+  cairo_paint(cr);
+  cairo_pattern_destroy(pattern);
+  constexpr int kGradientChannelDiff = 4;
+  const Diff d = compare(ours, surface, c.name, kGradientChannelDiff);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  // Pixels whose centre lies on a wrapping ramp's seam may take either side's colour: at most
+  // 1 % of them, and they count in the mean.
+  EXPECT_LE(d.over, kW * kH / 100) << c.name;
+  EXPECT_LE(d.mean, 1.0) << c.name;
+  if (std::getenv("TL_RENDER_DIFF")) {
+    std::printf("%-24s max %3d over %d mean %.3f\n", c.name, d.max, d.over, d.mean);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ramps, CairoGradient, ::testing::Range<std::size_t>(0, 7));
 
 }  // namespace
 
