@@ -14,7 +14,7 @@ mkdir -p "$out/corpus" "$out/seeds" "$out/crashes"
 flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all
   -fno-omit-frame-pointer -I"$root/src")
 echo "fuzz: building $out/fuzz_swf"
-clang++ "${flags[@]}" "$root"/src/swf/*.cpp "$root/tools/fuzz_swf.cpp" -lz -o "$out/fuzz_swf"
+clang++ "${flags[@]}" $(find "$root/src/swf" -name "*.cpp") "$root/tools/fuzz_swf.cpp" -lz -o "$out/fuzz_swf"
 
 # Seeds: the shared corpus (real files of third-party tools) and our own demo movie in its
 # three containers.

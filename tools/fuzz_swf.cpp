@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <span>
 
-#include "swf/check_swf_header.h"
-#include "swf/movie.h"
+#include "swf/format/check_swf_header.h"
+#include "swf/format/movie.h"
 
 namespace {
 

@@ -101,7 +101,7 @@ void FlashWindow::Unload() {
 }
 
 void FlashWindow::Install(swf::Movie movie) {
-  swf::Timeline timeline = movie.makeTimeline();
+  swf::Timeline timeline = swf::timelineOf(movie);
   timeline.setLoop(loop_);
   if (!playWhenLoaded_) timeline.stop();
   loaded_.emplace(Loaded{std::move(movie), std::move(timeline)});

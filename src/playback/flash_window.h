@@ -24,8 +24,8 @@
 #include <string>
 
 #include "playback/flash_control.h"
-#include "swf/movie.h"
-#include "swf/timeline.h"
+#include "swf/format/movie.h"
+#include "swf/player/timeline.h"
 
 namespace playback {
 

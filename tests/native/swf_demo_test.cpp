@@ -2,8 +2,9 @@
 // same on every run.
 #include <gtest/gtest.h>
 
-#include "swf/check_swf_header.h"
-#include "swf/movie.h"
+#include "swf/format/check_swf_header.h"
+#include "swf/format/movie.h"
+#include "swf/player/timeline.h"
 
 #define MAKE_DEMO_SWF_NO_MAIN
 #include "../../tools/make_demo_swf.cpp"
@@ -36,7 +37,7 @@ TEST(SwfDemo, DemoMovieIsValidAndDeterministic) {
     EXPECT_EQ(places, 4u);
     EXPECT_TRUE(f.actions.empty());
   }
-  swf::Timeline t = m->makeTimeline();
+  swf::Timeline t = swf::timelineOf(*m);
   for (int i = 0; i < 48; ++i) t.tick();
   EXPECT_EQ(t.currentFrame(), 0u);  // loops
 }

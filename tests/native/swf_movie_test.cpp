@@ -5,8 +5,9 @@
 #include <filesystem>
 #include <random>
 
-#include "swf/lzma_decoder.h"
-#include "swf/movie.h"
+#include "swf/format/lzma_decoder.h"
+#include "swf/format/movie.h"
+#include "swf/player/timeline.h"
 #include "swf_fixture.h"
 
 namespace {
@@ -316,7 +317,7 @@ TEST(SwfMovie, RandomInputNeverCrashes) {
     }
     auto m = swf::loadMovie(f, o);
     if (m.ok()) {
-      swf::Timeline t = m->makeTimeline();
+      swf::Timeline t = swf::timelineOf(*m);
       for (int k = 0; k < 8; ++k) t.tick();
       EXPECT_LT(t.currentFrame(), std::max(m->totalFrames(), 1u));
     }
