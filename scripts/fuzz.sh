@@ -24,7 +24,7 @@ if [ -d "$corpus" ]; then
     cp "$f" "$out/seeds/$(echo "${f#"$corpus"/}" | tr '/' '_')"
   done
 fi
-c++ -std=c++20 -O2 -o "$out/make_demo_swf" "$root/tools/make_demo_swf.cpp"
+c++ -std=c++20 -O2 -o "$out/make_demo_swf" "$root/tools/make_demo_swf.cpp" "$root/tools/swf_writer/swf_writer.cpp" -lz
 "$out/make_demo_swf" "$out/seeds/demo_fws.swf"
 if command -v python3 >/dev/null; then
   python3 - "$out/seeds/demo_fws.swf" "$out/seeds" <<'PY'
