@@ -1,0 +1,37 @@
+// Paints: what colour a fill puts on each pixel. A fill style is prepared once per draw (its
+// colour transformed and premultiplied, a gradient's 256-entry colour table built and its
+// matrix inverted to map pixels back into gradient space); spans are then painted from it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "swf/render/shape.h"
+
+namespace swf::render {
+
+struct Paint {
+  enum class Kind : std::uint8_t { None, Solid, Linear, Radial, Focal };
+  Kind kind = Kind::None;
+  std::array<float, 4> color{};  // Solid: premultiplied r, g, b, a in 0..1
+  bool opaque = false;           // Solid with alpha 1
+  // Gradients: pixel centre to the gradient's unit space (linear: x in 0..1 across the ramp;
+  // radial: distance 1 at the rim).
+  double ua = 1, ub = 0, uc = 0, ud = 1, utx = 0, uty = 0;
+  SpreadMode spread = SpreadMode::Pad;
+  float focal = 0;
+  std::array<std::array<float, 4>, 256> table{};  // premultiplied colours by ratio
+};
+
+// Straight colour through the colour transform, clamped to 0..255.
+Rgba transformColor(const Rgba& c, const ColorTransform& cx);
+
+// Fills `out` for `style` drawn with `shapeToPixels`. Bitmap fills and fills that cannot be
+// drawn (no stops) give Kind::None, which paints nothing.
+void preparePaint(const FillStyle& style, const Matrix& shapeToPixels, const ColorTransform& cx,
+                  Paint& out);
+
+// Premultiplied colours (r, g, b, a in 0..1) of pixels x..x+n-1 of row y, 4 floats each.
+void paintSpan(const Paint& paint, int x, int y, int n, float* rgba);
+
+}  // namespace swf::render
