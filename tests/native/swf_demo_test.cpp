@@ -7,6 +7,7 @@
 #include "swf/format/check_swf_header.h"
 #include "swf/format/movie.h"
 #include "swf/player/timeline.h"
+#include "seek_check.h"
 
 #define MAKE_DEMO_SWF_NO_MAIN
 #include "../../tools/make_demo_swf.cpp"
@@ -43,6 +44,10 @@ TEST(SwfDemo, DemoMovieIsValidAndDeterministic) {
   swf::Timeline t = swf::timelineOf(*m);
   for (int i = 0; i < 48; ++i) t.tick();
   EXPECT_EQ(t.currentFrame(), 0u);  // loops
+}
+
+TEST(SwfDemo, DemoMovieSeeksToWhatPlayingShows) {
+  EXPECT_EQ(swftest::expectSeekEqualsPlay(demo::makeDemoSwf(), "demo"), 48);
 }
 
 }  // namespace
