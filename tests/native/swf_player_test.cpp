@@ -211,11 +211,11 @@ TEST(Player, ASpriteStopsItselfAndNotTheRoot) {
   EXPECT_EQ(squareAt(draw(*p)), 10);  // stayed on its last frame
 }
 
-TEST(Player, PlaceObject3KeepsBlendFiltersAndCachingAndMasksAreNotDrawn) {
+TEST(Player, PlaceObject3KeepsBlendFiltersAndCachingAndMasksClip) {
   SwfBuilder b = stage();
   b.version = 8;
-  defineRect(b, 1, Rgba{255, 0, 0}, 0, 0, 50, 50);
-  defineRect(b, 2, Rgba{0, 0, 255}, 0, 0, 100, 100);
+  defineRect(b, 1, Rgba{255, 0, 0}, 0, 0, 100, 100);
+  defineRect(b, 2, Rgba{0, 0, 255}, 0, 0, 50, 50);
   Place p3 = placed(2, 1);
   p3.blendMode = 3;
   p3.filters = swfwrite::Bytes{1, 1, 0, 0, 4, 0, 0, 0, 4, 0, 1};  // one blur filter
@@ -235,8 +235,8 @@ TEST(Player, PlaceObject3KeepsBlendFiltersAndCachingAndMasksAreNotDrawn) {
   EXPECT_EQ(o.name, "box");
   EXPECT_EQ(list.at(1).clipDepth, 2);
   auto s = draw(*p);
-  EXPECT_EQ(rgb(s, 25, 25), 0xFF0000u);
-  EXPECT_EQ(rgb(s, 75, 75), 0xFFFFFFu);  // the mask itself shows nothing
+  EXPECT_EQ(rgb(s, 25, 25), 0xFF0000u);  // the red square where the blue mask is
+  EXPECT_EQ(rgb(s, 75, 75), 0xFFFFFFu);  // nothing outside it, and the mask shows no colour
 }
 
 TEST(Player, SelfPlacingSpritesStayBounded) {

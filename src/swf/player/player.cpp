@@ -75,24 +75,83 @@ void Player::draw(render::Surface& target, const View& view) {
   render::Point topLeft = toView.apply({static_cast<float>(r.xmin), static_cast<float>(r.ymin)});
   render::Point bottomRight = toView.apply({static_cast<float>(r.xmax), static_cast<float>(r.ymax)});
   fillRect(target, topLeft.x, topLeft.y, bottomRight.x, bottomRight.y, opaque(view.stageColor));
-  drawList(target, root_->displayList(), toView, render::ColorTransform{}, 0);
+  const DisplayList& list = root_->displayList();
+  drawRange(target, list.begin(), list.end(), toView, render::ColorTransform{}, 0);
 }
 
-void Player::drawList(render::Surface& target, const DisplayList& list,
-                      const render::Matrix& toPixels, const render::ColorTransform& color,
-                      unsigned nesting) {
-  for (const auto& [depth, object] : list) {
-    // Masks are not drawn as pictures of their own; clipping by them comes with compositing.
-    if (object.clipDepth != 0 || !object.visible) continue;
-    const render::Matrix m = toPixels * object.matrix;
-    const render::ColorTransform c = color * object.colorTransform;
-    if (object.sprite) {
-      if (nesting < context_.maxNesting)
-        drawList(target, object.sprite->displayList(), m, c, nesting + 1);
+void Player::drawRange(render::Surface& target, Iterator begin, Iterator end,
+                       const render::Matrix& toPixels, const render::ColorTransform& color,
+                       unsigned nesting) {
+  for (Iterator it = begin; it != end;) {
+    const auto& [depth, object] = *it;
+    ++it;
+    if (object.clipDepth == 0) {
+      drawObject(target, object, toPixels, color, nesting);
       continue;
     }
-    if (const render::Shape* shape = dictionary_.shape(object.characterId))
-      renderer_.drawShape(target, *shape, m, c);
+    // A mask takes the objects above it up to its clip depth.
+    Iterator last = it;
+    while (last != end && last->first <= object.clipDepth) ++last;
+    drawMasked(target, object, it, last, toPixels, color, nesting);
+    it = last;
+  }
+}
+
+void Player::drawObject(render::Surface& target, const DisplayObject& object,
+                        const render::Matrix& toPixels, const render::ColorTransform& color,
+                        unsigned nesting) {
+  if (!object.visible) return;
+  const render::Matrix m = toPixels * object.matrix;
+  const render::ColorTransform c = color * object.colorTransform;
+  if (object.sprite) {
+    if (nesting < context_.maxNesting) {
+      const DisplayList& inner = object.sprite->displayList();
+      drawRange(target, inner.begin(), inner.end(), m, c, nesting + 1);
+    }
+    return;
+  }
+  if (const render::Shape* shape = dictionary_.shape(object.characterId))
+    renderer_.drawShape(target, *shape, m, c);
+}
+
+void Player::drawMasked(render::Surface& target, const DisplayObject& mask, Iterator begin,
+                        Iterator end, const render::Matrix& toPixels,
+                        const render::ColorTransform& color, unsigned nesting) {
+  if (masksOpen_ >= context_.maxNesting) return;  // masks inside masks without end
+  if (maskLayers_.size() <= masksOpen_) maskLayers_.push_back(std::make_unique<MaskLayer>());
+  MaskLayer& layer = *maskLayers_[masksOpen_];
+  ++masksOpen_;
+  // The mask's shapes count by where they are, not by their colour: all opaque white.
+  render::ColorTransform white;
+  white.mr = white.mg = white.mb = white.ma = 0;
+  white.ar = white.ag = white.ab = white.aa = 255;
+  layer.mask.resize(target.width(), target.height());  // cleared to transparent
+  DisplayObject maskShape = mask;
+  maskShape.clipDepth = 0;
+  maskShape.visible = true;
+  drawObject(layer.mask, maskShape, toPixels, white, nesting);
+  layer.content.resize(target.width(), target.height());
+  drawRange(layer.content, begin, end, toPixels, color, nesting);
+  --masksOpen_;
+
+  for (int y = 0; y < target.height(); ++y) {
+    std::uint32_t* dst = target.row(y);
+    const std::uint32_t* cover = layer.mask.row(y);
+    const std::uint32_t* src = layer.content.row(y);
+    for (int x = 0; x < target.width(); ++x) {
+      const std::uint32_t m = cover[x] >> 24;
+      const std::uint32_t s = src[x];
+      if (m == 0 || s == 0) continue;
+      // dst = src * m + dst * (1 - srcAlpha * m), per premultiplied channel
+      const std::uint32_t keep = 255 * 255 - (s >> 24) * m;
+      std::uint32_t out = 0;
+      for (int shift = 0; shift < 32; shift += 8) {
+        const std::uint32_t sc = (s >> shift) & 0xFF, dc = (dst[x] >> shift) & 0xFF;
+        const std::uint32_t v = (sc * m * 255 + dc * keep + 255 * 255 / 2) / (255 * 255);
+        out |= std::min<std::uint32_t>(v, 255) << shift;
+      }
+      dst[x] = out;
+    }
   }
 }
 

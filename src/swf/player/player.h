@@ -69,8 +69,24 @@ class Player {
   void draw(render::Surface& target, const View& view);
 
  private:
-  void drawList(render::Surface& target, const DisplayList& list, const render::Matrix& toPixels,
-                const render::ColorTransform& color, unsigned nesting);
+  using Iterator = DisplayList::const_iterator;
+  void drawRange(render::Surface& target, Iterator begin, Iterator end,
+                 const render::Matrix& toPixels, const render::ColorTransform& color,
+                 unsigned nesting);
+  void drawObject(render::Surface& target, const DisplayObject& object,
+                  const render::Matrix& toPixels, const render::ColorTransform& color,
+                  unsigned nesting);
+  // The objects of [begin, end) seen only where `mask` covers.
+  void drawMasked(render::Surface& target, const DisplayObject& mask, Iterator begin,
+                  Iterator end, const render::Matrix& toPixels,
+                  const render::ColorTransform& color, unsigned nesting);
+
+  // Surfaces of the masks being drawn, one pair per mask inside a mask; kept between frames.
+  struct MaskLayer {
+    render::Surface mask, content;
+  };
+  std::vector<std::unique_ptr<MaskLayer>> maskLayers_;
+  std::size_t masksOpen_ = 0;
 
   Movie movie_;
   PlayerOptions options_;
