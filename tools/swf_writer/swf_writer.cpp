@@ -496,14 +496,14 @@ Bytes SwfBuilder::fws() const {
 }
 
 Bytes SwfBuilder::cwsOf(const Bytes& fws) {
+  if (fws.size() < 8) throw std::runtime_error("not an FWS file");
   uLongf n = compressBound(static_cast<uLong>(fws.size()));
-  Bytes z(n);
-  if (compress2(z.data(), &n, fws.data() + 8, static_cast<uLong>(fws.size() - 8), 9) != Z_OK)
-    throw std::runtime_error("compress2 failed");
-  z.resize(n);
-  Bytes out(fws.begin(), fws.begin() + 8);
+  Bytes out(8 + n);
+  std::copy_n(fws.data(), 8, out.data());
   out[0] = 'C';
-  out.insert(out.end(), z.begin(), z.end());
+  if (compress2(out.data() + 8, &n, fws.data() + 8, static_cast<uLong>(fws.size() - 8), 9) != Z_OK)
+    throw std::runtime_error("compress2 failed");
+  out.resize(8 + n);
   return out;
 }
 
