@@ -55,6 +55,13 @@ void expectSample(const swf::Movie& m) {
   EXPECT_EQ(m.frames[0].labels, std::vector<std::string>{"start"});
   EXPECT_EQ(m.frames[2].labels, std::vector<std::string>{"end"});
   EXPECT_EQ(m.frames[1].actions, std::vector<FrameAction>{{ActionKind::Stop}});
+  // The whole action bytes stay reachable for the interpreter, not only the decoded few.
+  ASSERT_EQ(m.frames[1].actionTags.size(), 1u);
+  const auto kept = m.payload(m.frames[1].actionTags[0]);
+  Bytes expected = act::pushString("x");
+  expected.push_back(0x07);
+  expected.push_back(0);
+  EXPECT_EQ(Bytes(kept.begin(), kept.end()), expected);
   EXPECT_EQ(m.frames[2].actions,
             (std::vector<FrameAction>{{ActionKind::GotoFrame, 0}, {ActionKind::Play}}));
   ASSERT_EQ(m.frames[0].displayTags.size(), 2u);

@@ -107,6 +107,27 @@ TEST(Player, PlacementsMoveReplaceAndRemoveObjects) {
   }
 }
 
+TEST(Player, FirstFormPlaceAndRemoveTags) {
+  SwfBuilder b = stage(2);
+  defineRect(b, 1, Rgba{255, 0, 0}, 0, 0, 10, 10, 1);
+  // PlaceObject: id 1, depth 3, a translation to (40, 40) pixels, a CXFORM adding blue.
+  swfwrite::BitWriter w;
+  w.bytes({1, 0, 3, 0});
+  swfwrite::matrix(w, Matrix::translate(40 * kPx, 40 * kPx));
+  swfwrite::ColorTransform blue;
+  blue.ab = 255;
+  swfwrite::colorTransform(w, blue, false);
+  b.tag(4, w.take()).showFrame();
+  b.tag(5, {1, 0, 3, 0}).showFrame().end();  // RemoveObject: id 1 at depth 3
+  auto p = load(b);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(rgb(draw(*p), 45, 45), 0xFF00FFu);
+  EXPECT_EQ(rgb(draw(*p), 35, 35), 0xFFFFFFu);
+  p->step();
+  EXPECT_TRUE(p->displayList().empty());
+  EXPECT_EQ(rgb(draw(*p), 45, 45), 0xFFFFFFu);
+}
+
 TEST(Player, MatrixAndColourTransformWithAlpha) {
   SwfBuilder b = stage();
   defineRect(b, 1, Rgba{255, 0, 0}, 0, 0, 10, 10);
