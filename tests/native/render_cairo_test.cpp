@@ -191,6 +191,8 @@ std::vector<StrokeCase> strokeCases() {
       {"miter over its limit", zigzag, 5, CapStyle::None, JoinStyle::Miter, 1.5},
       {"closed square, miter", square, 8, CapStyle::None, JoinStyle::Miter, 3},
       {"curve", arc, 4.5, CapStyle::Round, JoinStyle::Round, 3},
+      {"wide curve", {{14, 76}, {82, 76, true, 48, 0}}, 22, CapStyle::Square, JoinStyle::Round, 3},
+      {"crossing itself", {{10, 10}, {86, 70}, {86, 10}, {10, 70}}, 5, CapStyle::Round, JoinStyle::Miter, 4},
   };
 }
 
@@ -255,13 +257,13 @@ TEST_P(CairoStroke, MatchesCairo) {
   const Diff d = compare(ours, surface, c.name);
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
-  // A stroke's outline has no crossings of its own here: every pixel within the tolerance.
+  // Stroke outlines are filled non-zero, where crossings are exact: every pixel within bounds.
   EXPECT_LE(d.max, kMaxChannelDiff) << c.name;
   EXPECT_LE(d.mean, kMeanChannelDiff) << c.name;
   if (std::getenv("TL_RENDER_DIFF")) std::printf("%-24s max %3d mean %.3f\n", c.name, d.max, d.mean);
 }
 
-INSTANTIATE_TEST_SUITE_P(Polylines, CairoStroke, ::testing::Range<std::size_t>(0, 7));
+INSTANTIATE_TEST_SUITE_P(Polylines, CairoStroke, ::testing::Range<std::size_t>(0, 9));
 
 }  // namespace
 

@@ -93,7 +93,7 @@ void CoverageRasterizer::addEdge(double x0, double y0, double x1, double y1, std
 
 // The signed area the part of `e` inside row y adds to each cell of the row: the exact area
 // between the line and the row's right end, spread over the cells it crosses.
-void CoverageRasterizer::accumulate(const Edge& e, int y, float& minX, float& maxX) {
+void CoverageRasterizer::accumulate(const Edge& e, int y) {
   const float ya = std::max(static_cast<float>(y), e.y0);
   const float yb = std::min(static_cast<float>(y + 1), e.y1);
   if (!(yb > ya)) return;
@@ -102,13 +102,12 @@ void CoverageRasterizer::accumulate(const Edge& e, int y, float& minX, float& ma
   const float xb = std::clamp(e.x0 + (yb - e.y0) * e.dxdy, 0.0f, w);
   const float d = (yb - ya) * e.dir;
   const float x0 = std::min(xa, xb), x1 = std::max(xa, xb);
-  minX = std::min(minX, x0);
-  maxX = std::max(maxX, x1);
   float* a = area_.data();
   const float x0floor = std::floor(x0);
   const int x0i = static_cast<int>(x0floor);
   const float x1ceil = std::ceil(x1);
   const int x1i = static_cast<int>(x1ceil);
+  cells_.push_back({x0i, std::max(x1i, x0i + 1)});
   if (x1i <= x0i + 1) {
     const float xmf = 0.5f * (xa + xb) - x0floor;
     a[x0i] += d - d * xmf;
@@ -134,6 +133,54 @@ void CoverageRasterizer::accumulate(const Edge& e, int y, float& minX, float& ma
   a[x1i] += d * am;
 }
 
+namespace {
+
+inline float fold(float acc, FillRule rule) {
+  float v = std::fabs(acc);
+  if (rule == FillRule::NonZero) return std::min(v, 1.0f);
+  if (v > 1.0f) {
+    v = std::fmod(v, 2.0f);
+    if (v > 1.0f) v = 2.0f - v;
+  }
+  return v;
+}
+
+// Coverage this close to 0 or 1 is rounding, not geometry.
+constexpr float kNone = 1.0f / 1024;
+
+}  // namespace
+
+// Sums one layer's areas along the row: per pixel over the cells that lines touched, and as
+// runs of one coverage in the gaps between them, where the winding cannot change.
+void CoverageRasterizer::emitLayer(std::uint32_t layer, int y, FillRule rule, RowSink& sink) {
+  if (cells_.empty()) return;
+  std::sort(cells_.begin(), cells_.end(),
+            [](const Cells& l, const Cells& r) { return l.first < r.first; });
+  float* area = area_.data();
+  float* cover = cover_.data();
+  float acc = 0;
+  int x = cells_[0].first;  // first pixel not yet reported
+  std::size_t k = 0;
+  while (k < cells_.size()) {
+    const int first = cells_[k].first;
+    int last = cells_[k].last;
+    for (++k; k < cells_.size() && cells_[k].first <= last + 1; ++k) last = std::max(last, cells_[k].last);
+    if (first > x) {
+      const float c = fold(acc, rule);
+      if (c > kNone) sink.layerRun(layer, y, x, std::min(first, width_), c >= 1 - kNone ? 1.0f : c);
+    }
+    const int end = std::min(last + 1, width_);  // cells at or past the right border are not pixels
+    for (int cx = first; cx < end; ++cx) {
+      acc += area[cx];
+      area[cx] = 0;
+      cover[cx - first] = fold(acc, rule);
+    }
+    for (int cx = std::max(end, first); cx <= last; ++cx) area[cx] = 0;
+    if (end > first) sink.layerSpan(layer, y, first, end, cover);
+    x = last + 1;
+  }
+}
+
 void CoverageRasterizer::sweep(FillRule rule, RowSink& sink) {
   if (edges_.empty()) return;
   // Counting sort by first row, so rows are entered in order without a comparison sort.
@@ -156,8 +203,6 @@ void CoverageRasterizer::sweep(FillRule rule, RowSink& sink) {
   active_.clear();
   std::size_t next = 0;
   const std::size_t total = sorted_.size();
-  float* area = area_.data();
-  float* cover = cover_.data();
   for (int y = top_; y < bottom_; ++y) {
     std::erase_if(active_, [&](std::uint32_t i) { return sorted_[i].row1 <= y; });
     bool added = false;
@@ -179,35 +224,11 @@ void CoverageRasterizer::sweep(FillRule rule, RowSink& sink) {
     std::size_t i = 0;
     while (i < active_.size()) {
       const std::uint32_t layer = sorted_[active_[i]].layer;
-      float minX = static_cast<float>(width_), maxX = 0;
+      cells_.clear();
       for (; i < active_.size() && sorted_[active_[i]].layer == layer; ++i) {
-        accumulate(sorted_[active_[i]], y, minX, maxX);
+        accumulate(sorted_[active_[i]], y);
       }
-      if (maxX < minX) continue;
-      const int x0 = static_cast<int>(std::floor(minX));
-      const int last = std::min(static_cast<int>(std::ceil(maxX)) + 1, width_ + 1);
-      const int x1 = std::min(static_cast<int>(std::ceil(maxX)) + 1, width_);
-      float acc = 0;
-      if (rule == FillRule::NonZero) {
-        for (int x = x0; x < x1; ++x) {
-          acc += area[x];
-          area[x] = 0;
-          cover[x - x0] = std::min(std::fabs(acc), 1.0f);
-        }
-      } else {
-        for (int x = x0; x < x1; ++x) {
-          acc += area[x];
-          area[x] = 0;
-          float v = std::fabs(acc);
-          if (v > 1.0f) {
-            v = std::fmod(v, 2.0f);
-            if (v > 1.0f) v = 2.0f - v;
-          }
-          cover[x - x0] = v;
-        }
-      }
-      for (int x = x1; x <= last; ++x) area[x] = 0;
-      if (x1 > x0) sink.layerSpan(layer, y, x0, x1, cover);
+      emitLayer(layer, y, rule, sink);
     }
     sink.endRow(y);
   }

@@ -24,15 +24,21 @@ class CoverageRasterizer {
   // dropped. Once `maxLines` lines are held, further lines are dropped.
   void addLine(double x0, double y0, double x1, double y1, std::uint32_t layer, int dir = 1);
   bool empty() const { return edges_.empty(); }
+  bool full() const { return edges_.size() >= maxLines; }
   std::size_t lineCount() const { return edges_.size(); }
-  static constexpr std::size_t maxLines = std::size_t{1} << 22;
+  static constexpr std::size_t maxLines = std::size_t{1} << 21;
 
-  // Called once per row and layer that has coverage on that row, left to right within
-  // [x0, x1): cover[i] is the coverage (0..1) of pixel x0 + i.
+  // Receives the coverage of each row, layer by layer, left to right within a layer: near
+  // edges per pixel (cover[i] is the coverage, 0..1, of pixel x0 + i), between edges as runs of
+  // one coverage. Pixels not reported are not covered.
   struct RowSink {
     virtual void beginRow(int y) = 0;
     virtual void layerSpan(std::uint32_t layer, int y, int x0, int x1, const float* cover) = 0;
+    virtual void layerRun(std::uint32_t layer, int y, int x0, int x1, float cover) = 0;
     virtual void endRow(int y) = 0;
+
+   protected:
+    ~RowSink() = default;
   };
   // Sweeps every row that has lines, in order; layers of one row arrive in increasing order.
   void sweep(FillRule rule, RowSink& sink);
@@ -50,7 +56,8 @@ class CoverageRasterizer {
   };
   void addClippedY(double x0, double y0, double x1, double y1, std::uint32_t layer, int dir);
   void addEdge(double x0, double y0, double x1, double y1, std::uint32_t layer, int dir);
-  void accumulate(const Edge& e, int y, float& minX, float& maxX);
+  void accumulate(const Edge& e, int y);
+  void emitLayer(std::uint32_t layer, int y, FillRule rule, RowSink& sink);
 
   int width_ = 0, height_ = 0;
   int top_ = 0, bottom_ = 0;
@@ -60,6 +67,10 @@ class CoverageRasterizer {
   std::vector<std::uint32_t> active_;    // indices into sorted_, ordered by layer
   std::vector<float> area_;              // one row of signed area, width + 2
   std::vector<float> cover_;             // one row of coverage
+  struct Cells {
+    std::int32_t first, last;  // area cells written by one line on one row
+  };
+  std::vector<Cells> cells_;
 };
 
 }  // namespace swf::render

@@ -8,6 +8,13 @@ namespace {
 
 float clamp255(float v) { return std::clamp(v, 0.0f, 255.0f); }
 
+// Straight colour in 0..1 to premultiplied 0xAARRGGBB.
+std::uint32_t premultiply(const float* c) {
+  auto ch = [](float v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+  const float a = c[3];
+  return ch(a) << 24 | ch(c[0] * a) << 16 | ch(c[1] * a) << 8 | ch(c[2] * a);
+}
+
 float srgbToLinear(float c) {
   return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
 }
@@ -15,7 +22,7 @@ float linearToSrgb(float c) {
   return c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
 }
 
-void buildTable(const FillStyle& style, const ColorTransform& cx, Paint& out) {
+void buildTable(const FillStyle& style, const ColorTransform& cx, GradientTable& table) {
   const bool linear = style.interpolation == Interpolation::LinearRgb;
   // Stops in straight colour, 0..1, in the space they are interpolated in.
   struct Stop {
@@ -52,7 +59,7 @@ void buildTable(const FillStyle& style, const ColorTransform& cx, Paint& out) {
     if (linear) {
       for (int j = 0; j < 3; ++j) c[j] = linearToSrgb(c[j]);
     }
-    out.table[i] = {c[0] * c[3], c[1] * c[3], c[2] * c[3], c[3]};
+    table[i] = premultiply(c);
   }
 }
 
@@ -86,15 +93,14 @@ Rgba transformColor(const Rgba& c, const ColorTransform& cx) {
 }
 
 void preparePaint(const FillStyle& style, const Matrix& shapeToPixels, const ColorTransform& cx,
-                  Paint& out) {
+                  Paint& out, GradientTable& table) {
   out.kind = Paint::Kind::None;
   switch (style.kind) {
     case FillKind::Solid: {
       const Rgba c = transformColor(style.color, cx);
-      const float a = c.a / 255.0f;
+      const float straight[4] = {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
       out.kind = c.a == 0 ? Paint::Kind::None : Paint::Kind::Solid;
-      out.color = {c.r / 255.0f * a, c.g / 255.0f * a, c.b / 255.0f * a, a};
-      out.opaque = c.a == 255;
+      out.color = premultiply(straight);
       return;
     }
     case FillKind::Bitmap:
@@ -105,17 +111,16 @@ void preparePaint(const FillStyle& style, const Matrix& shapeToPixels, const Col
       break;
   }
   if (style.stops.empty()) return;
-  buildTable(style, cx, out);
+  buildTable(style, cx, table);
+  out.table = table.data();
   out.spread = style.spread;
   // Gradient square (-16384..16384) to pixels; its inverse takes pixels to unit space.
   const Matrix m = shapeToPixels * style.matrix;
   const double det = m.a * m.d - m.b * m.c;
   if (!std::isfinite(det) || std::fabs(det) < 1e-12) {
     // A collapsed gradient shows its last colour, as the ramp seen from far away.
-    const auto& last = out.table[255];
     out.kind = Paint::Kind::Solid;
-    out.color = last;
-    out.opaque = last[3] >= 1.0f;
+    out.color = table[255];
     return;
   }
   double ia = m.d / det, ib = -m.b / det, ic = -m.c / det, id = m.a / det;
@@ -145,13 +150,13 @@ void preparePaint(const FillStyle& style, const Matrix& shapeToPixels, const Col
   }
 }
 
-void paintSpan(const Paint& paint, int x, int y, int n, float* rgba) {
+void paintSpan(const Paint& paint, int x, int y, int n, std::uint32_t* out) {
   switch (paint.kind) {
     case Paint::Kind::None:
-      std::fill(rgba, rgba + 4 * n, 0.0f);
+      std::fill(out, out + n, 0u);
       return;
     case Paint::Kind::Solid:
-      for (int i = 0; i < n; ++i) std::copy(paint.color.begin(), paint.color.end(), rgba + 4 * i);
+      std::fill(out, out + n, paint.color);
       return;
     default:
       break;
@@ -160,10 +165,7 @@ void paintSpan(const Paint& paint, int x, int y, int n, float* rgba) {
   double gx = paint.ua * px + paint.uc * py + paint.utx;
   double gy = paint.ub * px + paint.ud * py + paint.uty;
   const double sx = paint.ua, sy = paint.ub;
-  const auto put = [&](int i, int index) {
-    const auto& c = paint.table[index];
-    std::copy(c.begin(), c.end(), rgba + 4 * i);
-  };
+  const auto put = [&](int i, int index) { out[i] = paint.table[index]; };
   if (paint.kind == Paint::Kind::Linear) {
     for (int i = 0; i < n; ++i, gx += sx) put(i, spreadIndex(static_cast<float>(gx), paint.spread));
   } else if (paint.kind == Paint::Kind::Radial) {

@@ -13,25 +13,33 @@ namespace swf::render {
 struct Paint {
   enum class Kind : std::uint8_t { None, Solid, Linear, Radial, Focal };
   Kind kind = Kind::None;
-  std::array<float, 4> color{};  // Solid: premultiplied r, g, b, a in 0..1
-  bool opaque = false;           // Solid with alpha 1
+  std::uint32_t color = 0;  // Solid: premultiplied 0xAARRGGBB
   // Gradients: pixel centre to the gradient's unit space (linear: x in 0..1 across the ramp;
   // radial: distance 1 at the rim).
   double ua = 1, ub = 0, uc = 0, ud = 1, utx = 0, uty = 0;
   SpreadMode spread = SpreadMode::Pad;
   float focal = 0;
-  std::array<std::array<float, 4>, 256> table{};  // premultiplied colours by ratio
+  const std::uint32_t* table = nullptr;  // gradients: 256 premultiplied colours by ratio
 };
+
+using GradientTable = std::array<std::uint32_t, 256>;
+
+// Whether the style needs a gradient table to be prepared.
+inline bool needsTable(const FillStyle& style) {
+  return style.kind == FillKind::LinearGradient || style.kind == FillKind::RadialGradient ||
+         style.kind == FillKind::FocalGradient;
+}
 
 // Straight colour through the colour transform, clamped to 0..255.
 Rgba transformColor(const Rgba& c, const ColorTransform& cx);
 
-// Fills `out` for `style` drawn with `shapeToPixels`. Bitmap fills and fills that cannot be
-// drawn (no stops) give Kind::None, which paints nothing.
+// Fills `out` for `style` drawn with `shapeToPixels`; a gradient's colours go into `table`,
+// which `out` then points to. Bitmap fills and fills that cannot be drawn (no stops) give
+// Kind::None, which paints nothing.
 void preparePaint(const FillStyle& style, const Matrix& shapeToPixels, const ColorTransform& cx,
-                  Paint& out);
+                  Paint& out, GradientTable& table);
 
-// Premultiplied colours (r, g, b, a in 0..1) of pixels x..x+n-1 of row y, 4 floats each.
-void paintSpan(const Paint& paint, int x, int y, int n, float* rgba);
+// Premultiplied colours (0xAARRGGBB) of pixels x..x+n-1 of row y.
+void paintSpan(const Paint& paint, int x, int y, int n, std::uint32_t* out);
 
 }  // namespace swf::render

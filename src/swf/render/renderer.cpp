@@ -52,10 +52,11 @@ struct Renderer::Impl final : CoverageRasterizer::RowSink, PolygonSink {
   CoverageRasterizer raster;
   Stroker stroker;
   std::vector<Paint> paints;     // by fill index (1-based; entry 0 unused)
+  std::vector<GradientTable> tables;  // of the gradient fills of one draw
   std::vector<std::uint8_t> used;
   Paint strokePaint;
   std::vector<float> rowColor;   // premultiplied colour of one row, weighted by coverage
-  std::vector<float> spanColor;  // one span's paint
+  std::vector<std::uint32_t> spanColor;  // one span's paint
   std::vector<Vec> polyline;
   std::vector<std::uint8_t> polySmooth;
   Surface* target = nullptr;
@@ -69,35 +70,64 @@ struct Renderer::Impl final : CoverageRasterizer::RowSink, PolygonSink {
   // CoverageRasterizer::RowSink
   void beginRow(int) override {}
   void layerSpan(std::uint32_t layer, int y, int x0, int x1, const float* cover) override;
+  void layerRun(std::uint32_t layer, int y, int x0, int x1, float cover) override;
+  void paintCovered(std::uint32_t layer, int y, int x0, int x1, const float* cover, float coverRun);
   void endRow(int y) override;
   // PolygonSink: stroke outlines, already turned alike for the non-zero rule.
   void polygon(const Vec* p, int n) override;
 };
 
 void Renderer::Impl::layerSpan(std::uint32_t layer, int y, int x0, int x1, const float* cover) {
+  paintCovered(layer, y, x0, x1, cover, 0);
+}
+
+void Renderer::Impl::layerRun(std::uint32_t layer, int y, int x0, int x1, float cover) {
+  paintCovered(layer, y, x0, x1, nullptr, cover);
+}
+
+// Pixels x0..x1-1 of row y, covered per pixel (`cover`) or all alike (`coverRun`).
+void Renderer::Impl::paintCovered(std::uint32_t layer, int y, int x0, int x1, const float* cover,
+                            float coverRun) {
   const Paint& paint = direct ? *direct : paints[layer];
+  if (paint.kind == Paint::Kind::None) return;
   const int n = x1 - x0;
-  std::uint32_t* dst = target->row(y) + x0;
   if (direct) {
+    std::uint32_t* dst = target->row(y) + x0;
     if (paint.kind == Paint::Kind::Solid) {
-      compositeSolid(dst, cover, n, paint.color.data());
-    } else if (paint.kind != Paint::Kind::None) {
+      if (cover) {
+        compositeSolid(dst, cover, n, paint.color);
+      } else {
+        compositeSolidRun(dst, n, coverRun, paint.color);
+      }
+    } else {
       paintSpan(paint, x0, y, n, spanColor.data());
-      compositeCovered(dst, cover, n, spanColor.data());
+      compositeColors(dst, cover, coverRun, n, spanColor.data());
     }
     return;
   }
-  if (paint.kind == Paint::Kind::None) return;
+  // Several fills: their coverage-weighted colours add up, so where two fills share an edge
+  // their coverages sum to one and nothing of the background shows through.
   float* acc = rowColor.data() + 4 * x0;
+  auto channels = [](std::uint32_t p, float* out) {
+    out[0] = static_cast<float>((p >> 16) & 255);
+    out[1] = static_cast<float>((p >> 8) & 255);
+    out[2] = static_cast<float>(p & 255);
+    out[3] = static_cast<float>(p >> 24);
+  };
   if (paint.kind == Paint::Kind::Solid) {
-    const float* c = paint.color.data();
+    float c4[4];
+    channels(paint.color, c4);
     for (int i = 0; i < n; ++i) {
-      for (int k = 0; k < 4; ++k) acc[4 * i + k] += c[k] * cover[i];
+      const float c = cover ? cover[i] : coverRun;
+      for (int k = 0; k < 4; ++k) acc[4 * i + k] += c * c4[k];
     }
   } else {
     paintSpan(paint, x0, y, n, spanColor.data());
     for (int i = 0; i < n; ++i) {
-      for (int k = 0; k < 4; ++k) acc[4 * i + k] += spanColor[4 * i + k] * cover[i];
+      const float c = cover ? cover[i] : coverRun;
+      float c4[4];
+      channels(spanColor[i], c4);
+      for (int k = 0; k < 4; ++k) acc[4 * i + k] += c * c4[k];
     }
   }
   if (dirty0 >= dirty1) {
@@ -113,7 +143,7 @@ void Renderer::Impl::endRow(int y) {
   if (dirty0 >= dirty1) return;
   float* acc = rowColor.data() + 4 * dirty0;
   const int n = dirty1 - dirty0;
-  compositeColors(target->row(y) + dirty0, n, acc);
+  compositeSums(target->row(y) + dirty0, n, acc);
   std::fill(acc, acc + 4 * n, 0.0f);
   dirty0 = dirty1 = 0;
 }
@@ -139,15 +169,23 @@ void Renderer::Impl::drawFills(const Shape& shape, const Matrix& m, const ColorT
       if (f1) raster.addLine(from.x, from.y, to.x, to.y, f1, 1);
       if (f0) raster.addLine(from.x, from.y, to.x, to.y, f0, -1);
       from = to;
+      return !raster.full();
     });
+    if (raster.full()) break;
   }
   if (raster.empty()) return;
   if (paints.size() < fillCount + 1) paints.resize(fillCount + 1);
+  std::size_t gradients = 0;
+  for (std::size_t i = 1; i <= fillCount; ++i) gradients += used[i] && needsTable(shape.fills[i - 1]);
+  // Solid fills are given table 0 too but never write it.
+  if (tables.size() < std::max<std::size_t>(gradients, 1)) tables.resize(std::max<std::size_t>(gradients, 1));
   int layers = 0;
   std::uint32_t only = 0;
+  std::size_t table = 0;
   for (std::size_t i = 1; i <= fillCount; ++i) {
     if (!used[i]) continue;
-    preparePaint(shape.fills[i - 1], m, cx, paints[i]);
+    const FillStyle& style = shape.fills[i - 1];
+    preparePaint(style, m, cx, paints[i], tables[needsTable(style) ? table++ : 0]);
     ++layers;
     only = static_cast<std::uint32_t>(i);
   }
@@ -183,6 +221,9 @@ void Renderer::Impl::drawStrokes(const Shape& shape, const Matrix& m, const Colo
     style.endCap = ls.endCap;
     style.join = ls.join;
     style.miterLimit = std::max(1.0, static_cast<double>(ls.miterLimit));
+    style.clipX0 = style.clipY0 = -1;
+    style.clipX1 = target->width() + 1;
+    style.clipY1 = target->height() + 1;
     const double margin = style.halfWidth * std::max(style.miterLimit, 1.5) + 2;
     const VisibleArea area{-margin, -margin, target->width() + margin, target->height() + margin};
     raster.reset(target->width(), target->height());
@@ -201,17 +242,22 @@ void Renderer::Impl::drawStrokes(const Shape& shape, const Matrix& m, const Colo
       flattenSegments(path, m, area, [&](Vec p, bool smooth) {
         polyline.push_back(p);
         polySmooth.push_back(smooth ? 1 : 0);
-      });
+        return polyline.size() < CoverageRasterizer::maxLines;
+      }, style.halfWidth);
+      if (polyline.size() >= CoverageRasterizer::maxLines || raster.full()) break;
       runEnd = path.segments.back().to;
     }
     strokeRun(style, !ls.noClose && runStart == runEnd && polyline.size() > 2);
+    // A layer cut short by the limits: the rest of its paths are not drawn.
+    while (i < n && shape.paths[i].line == line) ++i;
     if (raster.empty()) continue;
+    if (tables.empty()) tables.resize(1);
     if (ls.hasFill) {
-      preparePaint(ls.fill, m, cx, strokePaint);
+      preparePaint(ls.fill, m, cx, strokePaint, tables[0]);
     } else {
       FillStyle solid;
       solid.color = ls.color;
-      preparePaint(solid, m, cx, strokePaint);
+      preparePaint(solid, m, cx, strokePaint, tables[0]);
     }
     direct = &strokePaint;
     raster.sweep(FillRule::NonZero, *this);
@@ -230,7 +276,7 @@ void Renderer::drawShape(Surface& target, const Shape& shape, const Matrix& toPi
   const std::size_t w = static_cast<std::size_t>(target.width());
   if (r.rowColor.size() < 4 * w) {
     r.rowColor.assign(4 * w, 0.0f);
-    r.spanColor.assign(4 * w, 0.0f);
+    r.spanColor.assign(w, 0u);
   }
   r.dirty0 = r.dirty1 = 0;
   r.drawFills(shape, toPixels, color);

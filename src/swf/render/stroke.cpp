@@ -40,11 +40,16 @@ void emitOriented(std::vector<Vec>& ring, PolygonSink& sink) {
 // Appends points of the circle of radius r round c from angle `from` through `sweep` radians,
 // excluding the first point and including the last, close enough to stay within a tenth of a
 // pixel of the circle.
-void Stroker::arc(Vec c, double r, double from, double sweep) {
+void Stroker::arc(Vec c, double r, double from, double sweep, const StrokeStyle& style) {
+  if (c.x + r < style.clipX0 || c.x - r > style.clipX1 || c.y + r < style.clipY0 ||
+      c.y - r > style.clipY1) {
+    out_.push_back({c.x + r * std::cos(from + sweep), c.y + r * std::sin(from + sweep)});
+    return;
+  }
   const double tol = std::min(0.1, r * 0.5);
   const double step = 2.0 * std::acos(1.0 - tol / r);
-  int n = std::isfinite(step) && step > 0 ? static_cast<int>(std::ceil(std::fabs(sweep) / step)) : 2;
-  n = std::clamp(n, 1, 256);
+  const double pieces = std::ceil(std::fabs(sweep) / step);
+  const int n = pieces >= 1 && pieces <= 256 ? static_cast<int>(pieces) : pieces > 256 ? 256 : 1;
   for (int i = 1; i <= n; ++i) {
     const double a = from + sweep * i / n;
     out_.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
@@ -53,7 +58,8 @@ void Stroker::arc(Vec c, double r, double from, double sweep) {
 
 // Continues the outline round the cap at p, from the normal side to the other; u points out of
 // the line.
-void Stroker::cap(Vec p, Vec u, double hw, CapStyle style) {
+void Stroker::cap(Vec p, Vec u, const StrokeStyle& stroke, CapStyle style) {
+  const double hw = stroke.halfWidth;
   const Vec n = normal(u) * hw;
   switch (style) {
     case CapStyle::None:
@@ -69,7 +75,7 @@ void Stroker::cap(Vec p, Vec u, double hw, CapStyle style) {
       // Half a turn through the direction u.
       const double mid = from - kPi / 2;
       const double sweep = std::cos(mid) * u.x + std::sin(mid) * u.y > 0 ? -kPi : kPi;
-      arc(p, hw, from, sweep);
+      arc(p, hw, from, sweep, stroke);
       return;
     }
   }
@@ -85,7 +91,7 @@ void Stroker::side(bool forward, bool cyclic, const StrokeStyle& style) {
   auto smoothAt = [&](std::size_t i) { return forward ? smooth_[i] : smooth_[m - 1 - i]; };
   if (!cyclic) out_.push_back(at(0) + normal(unit(at(0), at(1))) * hw);
   const std::size_t first = cyclic ? 0 : 1, last = cyclic ? m : m - 1;
-  for (std::size_t i = first; i < last; ++i) {
+  for (std::size_t i = first; i < last && out_.size() < maxPoints; ++i) {
     const Vec v = at(i);
     const Vec prev = at((i + m - 1) % m), next = at((i + 1) % m);
     const Vec u0 = unit(prev, v), u1 = unit(v, next);
@@ -116,7 +122,9 @@ void Stroker::side(bool forward, bool cyclic, const StrokeStyle& style) {
       continue;
     }
     out_.push_back(v + o0);
-    const JoinStyle join = smoothAt(i) ? JoinStyle::Bevel : style.join;
+    // Inside a flattened curve the outline follows the offset curve: a round join there is
+    // that curve, and costs a single point when the turn is small beside the width.
+    const JoinStyle join = smoothAt(i) ? JoinStyle::Round : style.join;
     if (join == JoinStyle::Round) {
       const double from = std::atan2(o0.y, o0.x);
       double sweep = std::atan2(o1.y, o1.x) - from;
@@ -125,7 +133,7 @@ void Stroker::side(bool forward, bool cyclic, const StrokeStyle& style) {
       // The arc bulges ahead, in the direction the line came from.
       const double mid = from + sweep / 2;
       if (std::cos(mid) * u0.x + std::sin(mid) * u0.y < 0) sweep += sweep > 0 ? -2 * kPi : 2 * kPi;
-      arc(v, hw, from, sweep);
+      arc(v, hw, from, sweep, style);
       continue;
     }
     if (join == JoinStyle::Miter) {
@@ -148,7 +156,7 @@ void Stroker::dotAt(Vec p, const StrokeStyle& style, PolygonSink& sink) {
   out_.clear();
   if (style.startCap == CapStyle::Round) {
     out_.push_back({p.x + hw, p.y});
-    arc(p, hw, 0, 2 * kPi);
+    arc(p, hw, 0, 2 * kPi, style);
     out_.pop_back();
   } else if (style.startCap == CapStyle::Square) {
     out_ = {{p.x - hw, p.y - hw}, {p.x + hw, p.y - hw}, {p.x + hw, p.y + hw}, {p.x - hw, p.y + hw}};
@@ -189,6 +197,7 @@ void Stroker::stroke(const Vec* points, const std::uint8_t* smooth, std::size_t 
     side(true, true, style);
     const std::size_t split = out_.size();
     side(false, true, style);
+    if (out_.size() >= maxPoints) return;
     const double a = signedArea(out_.data(), split);
     const double b = signedArea(out_.data() + split, out_.size() - split);
     const bool reverse = (std::fabs(a) > std::fabs(b) ? a : b) > 0;
@@ -204,9 +213,10 @@ void Stroker::stroke(const Vec* points, const std::uint8_t* smooth, std::size_t 
   }
   out_.clear();
   side(true, false, style);
-  cap(pts_[m - 1], unit(pts_[m - 2], pts_[m - 1]), hw, style.endCap);
+  cap(pts_[m - 1], unit(pts_[m - 2], pts_[m - 1]), style, style.endCap);
   side(false, false, style);
-  cap(pts_[0], unit(pts_[1], pts_[0]), hw, style.startCap);
+  cap(pts_[0], unit(pts_[1], pts_[0]), style, style.startCap);
+  if (out_.size() >= maxPoints) return;
   sink.polygon(out_.data(), static_cast<int>(out_.size()));
 }
 

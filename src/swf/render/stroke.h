@@ -21,6 +21,9 @@ struct StrokeStyle {
   CapStyle startCap = CapStyle::Round, endCap = CapStyle::Round;
   JoinStyle join = JoinStyle::Round;
   double miterLimit = 3;
+  // Round joins and caps wholly outside this area are drawn as bevels: nobody sees the
+  // difference, and far-off geometry costs no arcs.
+  double clipX0 = -1e300, clipY0 = -1e300, clipX1 = 1e300, clipY1 = 1e300;
 };
 
 struct PolygonSink {
@@ -33,21 +36,22 @@ struct PolygonSink {
 
 class Stroker {
  public:
-  // `smooth[i]` marks a vertex inside a flattened curve, where a bevel is enough whatever the
-  // join style. `closed`: the polyline ends where it starts and is joined there, without caps.
+  // `smooth[i]` marks a vertex inside a flattened curve, joined round (along the offset curve)
+  // whatever the join style. `closed`: the polyline ends where it starts and is joined there, without caps.
   void stroke(const Vec* points, const std::uint8_t* smooth, std::size_t n, bool closed,
               const StrokeStyle& style, PolygonSink& sink);
 
  private:
-  void arc(Vec c, double r, double from, double sweep);
-  void cap(Vec p, Vec u, double hw, CapStyle cap);
+  void arc(Vec c, double r, double from, double sweep, const StrokeStyle& style);
+  void cap(Vec p, Vec u, const StrokeStyle& style, CapStyle cap);
   void side(bool forward, bool cyclic, const StrokeStyle& style);
   void dotAt(Vec p, const StrokeStyle& style, PolygonSink& sink);
 
   std::vector<Vec> pts_;
   std::vector<std::uint8_t> smooth_;
   std::vector<Vec> out_;
-  std::vector<Vec> ring_;
+  // An outline longer than this is not drawn: the rasterizer would drop most of it anyway.
+  static constexpr std::size_t maxPoints = std::size_t{1} << 21;
 };
 
 }  // namespace swf::render

@@ -1,0 +1,270 @@
+// render_bench
+//
+// Draws representative frames at 789x502 with our renderer and with cairo, both in this run, and
+// prints our time over cairo's per frame (below 1: we are faster). Cairo gets the same paths,
+// flattened by our flattener into polygons (fills, even-odd) or polylines (strokes, which cairo
+// strokes itself), and the same gradients as cairo patterns.
+#include <cairo.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include "swf/render/flatten.h"
+#include "swf/render/renderer.h"
+
+namespace {
+
+using namespace swf::render;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kW = 789, kH = 502;
+const Matrix kTwipsToPixels{1.0 / 20, 0, 0, 1.0 / 20, 0, 0};
+
+template <class F>
+double timePerCall(F&& f) {
+  int reps = 1;
+  while (true) {
+    auto t0 = Clock::now();
+    for (int i = 0; i < reps; ++i) f();
+    double s = std::chrono::duration<double>(Clock::now() - t0).count();
+    if (s > 0.05 || reps >= (1 << 16)) break;
+    reps *= 2;
+  }
+  double best = 1e30;
+  for (int round = 0; round < 5; ++round) {
+    auto t0 = Clock::now();
+    for (int i = 0; i < reps; ++i) f();
+    best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count() / reps);
+  }
+  return best;
+}
+
+Point tw(double x, double y) { return {static_cast<float>(x * 20), static_cast<float>(y * 20)}; }
+
+struct Frame {
+  const char* name;
+  std::vector<Shape> shapes;
+};
+
+Path polygonPath(const std::vector<std::pair<double, double>>& pts, std::uint32_t fill1) {
+  Path p;
+  p.fill1 = fill1;
+  p.start = tw(pts[0].first, pts[0].second);
+  for (std::size_t i = 1; i <= pts.size(); ++i) {
+    const auto& q = pts[i % pts.size()];
+    p.segments.push_back({{}, tw(q.first, q.second), false});
+  }
+  return p;
+}
+
+// A disc of eight quadratic arcs.
+Path discPath(double cx, double cy, double r, std::uint32_t fill1) {
+  Path p;
+  p.fill1 = fill1;
+  const double k = r / std::cos(M_PI / 8);
+  p.start = tw(cx + r, cy);
+  for (int i = 0; i < 8; ++i) {
+    const double a1 = M_PI / 4 * (i + 1), am = M_PI / 4 * (i + 0.5);
+    p.segments.push_back({tw(cx + k * std::cos(am), cy + k * std::sin(am)),
+                          tw(cx + r * std::cos(a1), cy + r * std::sin(a1)), true});
+  }
+  return p;
+}
+
+Frame manySmallShapes() {
+  Frame f{"many small shapes (3000)", {}};
+  std::mt19937 rng(1);
+  std::uniform_real_distribution<double> x(0, kW), y(0, kH), s(3, 18), c(0, 255);
+  for (int i = 0; i < 3000; ++i) {
+    Shape shape;
+    FillStyle fill;
+    fill.color = {static_cast<std::uint8_t>(c(rng)), static_cast<std::uint8_t>(c(rng)),
+                  static_cast<std::uint8_t>(c(rng)), static_cast<std::uint8_t>(i % 3 ? 255 : 160)};
+    shape.fills = {fill};
+    const double cx = x(rng), cy = y(rng), r = s(rng);
+    if (i % 2) {
+      shape.paths = {discPath(cx, cy, r, 1)};
+    } else {
+      shape.paths = {polygonPath({{cx - r, cy + r}, {cx + r, cy + r * 0.7}, {cx, cy - r}}, 1)};
+    }
+    f.shapes.push_back(shape);
+  }
+  return f;
+}
+
+Frame largeGradients() {
+  Frame f{"large gradients (8 layers)", {}};
+  for (int i = 0; i < 8; ++i) {
+    Shape shape;
+    FillStyle fill;
+    fill.kind = i % 2 ? FillKind::RadialGradient : FillKind::LinearGradient;
+    fill.stops = {{0, {255, 0, 0, 255}}, {128, {0, 255, 0, 200}}, {255, {0, 0, 255, 255}}};
+    const double scale = (300.0 + 40 * i) * 20 / 32768, rot = 0.3 * i;
+    fill.matrix = {scale * std::cos(rot), scale * std::sin(rot), -scale * std::sin(rot),
+                   scale * std::cos(rot), 394.0 * 20, 251.0 * 20};
+    shape.fills = {fill};
+    if (i % 2) {
+      shape.paths = {discPath(394, 251, 240 + 5 * i, 1)};
+    } else {
+      shape.paths = {polygonPath({{10.0 * i, 5.0 * i}, {kW - 7.0 * i, 3.0 * i}, {kW - 4.0 * i, kH - 6.0 * i}, {2.0 * i, kH - 2.0 * i}}, 1)};
+    }
+    f.shapes.push_back(shape);
+  }
+  return f;
+}
+
+Frame longStrokes() {
+  Frame f{"long strokes (150 curves)", {}};
+  std::mt19937 rng(2);
+  std::uniform_real_distribution<double> x(-50, kW + 50), y(-50, kH + 50), c(0, 255);
+  for (int i = 0; i < 150; ++i) {
+    Shape shape;
+    LineStyle line;
+    line.width = static_cast<std::uint16_t>(20 * (1 + i % 5));
+    line.color = {static_cast<std::uint8_t>(c(rng)), static_cast<std::uint8_t>(c(rng)),
+                  static_cast<std::uint8_t>(c(rng)), 255};
+    shape.lines = {line};
+    Path p;
+    p.line = 1;
+    p.start = tw(x(rng), y(rng));
+    for (int k = 0; k < 6; ++k) p.segments.push_back({tw(x(rng), y(rng)), tw(x(rng), y(rng)), k % 2 == 0});
+    shape.paths = {p};
+    f.shapes.push_back(shape);
+  }
+  return f;
+}
+
+// A tiled picture where neighbouring regions of one shape share their edges (each cell's edges
+// carry a fill on both sides), as drawings from an authoring tool do.
+Frame sharedEdgeRegions() {
+  Frame f{"one shape, 1200 regions sharing edges", {}};
+  Shape shape;
+  const int cols = 40, rows = 30;
+  for (int i = 0; i < cols * rows; ++i) {
+    FillStyle fill;
+    fill.color = {static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(i * 13),
+                  static_cast<std::uint8_t>(i * 29), 255};
+    shape.fills.push_back(fill);
+  }
+  const double cw = static_cast<double>(kW) / cols, ch = static_cast<double>(kH) / rows;
+  auto cell = [&](int cx, int cy) -> std::uint32_t {
+    return cx < 0 || cy < 0 || cx >= cols || cy >= rows ? 0 : 1 + cy * cols + cx;
+  };
+  // Vertical edges, walking down: left cell is fill1 (right of travel in y-down? either way
+  // the fills are the two sides), right cell fill0.
+  for (int cx = 0; cx <= cols; ++cx) {
+    for (int cy = 0; cy < rows; ++cy) {
+      Path p;
+      p.fill0 = cell(cx, cy);
+      p.fill1 = cell(cx - 1, cy);
+      p.start = tw(cx * cw, cy * ch);
+      p.segments = {{tw(cx * cw + 4, (cy + 0.5) * ch), tw(cx * cw, (cy + 1) * ch), true}};
+      shape.paths.push_back(p);
+    }
+  }
+  for (int cy = 0; cy <= rows; ++cy) {
+    for (int cx = 0; cx < cols; ++cx) {
+      Path p;
+      p.fill0 = cell(cx, cy - 1);
+      p.fill1 = cell(cx, cy);
+      p.start = tw(cx * cw, cy * ch);
+      p.segments = {{{}, tw((cx + 1) * cw, cy * ch), false}};
+      shape.paths.push_back(p);
+    }
+  }
+  f.shapes.push_back(shape);
+  return f;
+}
+
+void setCairoSource(cairo_t* cr, const FillStyle& fill, cairo_pattern_t*& pattern) {
+  if (fill.kind == FillKind::Solid) {
+    cairo_set_source_rgba(cr, fill.color.r / 255.0, fill.color.g / 255.0, fill.color.b / 255.0,
+                          fill.color.a / 255.0);
+    return;
+  }
+  pattern = fill.kind == FillKind::LinearGradient
+                ? cairo_pattern_create_linear(-16384, 0, 16384, 0)
+                : cairo_pattern_create_radial(0, 0, 0, 0, 0, 16384);
+  for (const GradientStop& s : fill.stops) {
+    cairo_pattern_add_color_stop_rgba(pattern, s.ratio / 255.0, s.color.r / 255.0,
+                                      s.color.g / 255.0, s.color.b / 255.0, s.color.a / 255.0);
+  }
+  const Matrix m = kTwipsToPixels * fill.matrix;
+  cairo_matrix_t cm = {m.a, m.b, m.c, m.d, m.tx, m.ty};
+  cairo_matrix_invert(&cm);
+  cairo_pattern_set_matrix(pattern, &cm);
+  cairo_set_source(cr, pattern);
+}
+
+// Cairo draws every fill of the shape as its own even-odd polygon set, then the strokes.
+void drawWithCairo(cairo_t* cr, const Shape& shape) {
+  const VisibleArea area{0, 0, kW, kH};
+  for (std::size_t f = 1; f <= shape.fills.size(); ++f) {
+    bool any = false;
+    for (const Path& p : shape.paths) {
+      if ((p.fill0 == f) == (p.fill1 == f)) continue;
+      const Vec s = toPixels(kTwipsToPixels, p.start);
+      cairo_move_to(cr, s.x, s.y);
+      flattenSegments(p, kTwipsToPixels, area, [&](Vec v, bool) {
+        cairo_line_to(cr, v.x, v.y);
+        return true;
+      });
+      any = true;
+    }
+    if (!any) continue;
+    cairo_pattern_t* pattern = nullptr;
+    setCairoSource(cr, shape.fills[f - 1], pattern);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_fill(cr);
+    if (pattern) cairo_pattern_destroy(pattern);
+  }
+  for (const Path& p : shape.paths) {
+    if (p.line == 0) continue;
+    const LineStyle& l = shape.lines[p.line - 1];
+    const Vec s = toPixels(kTwipsToPixels, p.start);
+    cairo_move_to(cr, s.x, s.y);
+    flattenSegments(p, kTwipsToPixels, area, [&](Vec v, bool) {
+        cairo_line_to(cr, v.x, v.y);
+        return true;
+      });
+    cairo_set_source_rgba(cr, l.color.r / 255.0, l.color.g / 255.0, l.color.b / 255.0, l.color.a / 255.0);
+    cairo_set_line_width(cr, std::max(1.0, l.width / 20.0));
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr);
+  }
+}
+
+}  // namespace
+
+int main() {
+  const Frame frames[] = {manySmallShapes(), largeGradients(), longStrokes(), sharedEdgeRegions()};
+  Surface ours(kW, kH);
+  Renderer renderer;
+  cairo_surface_t* theirs = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kW, kH);
+  cairo_t* cr = cairo_create(theirs);
+  std::printf("%-40s %10s %10s %8s\n", "frame (789x502)", "ours ms", "cairo ms", "ratio");
+  double logSum = 0;
+  for (const Frame& f : frames) {
+    const double t1 = timePerCall([&] {
+      ours.fill(0xFFFFFFFF);
+      for (const Shape& s : f.shapes) renderer.drawShape(ours, s, kTwipsToPixels);
+    });
+    const double t2 = timePerCall([&] {
+      cairo_set_source_rgb(cr, 1, 1, 1);
+      cairo_paint(cr);
+      for (const Shape& s : f.shapes) drawWithCairo(cr, s);
+      cairo_surface_flush(theirs);
+    });
+    std::printf("%-40s %10.3f %10.3f %8.2f\n", f.name, t1 * 1e3, t2 * 1e3, t1 / t2);
+    logSum += std::log(t1 / t2);
+  }
+  std::printf("%-40s %10s %10s %8.2f\n", "geometric mean", "", "", std::exp(logSum / std::size(frames)));
+  cairo_destroy(cr);
+  cairo_surface_destroy(theirs);
+  return 0;
+}
