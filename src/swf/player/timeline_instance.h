@@ -19,6 +19,8 @@
 
 namespace swf {
 
+struct PlaceRecord;
+
 // What every timeline of one movie shares: the dictionary, and the budgets that keep a hostile
 // movie (a sprite that places itself, copies of copies) bounded in time and memory.
 struct PlayerContext {
@@ -54,7 +56,7 @@ class TimelineInstance {
  private:
   void apply(std::uint32_t frame);
   void applyTag(const Tag& t);
-  void place(const struct PlaceRecord& record);
+  void place(const PlaceRecord& record);
   void tickChildren();
   std::shared_ptr<TimelineInstance> instantiate(std::uint16_t characterId);
 
