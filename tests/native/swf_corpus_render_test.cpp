@@ -70,7 +70,9 @@ TEST(CorpusRender, VectorMoviesDrawCloseToTheirReferencePictures) {
     cairo_surface_destroy(png);
     std::printf("PSNR %-34s %6.2f dB\n", name.c_str(), db);
     auto floor = floors.find(name);
-    if (floor != floors.end()) EXPECT_GE(db, floor->second) << name;
+    if (floor != floors.end()) {
+      EXPECT_GE(db, floor->second) << name;
+    }
     ++compared;
   }
   EXPECT_GE(compared, 13);
