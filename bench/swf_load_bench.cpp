@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "swf/movie.h"
+#include "swf/format/movie.h"
 
 namespace {
 

@@ -12,8 +12,13 @@ target_include_directories(tlcore PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(tlcore PUBLIC ZLIB::ZLIB)
 
 file(GLOB TL_NATIVE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/native/*.cpp)
+# The SWF writer shared by the tests, the demo generator and the fuzzer's seeds.
+add_library(tlswfwriter STATIC ${CMAKE_SOURCE_DIR}/tools/swf_writer/swf_writer.cpp)
+target_include_directories(tlswfwriter PUBLIC ${CMAKE_SOURCE_DIR}/tools)
+target_link_libraries(tlswfwriter PUBLIC ZLIB::ZLIB)
+
 add_executable(tl_native_tests ${TL_NATIVE_TESTS})
-target_link_libraries(tl_native_tests PRIVATE tlcore GTest::gtest GTest::gtest_main)
+target_link_libraries(tl_native_tests PRIVATE tlcore tlswfwriter GTest::gtest GTest::gtest_main)
 target_compile_definitions(tl_native_tests PRIVATE
   TL_CORPUS_DIR="${CMAKE_SOURCE_DIR}/../shared/corpus"
   TL_FIXTURE_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")

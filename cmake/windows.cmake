@@ -30,7 +30,9 @@ set(TL_DEMO_GEN ${CMAKE_BINARY_DIR}/host/make_demo_swf)
 add_custom_command(OUTPUT ${TL_DEMO_GEN}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/host
   COMMAND c++ -std=c++20 -O2 -o ${TL_DEMO_GEN} ${CMAKE_SOURCE_DIR}/tools/make_demo_swf.cpp
-  DEPENDS ${CMAKE_SOURCE_DIR}/tools/make_demo_swf.cpp)
+          ${CMAKE_SOURCE_DIR}/tools/swf_writer/swf_writer.cpp -lz
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/make_demo_swf.cpp ${CMAKE_SOURCE_DIR}/tools/swf_writer/swf_writer.cpp
+          ${CMAKE_SOURCE_DIR}/tools/swf_writer/swf_writer.h)
 add_custom_command(OUTPUT ${TL_BIN_DIR}/demo.swf
   COMMAND ${CMAKE_COMMAND} -E make_directory ${TL_BIN_DIR}
   COMMAND ${TL_DEMO_GEN} ${TL_BIN_DIR}/demo.swf
@@ -45,9 +47,9 @@ include(GoogleTest)
 
 # Helpers shared by the test programs, in-process and end-to-end alike.
 file(GLOB TL_TEST_SUPPORT CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
-add_library(tltestsupport STATIC ${TL_TEST_SUPPORT})
-target_include_directories(tltestsupport PUBLIC ${CMAKE_SOURCE_DIR}/tests/support)
-target_link_libraries(tltestsupport PUBLIC ws2_32)
+add_library(tltestsupport STATIC ${TL_TEST_SUPPORT} ${CMAKE_SOURCE_DIR}/tools/swf_writer/swf_writer.cpp)
+target_include_directories(tltestsupport PUBLIC ${CMAKE_SOURCE_DIR}/tests/support ${CMAKE_SOURCE_DIR}/tools)
+target_link_libraries(tltestsupport PUBLIC ZLIB::ZLIB ws2_32)
 
 # In-process tests: the real form with fake services.
 file(GLOB TL_WIN32_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win32/*.cpp)

@@ -14,18 +14,20 @@ mkdir -p "$out/corpus" "$out/seeds" "$out/crashes"
 flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all
   -fno-omit-frame-pointer -I"$root/src")
 echo "fuzz: building $out/fuzz_swf"
-clang++ "${flags[@]}" "$root"/src/swf/*.cpp "$root/tools/fuzz_swf.cpp" -lz -o "$out/fuzz_swf"
+clang++ "${flags[@]}" $(find "$root/src/swf" -name "*.cpp") "$root/tools/fuzz_swf.cpp" -lz -o "$out/fuzz_swf"
 
-# Seeds: the shared corpus (real files of third-party tools) and our own demo movie in its
-# three containers.
+# Seeds: the shared corpus (real files of third-party tools), our own movies made with the
+# shared SWF writer (tools/make_fuzz_seeds.cpp), and the demo movie in its three containers.
 corpus="$root/../shared/corpus"
 if [ -d "$corpus" ]; then
   find "$corpus" -name '*.swf' -print0 | while IFS= read -r -d '' f; do
     cp "$f" "$out/seeds/$(echo "${f#"$corpus"/}" | tr '/' '_')"
   done
 fi
-c++ -std=c++20 -O2 -o "$out/make_demo_swf" "$root/tools/make_demo_swf.cpp"
+c++ -std=c++20 -O2 -o "$out/make_demo_swf" "$root/tools/make_demo_swf.cpp" "$root/tools/swf_writer/swf_writer.cpp" -lz
 "$out/make_demo_swf" "$out/seeds/demo_fws.swf"
+c++ -std=c++20 -O2 -o "$out/make_fuzz_seeds" "$root/tools/make_fuzz_seeds.cpp" "$root/tools/swf_writer/swf_writer.cpp" -lz
+"$out/make_fuzz_seeds" "$out/seeds"
 if command -v python3 >/dev/null; then
   python3 - "$out/seeds/demo_fws.swf" "$out/seeds" <<'PY'
 import lzma, struct, sys, zlib

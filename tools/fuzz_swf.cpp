@@ -1,13 +1,16 @@
-// libFuzzer target over the movie engine's first layer: container (FWS/CWS/ZWS with our LZMA
-// decoder), header, tag walk, frame actions, the timeline, and CheckSwfHeader.
+// libFuzzer target over the movie engine: container (FWS/CWS/ZWS with our LZMA decoder),
+// header, tag walk, frame actions, the timeline, CheckSwfHeader, and the player: every frame
+// played and drawn at a small size, then seeks.
 // Built and run by scripts/fuzz.sh (clang++ -fsanitize=fuzzer,address,undefined).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
 
-#include "swf/check_swf_header.h"
-#include "swf/movie.h"
+#include "swf/format/check_swf_header.h"
+#include "swf/format/movie.h"
+#include "swf/player/player.h"
+#include "swf/player/timeline.h"
 
 namespace {
 
@@ -53,8 +56,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(std::size_t{f.firstTag} + f.tagCount <= m.tags.size());
     for (const swf::Tag& t : f.displayTags) require(m.payload(t).size() == t.length);
   }
-  swf::Timeline t = m.makeTimeline();
+  swf::Timeline t = swf::timelineOf(m);
   require(t.frameCount() == (m.totalFrames() ? m.totalFrames() : 1u));
   driveTimeline(std::move(t), input.last(std::min<std::size_t>(size, 64)));
+
+  // The player: tighter budgets than a real movie needs keep each input fast.
+  swf::PlayerOptions po;
+  po.load = options;
+  po.shapes.maxEdges = 1u << 16;
+  po.maxInstances = 256;
+  po.maxTagsPerStep = 1u << 14;
+  swf::Player player(swf::Movie(m), po);
+  swf::View view;
+  view.width = 48;
+  view.height = 36;
+  swf::render::Surface surface;
+  const std::uint32_t frames = std::min<std::uint32_t>(std::max(player.totalFrames(), 1u), 64);
+  for (std::uint32_t i = 0; i < frames; ++i) {
+    player.draw(surface, view);
+    require(surface.width() == 48 && surface.height() == 36);
+    player.step();
+    require(player.currentFrame() < std::max(player.totalFrames(), 1u));
+  }
+  player.gotoFrame(frames / 2);
+  player.draw(surface, view);
+  player.gotoFrame(0);
+  view.scaleMode = swf::ScaleMode::NoScale;
+  view.zoom = 8;
+  player.draw(surface, view);
   return 0;
 }

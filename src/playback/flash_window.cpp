@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "base/guard.h"
@@ -19,10 +20,9 @@ constexpr wchar_t kWindowClass[] = L"TLFlashWindow";
 constexpr UINT kReadyStateMessage = WM_APP + 1;
 constexpr UINT kDownloadDoneMessage = WM_APP + 2;
 constexpr UINT_PTR kFrameTimerId = 1;
-
-// Headers may say 0 fps or something no screen shows; the clock keeps to a sane range.
-constexpr double kMinFrameRate = 1;
-constexpr double kMaxFrameRate = 120;
+// The timer only says when to look at the clock; the clock says how far the movie moves. A
+// beat well under any frame interval keeps a frame's lateness small at any rate.
+constexpr UINT kBeatMs = 5;
 // Zooming is relative and may be repeated without end; past these the view is all stage or
 // the stage a dot, and further steps would only push the numbers toward overflow.
 constexpr double kMinZoom = 1.0 / 64;
@@ -31,19 +31,27 @@ constexpr double kMaxZoom = 64;
 constexpr std::uint32_t kBlack = 0x000000;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 
-UINT FrameIntervalMs(double framesPerSecond) {
-  double rate = std::clamp(framesPerSecond, kMinFrameRate, kMaxFrameRate);
-  return static_cast<UINT>(std::lround(1000.0 / rate));
+std::chrono::nanoseconds SteadyNow() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+      std::chrono::steady_clock::now().time_since_epoch());
 }
 
 COLORREF ToColorRef(std::uint32_t rrggbb) {
   return RGB((rrggbb >> 16) & 0xFF, (rrggbb >> 8) & 0xFF, rrggbb & 0xFF);
 }
 
-// A stage edge in view pixels; a zoomed stage may reach far beyond the view, so it is clamped
-// just outside it before it becomes an int.
-LONG ToPixel(double v, int extent) {
-  return static_cast<LONG>(std::lround(std::clamp(v, -1.0, extent + 1.0)));
+swf::ScaleMode ToScaleMode(int mode) {
+  switch (mode) {
+    case 1: return swf::ScaleMode::NoBorder;
+    case 2: return swf::ScaleMode::ExactFit;
+    case 3: return swf::ScaleMode::NoScale;
+    default: return swf::ScaleMode::ShowAll;
+  }
+}
+
+bool SameView(const swf::View& a, const swf::View& b) {
+  return a.width == b.width && a.height == b.height && a.scaleMode == b.scaleMode &&
+         a.zoom == b.zoom && a.outsideColor == b.outsideColor && a.stageColor == b.stageColor;
 }
 
 std::optional<std::uint32_t> ParseHexColor(std::string text) {
@@ -63,7 +71,7 @@ std::optional<std::uint32_t> ParseHexColor(std::string text) {
 
 }  // namespace
 
-FlashWindow::FlashWindow(ui::Control* parent) : FlashControl(parent) {
+FlashWindow::FlashWindow(ui::Control* parent) : FlashControl(parent), clock_(&SteadyNow) {
   CreateWindowed(kWindowClass, WS_CLIPCHILDREN, 0);
 }
 
@@ -92,7 +100,7 @@ void FlashWindow::SetMovie(const std::string& movie) {
   // a bad file does.
   const bool installed = RunGuarded([&] {
     auto result = swf::loadMovieFile(movie);
-    if (result) Install(std::move(result).value());
+    if (result.ok()) Install(std::move(result).value());
   });
   if (!installed) Unload();
   if (!loaded_) SetReadyState(0);
@@ -101,13 +109,14 @@ void FlashWindow::SetMovie(const std::string& movie) {
 void FlashWindow::Unload() {
   StopClock();
   loaded_.reset();
+  pictureValid_ = false;
 }
 
 void FlashWindow::Install(swf::Movie movie) {
-  swf::Timeline timeline = movie.makeTimeline();
-  timeline.setLoop(loop_);
-  if (!playWhenLoaded_) timeline.stop();
-  loaded_.emplace(Loaded{std::move(movie), std::move(timeline)});
+  loaded_ = std::make_unique<swf::Player>(std::move(movie));
+  loaded_->setLoop(loop_);
+  if (!playWhenLoaded_) loaded_->stop();
+  pictureValid_ = false;
   StartClock();
   SetReadyState(4);
   Invalidate();
@@ -148,54 +157,73 @@ void FlashWindow::RaiseQueuedReadyStates() {
 }
 
 int FlashWindow::TotalFrames() const {
-  if (loaded_) return static_cast<int>(std::min<std::uint32_t>(loaded_->movie.totalFrames(), INT_MAX));
+  if (loaded_) return static_cast<int>(std::min<std::uint32_t>(loaded_->totalFrames(), INT_MAX));
   if (download_) return 0;
   throw FlashError("no movie is loaded");
 }
 
 int FlashWindow::CurrentFrame() const {
-  return loaded_ ? static_cast<int>(loaded_->timeline.currentFrame()) : 0;
+  return loaded_ ? static_cast<int>(loaded_->currentFrame()) : 0;
 }
 
-bool FlashWindow::IsPlaying() const { return loaded_ && loaded_->timeline.isPlaying(); }
+bool FlashWindow::IsPlaying() const { return loaded_ && loaded_->isPlaying(); }
 
 void FlashWindow::Play() {
-  if (loaded_) loaded_->timeline.play();
+  if (loaded_) loaded_->play();
   else playWhenLoaded_ = true;
 }
 
 void FlashWindow::Stop() {
-  if (loaded_) loaded_->timeline.stop();
+  if (loaded_) loaded_->stop();
   else playWhenLoaded_ = false;
 }
 
 void FlashWindow::Forward() {
   if (!loaded_) return;
-  loaded_->timeline.forward();
-  Invalidate();
+  loaded_->forward();
+  InvalidateIfChanged();
 }
 
 void FlashWindow::Rewind() {
   if (!loaded_) return;
-  loaded_->timeline.rewind();
-  Invalidate();
+  loaded_->rewind();
+  InvalidateIfChanged();
 }
 
 void FlashWindow::GotoFrame(int frame) {
   if (!loaded_) return;
-  loaded_->timeline.gotoFrame(static_cast<std::uint32_t>(std::max(frame, 0)));
-  Invalidate();
+  loaded_->gotoFrame(static_cast<std::uint32_t>(std::max(frame, 0)));
+  InvalidateIfChanged();
 }
 
 void FlashWindow::ClockTick() {
   if (!loaded_) return;
-  std::uint32_t before = loaded_->timeline.currentFrame();
-  loaded_->timeline.tick();
-  if (loaded_->timeline.currentFrame() != before) Invalidate();
+  loaded_->step();
+  InvalidateIfChanged();
+}
+
+void FlashWindow::ClockBeat() {
+  const std::chrono::nanoseconds now = clock_();
+  const std::chrono::nanoseconds elapsed = now - lastBeat_;
+  lastBeat_ = now;
+  if (!loaded_) return;
+  loaded_->advance(elapsed);
+  InvalidateIfChanged();
+}
+
+void FlashWindow::SetClock(Clock clock) {
+  clock_ = clock ? std::move(clock) : Clock(&SteadyNow);
+  lastBeat_ = clock_();
+}
+
+void FlashWindow::InvalidateIfChanged() {
+  if (loaded_ && pictureValid_ && loaded_->changes() == drawnChanges_) return;
+  Invalidate();
 }
 
 void FlashWindow::StartClock() {
-  if (hwnd_ && loaded_) SetTimer(hwnd_, kFrameTimerId, FrameIntervalMs(loaded_->movie.header.frameRate), nullptr);
+  lastBeat_ = clock_();  // time spent loading is not the movie's to catch up
+  if (hwnd_ && loaded_) SetTimer(hwnd_, kFrameTimerId, kBeatMs, nullptr);
 }
 
 void FlashWindow::StopClock() {
@@ -209,7 +237,7 @@ void FlashWindow::Zoom(int percent) {
 
 void FlashWindow::SetLoop(bool loop) {
   loop_ = loop;
-  if (loaded_) loaded_->timeline.setLoop(loop);
+  if (loaded_) loaded_->setLoop(loop);
 }
 
 void FlashWindow::SetScaleMode(int mode) {
@@ -232,7 +260,7 @@ std::uint32_t FlashWindow::ViewColor() const { return writtenBackground_.value_o
 
 std::uint32_t FlashWindow::StageColor() const {
   if (writtenBackground_) return *writtenBackground_;
-  if (loaded_ && loaded_->movie.background) return loaded_->movie.background->rrggbb();
+  if (loaded_ && loaded_->movie().background) return loaded_->movie().background->rrggbb();
   return kWhite;
 }
 
@@ -245,26 +273,69 @@ void FlashWindow::DoVerbShow() {
   UpdateWindow(hwnd_);
 }
 
-void FlashWindow::PaintBackground(HDC dc, const RECT& client) { ui::FillSolid(dc, client, ToColorRef(ViewColor())); }
+swf::View FlashWindow::CurrentView() const {
+  RECT client = ClientRect();
+  swf::View view;
+  view.width = client.right;
+  view.height = client.bottom;
+  view.scaleMode = ToScaleMode(scaleMode_);
+  view.zoom = zoom_;
+  view.outsideColor = ViewColor();
+  view.stageColor = StageColor();
+  return view;
+}
+
+void FlashWindow::PaintBackground(HDC dc, const RECT& client) {
+  if (!loaded_) ui::FillSolid(dc, client, ToColorRef(ViewColor()));  // else the picture covers all
+}
+
+void FlashWindow::RenderIfNeeded(int width, int height) {
+  swf::View view = CurrentView();
+  view.width = width;
+  view.height = height;
+  if (pictureValid_ && loaded_->changes() == drawnChanges_ && SameView(view, drawnView_)) return;
+  if (!dib_ || width != dibWidth_ || height != dibHeight_) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top row first, as the surface holds them
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    dibBits_ = nullptr;
+    dib_.reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &dibBits_, nullptr, 0));
+    if (!dib_ || !dibBits_) {
+      dib_.reset();
+      pictureValid_ = false;
+      return;
+    }
+    dibWidth_ = width;
+    dibHeight_ = height;
+  }
+  loaded_->draw(surface_, view);
+  GdiFlush();  // GDI may still be reading the bits for an earlier blit
+  std::memcpy(dibBits_, surface_.bytes(), static_cast<std::size_t>(surface_.stride()) * surface_.height());
+  drawnChanges_ = loaded_->changes();
+  drawnView_ = view;
+  pictureValid_ = true;
+}
 
 void FlashWindow::Paint(HDC dc) {
   if (!loaded_) return;
   RECT client = ClientRect();
-  const swf::Rect& frame = loaded_->movie.header.frameRect;
-  auto layout = ComputeStageLayout(TwipsRect{frame.xmin, frame.xmax, frame.ymin, frame.ymax}, client.right,
-                                   client.bottom, scaleMode_ == 2 ? ::ScaleMode::ExactFit : ::ScaleMode::ShowAll,
-                                   zoom_);
-  if (!layout) return;
-  RECT stage{ToPixel(layout->left, client.right), ToPixel(layout->top, client.bottom),
-             ToPixel(layout->right, client.right), ToPixel(layout->bottom, client.bottom)};
-  ui::FillSolid(dc, stage, ToColorRef(StageColor()));
+  if (client.right <= 0 || client.bottom <= 0) return;
+  RenderIfNeeded(client.right, client.bottom);
+  if (!pictureValid_) return;
+  ui::MemoryDC source(dc);
+  ui::Selected selected(source.get(), dib_.get());
+  BitBlt(dc, 0, 0, client.right, client.bottom, source.get(), 0, 0, SRCCOPY);
 }
 
 LRESULT FlashWindow::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_TIMER:
       if (wp != kFrameTimerId) break;
-      ClockTick();
+      ClockBeat();
       return 0;
     case kReadyStateMessage: RaiseQueuedReadyStates(); return 0;
     case kDownloadDoneMessage: DownloadFinished(wp); return 0;

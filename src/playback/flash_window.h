@@ -1,7 +1,8 @@
 #pragma once
-// The real movie control: a child window of its own class ("TLFlashWindow") holding one movie,
-// its timeline run by a frame timer on the window, and the stage painted where the scale mode
-// and zoom put it.
+// The real movie control: a child window of its own class ("TLFlashWindow") around the engine's
+// player. It feeds the player the time passed on a monotonic clock at each beat of a timer, and
+// shows the player's picture through a DIB section, drawn again only when the frame or the view
+// changed.
 //
 // Threads: everything here runs on the GUI thread except the fetch of a web address, which a
 // MovieDownload does on a worker; the worker posts one message back and the window takes the
@@ -17,15 +18,19 @@
 // whole view, stage included.
 #include <windows.h>
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "playback/flash_control.h"
-#include "swf/movie.h"
-#include "swf/timeline.h"
+#include "swf/format/movie.h"
+#include "swf/player/player.h"
+#include "swf/render/surface.h"
+#include "ui/gdi.h"
 
 namespace playback {
 
@@ -51,7 +56,7 @@ class FlashWindow : public FlashControl {
   void Zoom(int percent) override;
   void SetLoop(bool loop) override;
   bool Loop() const override { return loop_; }
-  // Modes other than 2 (exact fit) lay the stage out as 0 (show all).
+  // 0 show all, 1 no border, 2 exact fit, 3 no scale; other values show all.
   void SetScaleMode(int mode) override;
   int ScaleMode() const override { return scaleMode_; }
   // "RRGGBB" or "#RRGGBB" sets the background like BackgroundColor; empty text (or text that
@@ -62,9 +67,15 @@ class FlashWindow : public FlashControl {
   std::uint32_t BackgroundColor() const override;
   void DoVerbShow() override;
 
-  // One step of the frame clock: what the frame timer does on each beat. Tests call it
-  // instead of waiting for the timer.
+  // One frame interval of the movie, whatever the clock says. Tests call it instead of
+  // waiting for the timer.
   void ClockTick();
+  // What the timer does on each beat: the time passed since the last beat, read from the
+  // clock, advances the movie.
+  void ClockBeat();
+  // The monotonic clock the beats read (std::chrono::steady_clock unless a test sets one).
+  using Clock = std::function<std::chrono::nanoseconds()>;
+  void SetClock(Clock clock);
 
   LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
@@ -73,11 +84,6 @@ class FlashWindow : public FlashControl {
   void Paint(HDC dc) override;
 
  private:
-  struct Loaded {
-    swf::Movie movie;
-    swf::Timeline timeline;
-  };
-
   void Unload();
   void Install(swf::Movie movie);
   void DownloadFinished(WPARAM ticket);
@@ -88,13 +94,27 @@ class FlashWindow : public FlashControl {
   void StopClock();
   std::uint32_t ViewColor() const;
   std::uint32_t StageColor() const;
+  swf::View CurrentView() const;
+  // Invalidates the window when the picture on screen is no longer the movie's current one.
+  void InvalidateIfChanged();
+  void RenderIfNeeded(int width, int height);
 
   std::string movieText_;
   int readyState_ = 0;
   std::deque<int> queuedReadyStates_;
   bool readyStatePosted_ = false;
 
-  std::optional<Loaded> loaded_;
+  std::unique_ptr<swf::Player> loaded_;
+  Clock clock_;
+  std::chrono::nanoseconds lastBeat_{0};
+  // The picture: the player draws into surface_, which is copied into the DIB section shown.
+  swf::render::Surface surface_;
+  ui::Bitmap dib_;
+  void* dibBits_ = nullptr;
+  int dibWidth_ = 0, dibHeight_ = 0;
+  bool pictureValid_ = false;
+  std::uint64_t drawnChanges_ = 0;
+  swf::View drawnView_;
   std::shared_ptr<MovieDownload> download_;  // while a web address is being fetched
   WPARAM downloadTicket_ = 0;
   bool playWhenLoaded_ = true;  // Play/Stop written while the movie is still on its way

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "swf/movie.h"
+#include "swf/format/movie.h"
 
 namespace playback {
 

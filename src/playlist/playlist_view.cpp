@@ -4,7 +4,7 @@
 
 #include "app/play81Unit.h"
 #include "playlist/row_text.h"
-#include "swf/check_swf_header.h"
+#include "swf/format/check_swf_header.h"
 #include "ui/gdi.h"
 #include "ui/wide_text.h"
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "swf/check_swf_header.h"
+#include "swf/format/check_swf_header.h"
 #include "swf_fixture.h"
 
 namespace {

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "swf/check_swf_header.h"
-#include "swf/movie.h"
+#include "swf/format/check_swf_header.h"
+#include "swf/format/movie.h"
+#include "swf/player/timeline.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ TEST(SwfCorpus, GotoAndPlayMovieAlternatesItsLastTwoFrames) {
   EXPECT_EQ(movie->frames[2].actions,
             (std::vector<swf::FrameAction>{{swf::ActionKind::GotoFrame, 1},
                                             {swf::ActionKind::Play}}));
-  swf::Timeline t = movie->makeTimeline();
+  swf::Timeline t = swf::timelineOf(*movie);
   t.setLoop(false);
   std::vector<std::uint32_t> shown{t.currentFrame()};
   for (int i = 0; i < 7; ++i) {

@@ -2,8 +2,12 @@
 // same on every run.
 #include <gtest/gtest.h>
 
-#include "swf/check_swf_header.h"
-#include "swf/movie.h"
+#include <map>
+
+#include "swf/format/check_swf_header.h"
+#include "swf/format/movie.h"
+#include "swf/player/timeline.h"
+#include "seek_check.h"
 
 #define MAKE_DEMO_SWF_NO_MAIN
 #include "../../tools/make_demo_swf.cpp"
@@ -11,7 +15,7 @@
 namespace {
 
 TEST(SwfDemo, DemoMovieIsValidAndDeterministic) {
-  const demo::Bytes file = demo::makeDemoSwf();
+  const swfwrite::Bytes file = demo::makeDemoSwf();
   EXPECT_EQ(file, demo::makeDemoSwf());
   EXPECT_TRUE(swf::CheckSwfHeaderBytes(file));
 
@@ -27,18 +31,23 @@ TEST(SwfDemo, DemoMovieIsValidAndDeterministic) {
   EXPECT_EQ(m->background->rrggbb(), 0x203048u);
   EXPECT_EQ(m->frames[0].labels, std::vector<std::string>{"start"});
 
-  std::size_t defines = 0;
-  for (const swf::Tag& t : m->frames[0].displayTags) defines += t.code == swf::tag::DefineShape;
-  EXPECT_EQ(defines, 4u);
+  std::map<std::uint16_t, int> defined;
+  for (const swf::Tag& t : m->frames[0].displayTags) ++defined[t.code];
+  EXPECT_EQ(defined[swf::tag::DefineShape] + defined[32] + defined[83], 5);  // shapes 1, 3 and 4
+  EXPECT_EQ(defined[swf::tag::DefineSprite], 1);
   for (const swf::Frame& f : m->frames) {
     std::size_t places = 0;
     for (const swf::Tag& t : f.displayTags) places += t.code == swf::tag::PlaceObject2;
-    EXPECT_EQ(places, 4u);
+    EXPECT_GE(places, 3u);
     EXPECT_TRUE(f.actions.empty());
   }
-  swf::Timeline t = m->makeTimeline();
+  swf::Timeline t = swf::timelineOf(*m);
   for (int i = 0; i < 48; ++i) t.tick();
   EXPECT_EQ(t.currentFrame(), 0u);  // loops
+}
+
+TEST(SwfDemo, DemoMovieSeeksToWhatPlayingShows) {
+  EXPECT_EQ(swftest::expectSeekEqualsPlay(demo::makeDemoSwf(), "demo"), 48);
 }
 
 }  // namespace

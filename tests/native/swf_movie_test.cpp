@@ -5,8 +5,9 @@
 #include <filesystem>
 #include <random>
 
-#include "swf/lzma_decoder.h"
-#include "swf/movie.h"
+#include "swf/format/lzma_decoder.h"
+#include "swf/format/movie.h"
+#include "swf/player/timeline.h"
 #include "swf_fixture.h"
 
 namespace {
@@ -59,6 +60,13 @@ void expectSample(const swf::Movie& m) {
   EXPECT_EQ(m.frames[0].labels, std::vector<std::string>{"start"});
   EXPECT_EQ(m.frames[2].labels, std::vector<std::string>{"end"});
   EXPECT_EQ(m.frames[1].actions, std::vector<FrameAction>{{ActionKind::Stop}});
+  // The whole action bytes stay reachable for the interpreter, not only the decoded few.
+  ASSERT_EQ(m.frames[1].actionTags.size(), 1u);
+  const auto kept = m.payload(m.frames[1].actionTags[0]);
+  Bytes expected = act::pushString("x");
+  expected.push_back(0x07);
+  expected.push_back(0);
+  EXPECT_EQ(Bytes(kept.begin(), kept.end()), expected);
   EXPECT_EQ(m.frames[2].actions,
             (std::vector<FrameAction>{{ActionKind::GotoFrame, 0}, {ActionKind::Play}}));
   ASSERT_EQ(m.frames[0].displayTags.size(), 2u);
@@ -333,7 +341,7 @@ TEST(SwfMovie, RandomInputNeverCrashes) {
     }
     auto m = swf::loadMovie(f, o);
     if (m.ok()) {
-      swf::Timeline t = m->makeTimeline();
+      swf::Timeline t = swf::timelineOf(*m);
       for (int k = 0; k < 8; ++k) t.tick();
       EXPECT_LT(t.currentFrame(), std::max(m->totalFrames(), 1u));
     }

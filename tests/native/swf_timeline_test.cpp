@@ -1,8 +1,8 @@
 // The timeline state machine: playing, looping, halting, and the frame actions it obeys.
 #include <gtest/gtest.h>
 
-#include "swf/movie.h"
-#include "swf/timeline.h"
+#include "swf/format/movie.h"
+#include "swf/player/timeline.h"
 #include "swf_fixture.h"
 
 namespace {
@@ -108,7 +108,7 @@ TEST(SwfTimeline, MovieGivesItsFramesAndActions) {
   b.showFrame().label("here").doAction({swftest::act::stop()}).showFrame().showFrame().end();
   auto m = swf::loadMovie(b.fws());
   ASSERT_TRUE(m.ok()) << m.error().message;
-  Timeline t = m->makeTimeline();
+  Timeline t = swf::timelineOf(*m);
   EXPECT_EQ(t.frameCount(), 3u);
   EXPECT_EQ(run(t, 3), (std::vector<std::uint32_t>{1, 1, 1}));
   EXPECT_FALSE(t.isPlaying());

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "playback/flash_window.h"
 #include "playback/movie_download.h"
 #include "swf_writer.h"
+#include "swf_writer/swf_writer.h"
 #include "ui/gdi.h"
 #include "ui/windowed_controls.h"
 
@@ -483,6 +485,69 @@ TEST_F(FlashWindowTest, ShowVerbShowsTheWindowAtItsBounds) {
   EXPECT_EQ(r.top, 20);
   EXPECT_EQ(r.right - r.left, 150);
   EXPECT_EQ(r.bottom - r.top, 90);
+}
+
+// A 100 x 100 pixel white stage with a red square over its top-left quarter.
+std::string MakeSquareSwf() {
+  swfwrite::SwfBuilder b;
+  b.xmax = b.ymax = 2000;
+  b.background(255, 255, 255);
+  swfwrite::ShapeBuilder square(1, swfwrite::Styles{{swfwrite::Fill::solid(swfwrite::Rgba{255, 0, 0})}, {}});
+  square.select(1, 0, 0).rectangle(0, 0, 1000, 1000);
+  b.defineShape(1, square, 0, 1000, 0, 1000);
+  b.place(1, 1).showFrame().end();
+  const swfwrite::Bytes bytes = b.fws();
+  return std::string(bytes.begin(), bytes.end());
+}
+
+TEST_F(FlashWindowTest, ShowsTheMoviesPictureWhereTheScaleModePutsIt) {
+  host_->Show();
+  LoadAndSettle(folder_.Write("square.swf", MakeSquareSwf()));
+  HWND window = flash_->Handle();
+  const COLORREF red = RGB(255, 0, 0), white = RGB(255, 255, 255), black = RGB(0, 0, 0);
+  // Shown whole, the stage is 200 x 200 at x 100..300: the square covers x 100..200, y 0..100.
+  EXPECT_EQ(Hex(ScreenPixel(window, 150, 50)), Hex(red));
+  EXPECT_EQ(Hex(ScreenPixel(window, 250, 150)), Hex(white));
+  EXPECT_EQ(Hex(ScreenPixel(window, 20, 100)), Hex(black));
+  flash_->SetScaleMode(2);  // stretched over 400 x 200: the square is x 0..200, y 0..100
+  EXPECT_EQ(Hex(ScreenPixel(window, 50, 50)), Hex(red));
+  EXPECT_EQ(Hex(ScreenPixel(window, 250, 50)), Hex(white));
+  flash_->SetScaleMode(0);
+  flash_->SetBackgroundColor(0x0000FF);  // the written colour replaces the stage's own
+  EXPECT_EQ(Hex(ScreenPixel(window, 250, 150)), Hex(RGB(0, 0, 255)));
+  EXPECT_EQ(Hex(ScreenPixel(window, 150, 50)), Hex(red));
+}
+
+TEST_F(FlashWindowTest, BeatsMoveTheMovieByTheClockNotByTheirCount) {
+  LoadAndSettle(folder_.Write("long.swf", MakeSwf(1000, 24)));
+  std::chrono::nanoseconds now{0};
+  flash_->SetClock([&] { return now; });
+  flash_->Rewind();
+  flash_->Play();
+  // Ten seconds of beats at a coarse timer's 15.6 ms, some of them late.
+  for (int beat = 0; now < std::chrono::seconds(10); ++beat) {
+    now += std::chrono::microseconds(beat % 7 == 0 ? 31250 : 15625);
+    if (now > std::chrono::seconds(10)) now = std::chrono::seconds(10);
+    flash_->ClockBeat();
+  }
+  EXPECT_NEAR(flash_->CurrentFrame(), 240, 2.4);
+  // A second of being busy: a few frames are caught up, not all of them.
+  const int before = flash_->CurrentFrame();
+  now += std::chrono::seconds(1);
+  flash_->ClockBeat();
+  EXPECT_EQ(flash_->CurrentFrame() - before, 4);
+}
+
+// Not run by the suite (it takes ten seconds of wall time): how many frames the real timer and
+// clock reach in ten seconds of a 24 fps movie. Run with --gtest_also_run_disabled_tests.
+TEST_F(FlashWindowTest, DISABLED_RealClockTenSecondsAt24Fps) {
+  LoadAndSettle(folder_.Write("long24.swf", MakeSwf(1000, 24)));
+  flash_->Rewind();
+  flash_->Play();
+  const DWORD elapsed = PumpFor(10000);
+  std::printf("frames in %lu ms at 24 fps: %d (ideal %lu)\n", static_cast<unsigned long>(elapsed),
+              flash_->CurrentFrame(), static_cast<unsigned long>(elapsed * 24 / 1000));
+  EXPECT_NEAR(flash_->CurrentFrame(), elapsed * 24 / 1000.0, elapsed * 24 / 100000.0 + 1);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "swf/check_swf_header.h"
+#include "swf/format/check_swf_header.h"
 
 #include <array>
 #include <cstddef>

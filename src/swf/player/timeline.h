@@ -1,27 +1,14 @@
-// The movie's timeline as a state machine, independent of time: the window calls tick() on a
-// timer at the movie's frame rate and shows currentFrame() after each call.
+// A timeline's playhead as a state machine, independent of time: the player calls tick() once
+// per frame interval and shows currentFrame() after each call.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "swf/format/frame_actions.h"
+#include "swf/format/movie.h"
+
 namespace swf {
-
-// The frame-control actions of AVM1 DoAction tags that the timeline obeys (everything else in
-// an action list is ignored).
-enum class ActionKind : std::uint8_t {
-  Stop,       // ActionStop 0x07
-  Play,       // ActionPlay 0x06
-  GotoFrame,  // ActionGotoFrame 0x81 (0-based frame), and ActionGotoLabel 0x8C once resolved
-  NextFrame,  // ActionNextFrame 0x04
-  PrevFrame,  // ActionPreviousFrame 0x05
-};
-
-struct FrameAction {
-  ActionKind kind;
-  std::uint32_t frame = 0;  // target of GotoFrame, 0-based; unused otherwise
-  bool operator==(const FrameAction&) const = default;
-};
 
 // Semantics (the model of the Flash control this player follows):
 // - A new timeline stands on frame 0, playing (movies start playing when loaded), loop on.
@@ -50,7 +37,10 @@ class Timeline {
   void rewind() { gotoFrame(0); }
   void gotoFrame(std::uint32_t frame);
   void setLoop(bool loop) { loop_ = loop; }
-  void tick();
+  // What one tick did to the playhead: nothing, one frame on, or any other move (a jump by
+  // an action, or the wrap to frame 0).
+  enum class Move : std::uint8_t { None, Next, Jump };
+  Move tick();
 
   bool isPlaying() const { return playing_; }
   bool loop() const { return loop_; }
@@ -68,5 +58,10 @@ class Timeline {
   bool loop_ = true;
   bool actionsPending_ = true;  // the current frame's actions have not run yet
 };
+
+// A playhead over `frameCount` frames with the actions of each frame of `tags`; it stands on
+// frame 0, playing, loop on.
+Timeline timelineOf(const TagTimeline& tags, std::uint32_t frameCount);
+inline Timeline timelineOf(const Movie& movie) { return timelineOf(movie, movie.totalFrames()); }
 
 }  // namespace swf

@@ -1,5 +1,6 @@
-// The movie engine's first layer: container (FWS / CWS zlib / ZWS LZMA), header, top-level tag
-// walk, frames with their labels, frame-control actions and display-list tags.
+// Reading a movie: container (FWS / CWS zlib / ZWS LZMA), header, and the tag walk of the root
+// timeline (the same walk reads every sprite's timeline), giving frames with their labels,
+// actions and display-list tags.
 //
 // Portable (no <windows.h>). Bad input is reported by the returned Result, never by a crash, an
 // exception or an out-of-bounds read.
@@ -18,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "swf/result.h"
-#include "swf/timeline.h"
+#include "swf/format/frame_actions.h"
+#include "swf/format/result.h"
 
 namespace swf {
 
@@ -82,17 +83,22 @@ struct Frame {
   bool shown = true;           // ended by ShowFrame; false only for a trailing partial frame
   std::vector<std::string> labels;      // FrameLabel names, raw bytes (ANSI in SWF <= 5, UTF-8 after)
   std::vector<FrameAction> actions;     // from the frame's DoAction tags, in order
+  std::vector<Tag> actionTags;          // the frame's DoAction tags, bytes kept for the interpreter
   std::vector<Tag> displayTags;         // isDisplayListTag() tags of the frame, in order
 };
 
-struct Movie {
-  Header header;
-  std::vector<std::uint8_t> data;  // uncompressed file image; Tag offsets index it
-  std::vector<Tag> tags;           // every top-level tag, up to and including End
+// The tags of one timeline, the root's or a sprite's, split into frames.
+struct TagTimeline {
+  std::vector<Tag> tags;  // every tag of the timeline, up to and including End
   // frames[0 .. showFrameCount) end with ShowFrame. When display tags, labels or actions follow
   // the last ShowFrame, one more entry with shown == false holds them (it is not counted).
   std::vector<Frame> frames;
   std::uint32_t showFrameCount = 0;
+};
+
+struct Movie : TagTimeline {
+  Header header;
+  std::vector<std::uint8_t> data;  // uncompressed file image; Tag offsets index it
   std::optional<Rgb> background;  // the first SetBackgroundColor
 
   std::uint32_t headerFrameCount() const { return header.frameCount; }
@@ -102,9 +108,13 @@ struct Movie {
   std::span<const std::uint8_t> payload(const Tag& t) const {
     return std::span<const std::uint8_t>(data).subspan(t.payloadOffset(), t.length);
   }
-  // A timeline over totalFrames() frames with the actions of each frame; stands on frame 0,
-  // playing, loop on.
-  Timeline makeTimeline() const;
+};
+
+// A sprite's own timeline (DefineSprite): its frame count as stored and its tags by frame.
+struct SpriteTimeline : TagTimeline {
+  std::uint16_t id = 0;
+  std::uint16_t headerFrameCount = 0;
+  std::uint32_t totalFrames() const { return showFrameCount ? showFrameCount : headerFrameCount; }
 };
 
 struct LoadOptions {
@@ -113,6 +123,11 @@ struct LoadOptions {
   std::size_t maxFrames = 1u << 18;          // cap of ShowFrame tags
   std::size_t maxActions = 1u << 20;         // cap of recorded frame actions, all frames
 };
+
+// Reads the tags of a DefineSprite tag of `movie` into its own timeline. A sprite that ends
+// without its End tag keeps the frames it has.
+Result<SpriteTimeline> readSprite(const Movie& movie, const Tag& defineSprite,
+                                  const LoadOptions& options = {});
 
 // Loads a movie from the bytes of an SWF file.
 Result<Movie> loadMovie(std::span<const std::uint8_t> bytes, const LoadOptions& options = {});

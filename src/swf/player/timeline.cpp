@@ -1,4 +1,4 @@
-#include "swf/timeline.h"
+#include "swf/player/timeline.h"
 
 #include <algorithm>
 
@@ -22,7 +22,7 @@ void Timeline::gotoFrame(std::uint32_t frame) { enter(clamp(frame)); }
 
 void Timeline::forward() { enter(clamp(std::int64_t{current_} + 1)); }
 
-void Timeline::tick() {
+Timeline::Move Timeline::tick() {
   if (actionsPending_) {
     actionsPending_ = false;
     bool jumped = false;
@@ -39,18 +39,33 @@ void Timeline::tick() {
       }
     }
     if (jumped) {
+      Move move = target == current_ + 1 ? Move::Next : Move::Jump;
       enter(target);
-      return;
+      return move;
     }
   }
-  if (!playing_) return;
+  if (!playing_) return Move::None;
   if (current_ + 1 < count_) {
     enter(current_ + 1);
-  } else if (loop_) {
-    enter(0);
-  } else {
-    playing_ = false;
+    return Move::Next;
   }
+  if (loop_) {
+    enter(0);
+    // A one-frame timeline stays where it is: its display list has nothing to rebuild.
+    return count_ > 1 ? Move::Jump : Move::None;
+  }
+  playing_ = false;
+  return Move::None;
+}
+
+Timeline timelineOf(const TagTimeline& tags, std::uint32_t frameCount) {
+  std::vector<std::vector<FrameAction>> actions;
+  for (std::uint32_t i = 0; i < frameCount && i < tags.frames.size(); ++i) {
+    if (tags.frames[i].actions.empty()) continue;
+    actions.resize(i + 1);
+    actions[i] = tags.frames[i].actions;
+  }
+  return Timeline(frameCount, std::move(actions));
 }
 
 }  // namespace swf

@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
-#include "swf/movie.h"
-#include "swf/result.h"
+#include "swf/format/movie.h"
+#include "swf/format/result.h"
 
 namespace swf {
 

@@ -1,7 +1,7 @@
 // Follows the structure of the LZMA SDK's small reference decoder (LzmaSpec.cpp, public
 // domain, Igor Pavlov): a range decoder, adaptive binary probabilities, bit trees for literals,
 // lengths and distances, and the 12-state machine of literal/match/rep history.
-#include "swf/lzma_decoder.h"
+#include "swf/format/lzma_decoder.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "swf/container.h"
+#include "swf/format/container.h"
 
 #include <zlib.h>
 
@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "swf/lzma_decoder.h"
+#include "swf/format/lzma_decoder.h"
 
 namespace swf {
 namespace {

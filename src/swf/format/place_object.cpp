@@ -1,0 +1,102 @@
+#include "swf/format/place_object.h"
+
+#include "swf/format/bit_reader.h"
+#include "swf/format/records.h"
+
+namespace swf {
+
+namespace {
+
+// The byte length of one filter after its id, or 0 for an unknown filter.
+std::size_t filterLength(std::uint8_t id, BitReader& peek) {
+  switch (id) {
+    case 0: return 23;  // drop shadow
+    case 1: return 9;   // blur
+    case 2: return 15;  // glow
+    case 3: return 27;  // bevel
+    case 4:             // gradient glow
+    case 7: {           // gradient bevel
+      std::size_t colors = peek.u8();
+      return 5 * colors + 19;  // the count byte has been read
+    }
+    case 5: {  // convolution
+      std::size_t x = peek.u8(), y = peek.u8();
+      return 8 + 4 * x * y + 5;  // both size bytes have been read
+    }
+    case 6: return 80;  // colour matrix
+  }
+  return 0;
+}
+
+// Reads the filter list and gives back its bytes; nothing when it cannot be walked.
+std::optional<std::vector<std::uint8_t>> readFilters(BitReader& r, std::span<const std::uint8_t> all) {
+  std::size_t start = r.position();
+  std::uint8_t count = r.u8();
+  for (unsigned i = 0; i < count; ++i) {
+    std::uint8_t id = r.u8();
+    std::size_t length = filterLength(id, r);
+    if (length == 0 || r.overrun()) return std::nullopt;
+    r.skip(length);
+    if (r.overrun()) return std::nullopt;
+  }
+  return std::vector<std::uint8_t>(all.begin() + static_cast<std::ptrdiff_t>(start),
+                                   all.begin() + static_cast<std::ptrdiff_t>(r.position()));
+}
+
+}  // namespace
+
+std::optional<PlaceRecord> readPlaceObject(std::uint16_t code, std::span<const std::uint8_t> p) {
+  BitReader r(p);
+  PlaceRecord rec;
+  if (code == 4) {
+    rec.characterId = r.u16();
+    rec.depth = r.u16();
+    if (r.overrun()) return std::nullopt;
+    rec.matrix = readMatrix(r);
+    if (r.overrun()) rec.matrix.reset();
+    if (r.remaining() > 0) {
+      render::ColorTransform c = readColorTransform(r, false);
+      if (!r.overrun()) rec.colorTransform = c;
+    }
+    return rec;
+  }
+  std::uint8_t flags = r.u8();
+  std::uint8_t flags3 = code == 70 ? r.u8() : 0;
+  rec.depth = r.u16();
+  rec.move = flags & 0x01;
+  bool hasImage = flags3 & 0x10;
+  if ((flags3 & 0x08) || (hasImage && (flags & 0x02))) rec.className = readString(r);
+  if (flags & 0x02) rec.characterId = r.u16();
+  if (r.overrun()) return std::nullopt;
+  // Each optional field is kept only when it was read whole.
+  auto keep = [&](auto& field, auto value) {
+    if (!r.overrun()) field = value;
+  };
+  if (flags & 0x04) keep(rec.matrix, readMatrix(r));
+  if (flags & 0x08) keep(rec.colorTransform, readColorTransform(r, true));
+  if (flags & 0x10) keep(rec.ratio, r.u16());
+  if (flags & 0x20) keep(rec.name, readString(r));
+  if (flags & 0x40) keep(rec.clipDepth, r.u16());
+  if (code == 70) {
+    if (flags3 & 0x01) {
+      auto filters = readFilters(r, p);
+      if (!filters) return rec;  // nothing after an unreadable list can be found
+      rec.filters = std::move(filters);
+    }
+    if (flags3 & 0x02) keep(rec.blendMode, r.u8());
+    if (flags3 & 0x04) keep(rec.cacheAsBitmap, r.u8() != 0);
+    if (flags3 & 0x20) keep(rec.visible, r.u8() != 0);
+    if (flags3 & 0x40) keep(rec.opaqueBackground, readRgba(r));
+  }
+  return rec;
+}
+
+std::optional<std::uint16_t> readRemoveObject(std::uint16_t code, std::span<const std::uint8_t> p) {
+  BitReader r(p);
+  if (code == 5) r.u16();  // character id
+  std::uint16_t depth = r.u16();
+  if (r.overrun()) return std::nullopt;
+  return depth;
+}
+
+}  // namespace swf

@@ -1,0 +1,43 @@
+// PlaceObject, PlaceObject2, PlaceObject3, RemoveObject and RemoveObject2 read into records the
+// display list applies. Fields a tag leaves out stay empty, so a move changes only what it says.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "swf/render/shape.h"
+
+namespace swf {
+
+struct PlaceRecord {
+  std::uint16_t depth = 0;
+  // PlaceObject2/3: the object at the depth is modified (with a character: replaced).
+  // PlaceObject, and PlaceObject2/3 without it: a new object goes to the depth.
+  bool move = false;
+  std::optional<std::uint16_t> characterId;
+  std::optional<render::Matrix> matrix;
+  std::optional<render::ColorTransform> colorTransform;
+  std::optional<std::uint16_t> ratio;
+  std::optional<std::string> name;
+  std::optional<std::uint16_t> clipDepth;
+  // PlaceObject3 only
+  std::optional<std::string> className;
+  std::optional<std::uint8_t> blendMode;
+  std::optional<std::vector<std::uint8_t>> filters;  // the filter list as stored, count included
+  std::optional<bool> cacheAsBitmap;
+  std::optional<bool> visible;
+  std::optional<render::Rgba> opaqueBackground;
+};
+
+// `code` is 4, 26 or 70. Nothing when the payload is too short for its depth and character;
+// optional fields cut short are left out.
+std::optional<PlaceRecord> readPlaceObject(std::uint16_t code, std::span<const std::uint8_t> payload);
+
+// RemoveObject (5) or RemoveObject2 (28): the depth to clear.
+std::optional<std::uint16_t> readRemoveObject(std::uint16_t code,
+                                              std::span<const std::uint8_t> payload);
+
+}  // namespace swf

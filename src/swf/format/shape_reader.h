@@ -1,0 +1,28 @@
+// DefineShape, DefineShape2, DefineShape3 and DefineShape4 read into the drawing layer's Shape:
+// style arrays made global (a later array's styles follow the earlier ones), one Path per run
+// of edges between style changes, coordinates in twips.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "swf/format/result.h"
+#include "swf/render/shape.h"
+
+namespace swf {
+
+struct ShapeLimits {
+  std::size_t maxEdges = 1u << 20;   // edges of one shape, all paths together
+  std::size_t maxStyles = 1u << 16;  // fill styles, and line styles, of one shape
+};
+
+// `code` is the tag's code (2, 22, 32 or 83); `payload` starts with the character id.
+// Malformed records end the shape where they start (what was read before is kept); only a
+// payload too short for the header, or a shape beyond a limit, is an error.
+Result<render::Shape> readShape(std::uint16_t code, std::span<const std::uint8_t> payload,
+                                const ShapeLimits& limits = {});
+
+bool isShapeTag(std::uint16_t code);
+
+}  // namespace swf

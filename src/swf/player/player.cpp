@@ -1,0 +1,158 @@
+#include "swf/player/player.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace swf {
+
+namespace {
+
+std::uint32_t opaque(std::uint32_t rrggbb) { return 0xFF000000u | (rrggbb & 0xFFFFFFu); }
+
+// Fills the part of the surface that the rectangle [x0, x1) x [y0, y1) covers.
+void fillRect(render::Surface& s, double x0, double y0, double x1, double y1, std::uint32_t argb) {
+  auto clampTo = [](double v, int extent) {
+    if (!(v == v)) return 0;
+    return static_cast<int>(std::lround(std::clamp(v, 0.0, static_cast<double>(extent))));
+  };
+  int left = clampTo(x0, s.width()), right = clampTo(x1, s.width());
+  int top = clampTo(y0, s.height()), bottom = clampTo(y1, s.height());
+  for (int y = top; y < bottom; ++y) std::fill(s.row(y) + left, s.row(y) + right, argb);
+}
+
+}  // namespace
+
+Player::Player(Movie movie, const PlayerOptions& options)
+    : movie_(std::move(movie)),
+      options_(options),
+      dictionary_(movie_, options_.load, options_.shapes),
+      context_{movie_, dictionary_},
+      clock_(movie_.header.frameRate, options_.maxCatchUp) {
+  context_.maxNesting = options_.maxNesting;
+  context_.maxInstances = options_.maxInstances;
+  context_.maxTagsPerStep = options_.maxTagsPerStep;
+  root_ = std::make_unique<TimelineInstance>(context_, movie_, std::max(movie_.totalFrames(), 1u), 0);
+  root_->start();
+}
+
+Player::~Player() = default;
+
+Result<std::unique_ptr<Player>> Player::load(std::span<const std::uint8_t> bytes,
+                                             const PlayerOptions& options) {
+  auto movie = loadMovie(bytes, options.load);
+  if (!movie) return movie.error();
+  return std::make_unique<Player>(std::move(movie).value(), options);
+}
+
+Result<std::unique_ptr<Player>> Player::loadFile(const std::string& path,
+                                                 const PlayerOptions& options) {
+  auto movie = loadMovieFile(path, options.load);
+  if (!movie) return movie.error();
+  return std::make_unique<Player>(std::move(movie).value(), options);
+}
+
+unsigned Player::advance(std::chrono::nanoseconds elapsed) {
+  unsigned due = clock_.advance(elapsed);
+  for (unsigned i = 0; i < due; ++i) step();
+  return due;
+}
+
+void Player::step() {
+  context_.tagsThisStep = 0;
+  root_->tick();
+}
+
+void Player::gotoFrame(std::uint32_t frame) {
+  context_.tagsThisStep = 0;
+  root_->seek(frame);
+}
+
+void Player::draw(render::Surface& target, const View& view) {
+  target.resize(view.width, view.height);
+  target.fill(opaque(view.outsideColor));
+  const render::Matrix toView = stageToView(movie_.header.frameRect, view);
+  const Rect& r = movie_.header.frameRect;
+  render::Point topLeft = toView.apply({static_cast<float>(r.xmin), static_cast<float>(r.ymin)});
+  render::Point bottomRight = toView.apply({static_cast<float>(r.xmax), static_cast<float>(r.ymax)});
+  fillRect(target, topLeft.x, topLeft.y, bottomRight.x, bottomRight.y, opaque(view.stageColor));
+  const DisplayList& list = root_->displayList();
+  drawRange(target, list.begin(), list.end(), toView, render::ColorTransform{}, 0);
+}
+
+void Player::drawRange(render::Surface& target, Iterator begin, Iterator end,
+                       const render::Matrix& toPixels, const render::ColorTransform& color,
+                       unsigned nesting) {
+  for (Iterator it = begin; it != end;) {
+    const auto& [depth, object] = *it;
+    ++it;
+    if (object.clipDepth == 0) {
+      drawObject(target, object, toPixels, color, nesting);
+      continue;
+    }
+    // A mask takes the objects above it up to its clip depth.
+    Iterator last = it;
+    while (last != end && last->first <= object.clipDepth) ++last;
+    drawMasked(target, object, it, last, toPixels, color, nesting);
+    it = last;
+  }
+}
+
+void Player::drawObject(render::Surface& target, const DisplayObject& object,
+                        const render::Matrix& toPixels, const render::ColorTransform& color,
+                        unsigned nesting) {
+  if (!object.visible) return;
+  const render::Matrix m = toPixels * object.matrix;
+  const render::ColorTransform c = color * object.colorTransform;
+  if (object.sprite) {
+    if (nesting < context_.maxNesting) {
+      const DisplayList& inner = object.sprite->displayList();
+      drawRange(target, inner.begin(), inner.end(), m, c, nesting + 1);
+    }
+    return;
+  }
+  if (const render::Shape* shape = dictionary_.shape(object.characterId))
+    renderer_.drawShape(target, *shape, m, c);
+}
+
+void Player::drawMasked(render::Surface& target, const DisplayObject& mask, Iterator begin,
+                        Iterator end, const render::Matrix& toPixels,
+                        const render::ColorTransform& color, unsigned nesting) {
+  if (masksOpen_ >= context_.maxNesting) return;  // masks inside masks without end
+  if (maskLayers_.size() <= masksOpen_) maskLayers_.push_back(std::make_unique<MaskLayer>());
+  MaskLayer& layer = *maskLayers_[masksOpen_];
+  ++masksOpen_;
+  // The mask's shapes count by where they are, not by their colour: all opaque white.
+  render::ColorTransform white;
+  white.mr = white.mg = white.mb = white.ma = 0;
+  white.ar = white.ag = white.ab = white.aa = 255;
+  layer.mask.resize(target.width(), target.height());  // cleared to transparent
+  DisplayObject maskShape = mask;
+  maskShape.clipDepth = 0;
+  maskShape.visible = true;
+  drawObject(layer.mask, maskShape, toPixels, white, nesting);
+  layer.content.resize(target.width(), target.height());
+  drawRange(layer.content, begin, end, toPixels, color, nesting);
+  --masksOpen_;
+
+  for (int y = 0; y < target.height(); ++y) {
+    std::uint32_t* dst = target.row(y);
+    const std::uint32_t* cover = layer.mask.row(y);
+    const std::uint32_t* src = layer.content.row(y);
+    for (int x = 0; x < target.width(); ++x) {
+      const std::uint32_t m = cover[x] >> 24;
+      const std::uint32_t s = src[x];
+      if (m == 0 || s == 0) continue;
+      // dst = src * m + dst * (1 - srcAlpha * m), per premultiplied channel
+      const std::uint32_t keep = 255 * 255 - (s >> 24) * m;
+      std::uint32_t out = 0;
+      for (int shift = 0; shift < 32; shift += 8) {
+        const std::uint32_t sc = (s >> shift) & 0xFF, dc = (dst[x] >> shift) & 0xFF;
+        const std::uint32_t v = (sc * m * 255 + dc * keep + 255 * 255 / 2) / (255 * 255);
+        out |= std::min<std::uint32_t>(v, 255) << shift;
+      }
+      dst[x] = out;
+    }
+  }
+}
+
+}  // namespace swf

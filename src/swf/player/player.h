@@ -1,0 +1,100 @@
+// The movie player: one loaded movie, its timelines and clock, drawn into a surface on demand.
+// Everything the movie control needs goes through here: load bytes, advance by elapsed time,
+// draw a view, answer frame and state questions, take the timeline commands.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "swf/format/movie.h"
+#include "swf/format/shape_reader.h"
+#include "swf/player/dictionary.h"
+#include "swf/player/frame_clock.h"
+#include "swf/player/timeline_instance.h"
+#include "swf/player/view.h"
+#include "swf/render/renderer.h"
+#include "swf/render/surface.h"
+
+namespace swf {
+
+struct PlayerOptions {
+  LoadOptions load;
+  ShapeLimits shapes;
+  unsigned maxNesting = 16;
+  std::size_t maxInstances = 4096;
+  std::size_t maxTagsPerStep = 1u << 20;
+  unsigned maxCatchUp = 4;  // frames shown at once after a stall
+};
+
+class Player {
+ public:
+  explicit Player(Movie movie, const PlayerOptions& options = {});
+  ~Player();
+  Player(const Player&) = delete;
+  Player& operator=(const Player&) = delete;
+
+  static Result<std::unique_ptr<Player>> load(std::span<const std::uint8_t> bytes,
+                                              const PlayerOptions& options = {});
+  static Result<std::unique_ptr<Player>> loadFile(const std::string& path,
+                                                  const PlayerOptions& options = {});
+
+  // Time: feed the time passed since the last call; the frames due are run. Answers how many.
+  unsigned advance(std::chrono::nanoseconds elapsed);
+  // One frame interval, whatever the clock says.
+  void step();
+
+  // Timeline commands on the root.
+  void play() { root_->playhead().play(); }
+  void stop() { root_->playhead().stop(); }
+  void setLoop(bool loop) { root_->playhead().setLoop(loop); }
+  void gotoFrame(std::uint32_t frame);  // 0-based, clamped
+  void forward() { gotoFrame(currentFrame() + 1); }
+  void rewind() { gotoFrame(0); }
+
+  std::uint32_t currentFrame() const { return root_->playhead().currentFrame(); }
+  std::uint32_t totalFrames() const { return movie_.totalFrames(); }
+  bool isPlaying() const { return root_->playhead().isPlaying(); }
+  bool loop() const { return root_->playhead().loop(); }
+  const Movie& movie() const { return movie_; }
+  const FrameClock& clock() const { return clock_; }
+  const DisplayList& displayList() const { return root_->displayList(); }
+  // Grows whenever the picture may have changed; a window redraws when it differs from the
+  // value of its last drawing.
+  std::uint64_t changes() const { return context_.changes; }
+
+  // Draws the current frame into `target` (resized to the view) for the view.
+  void draw(render::Surface& target, const View& view);
+
+ private:
+  using Iterator = DisplayList::const_iterator;
+  void drawRange(render::Surface& target, Iterator begin, Iterator end,
+                 const render::Matrix& toPixels, const render::ColorTransform& color,
+                 unsigned nesting);
+  void drawObject(render::Surface& target, const DisplayObject& object,
+                  const render::Matrix& toPixels, const render::ColorTransform& color,
+                  unsigned nesting);
+  // The objects of [begin, end) seen only where `mask` covers.
+  void drawMasked(render::Surface& target, const DisplayObject& mask, Iterator begin,
+                  Iterator end, const render::Matrix& toPixels,
+                  const render::ColorTransform& color, unsigned nesting);
+
+  // Surfaces of the masks being drawn, one pair per mask inside a mask; kept between frames.
+  struct MaskLayer {
+    render::Surface mask, content;
+  };
+  std::vector<std::unique_ptr<MaskLayer>> maskLayers_;
+  std::size_t masksOpen_ = 0;
+
+  Movie movie_;
+  PlayerOptions options_;
+  Dictionary dictionary_;
+  PlayerContext context_;
+  std::unique_ptr<TimelineInstance> root_;
+  FrameClock clock_;
+  render::Renderer renderer_;
+};
+
+}  // namespace swf

@@ -1,0 +1,127 @@
+#include "swf/player/timeline_instance.h"
+
+#include <algorithm>
+
+#include "swf/format/place_object.h"
+
+namespace swf {
+
+TimelineInstance::TimelineInstance(PlayerContext& context, const TagTimeline& tags,
+                                   std::uint32_t frameCount, unsigned nesting)
+    : context_(context), tags_(tags), playhead_(timelineOf(tags, frameCount)), nesting_(nesting) {
+  ++context_.liveInstances;
+}
+
+TimelineInstance::~TimelineInstance() { --context_.liveInstances; }
+
+void TimelineInstance::start() { apply(0); }
+
+void TimelineInstance::tick() {
+  Timeline::Move move = playhead_.tick();
+  if (move == Timeline::Move::Jump) {
+    seek(playhead_.currentFrame());
+    // The jump's target runs its actions at the next interval, as a seek leaves it.
+    return;
+  }
+  tickChildren();
+  if (move == Timeline::Move::Next) {
+    apply(playhead_.currentFrame());
+    ++context_.changes;
+  }
+}
+
+void TimelineInstance::seek(std::uint32_t frame) {
+  playhead_.gotoFrame(frame);
+  std::uint32_t target = playhead_.currentFrame();
+  list_.clear();
+  ++context_.changes;
+  for (std::uint32_t f = 0; f <= target; ++f) {
+    if (f > 0) tickChildren();
+    apply(f);
+  }
+}
+
+void TimelineInstance::tickChildren() {
+  // A child's tick changes only its own list, never this one.
+  for (auto& [depth, object] : list_)
+    if (object.sprite) object.sprite->tick();
+}
+
+void TimelineInstance::apply(std::uint32_t frame) {
+  if (frame >= tags_.frames.size()) return;
+  for (const Tag& t : tags_.frames[frame].displayTags) {
+    if (context_.tagsThisStep >= context_.maxTagsPerStep) return;
+    ++context_.tagsThisStep;
+    applyTag(t);
+  }
+}
+
+void TimelineInstance::applyTag(const Tag& t) {
+  std::span<const std::uint8_t> payload = context_.movie.payload(t);
+  switch (t.code) {
+    case tag::PlaceObject:
+    case tag::PlaceObject2:
+    case tag::PlaceObject3:
+      if (auto record = readPlaceObject(t.code, payload)) place(*record);
+      break;
+    case tag::RemoveObject:
+    case tag::RemoveObject2:
+      if (auto depth = readRemoveObject(t.code, payload)) {
+        if (list_.erase(*depth)) ++context_.changes;
+      }
+      break;
+    case tag::FreeCharacter:
+      if (payload.size() >= 2)
+        context_.dictionary.release(static_cast<std::uint16_t>(payload[0] | (payload[1] << 8)));
+      break;
+    default:
+      break;  // definitions are found by the dictionary
+  }
+}
+
+std::shared_ptr<TimelineInstance> TimelineInstance::instantiate(std::uint16_t characterId) {
+  if (context_.dictionary.kind(characterId) != CharacterKind::Sprite) return nullptr;
+  // A sprite that places itself, directly or through others, stops here: the deepest copy is
+  // placed without a timeline and draws nothing.
+  if (nesting_ + 1 > context_.maxNesting || context_.liveInstances >= context_.maxInstances)
+    return nullptr;
+  const SpriteTimeline* sprite = context_.dictionary.sprite(characterId);
+  if (!sprite) return nullptr;
+  auto instance = std::make_shared<TimelineInstance>(context_, *sprite,
+                                                     std::max<std::uint32_t>(sprite->totalFrames(), 1),
+                                                     nesting_ + 1);
+  instance->start();
+  return instance;
+}
+
+void TimelineInstance::place(const PlaceRecord& r) {
+  auto existing = list_.find(r.depth);
+  DisplayObject* object = nullptr;
+  if (r.move) {
+    if (existing == list_.end()) return;  // nothing there to modify
+    object = &existing->second;
+    if (r.characterId && *r.characterId != object->characterId) {
+      object->characterId = *r.characterId;
+      object->sprite = instantiate(*r.characterId);
+    }
+  } else {
+    if (!r.characterId) return;
+    DisplayObject fresh;
+    fresh.characterId = *r.characterId;
+    list_.insert_or_assign(r.depth, std::move(fresh));
+    object = &list_[r.depth];
+    object->sprite = instantiate(*r.characterId);
+  }
+  if (r.matrix) object->matrix = *r.matrix;
+  if (r.colorTransform) object->colorTransform = *r.colorTransform;
+  if (r.ratio) object->ratio = *r.ratio;
+  if (r.name) object->name = *r.name;
+  if (r.clipDepth) object->clipDepth = *r.clipDepth;
+  if (r.blendMode) object->blendMode = *r.blendMode;
+  if (r.filters) object->filters = *r.filters;
+  if (r.cacheAsBitmap) object->cacheAsBitmap = *r.cacheAsBitmap;
+  if (r.visible) object->visible = *r.visible;
+  ++context_.changes;
+}
+
+}  // namespace swf

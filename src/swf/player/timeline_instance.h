@@ -1,0 +1,70 @@
+// A running timeline, the root's or a placed sprite's: its playhead, its display list, and the
+// rules that move one to the next frame.
+//
+// One frame interval (tick): the playhead runs the actions of the frame it stands on and moves.
+// A move to the next frame first lets every sprite already on the list run its own interval,
+// then applies the new frame's tags (so a sprite placed now shows its first frame). Any other
+// move rebuilds the list, as does a seek: the list is emptied and frames 0..N are applied in
+// order, the sprites placed along the way running one interval per frame as they would while
+// playing. Seeking to N therefore gives what playing from the first frame to N gives.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "swf/format/movie.h"
+#include "swf/player/dictionary.h"
+#include "swf/player/display_list.h"
+#include "swf/player/timeline.h"
+
+namespace swf {
+
+struct PlaceRecord;
+
+// What every timeline of one movie shares: the dictionary, and the budgets that keep a hostile
+// movie (a sprite that places itself, copies of copies) bounded in time and memory.
+struct PlayerContext {
+  const Movie& movie;
+  Dictionary& dictionary;
+  unsigned maxNesting = 16;            // sprites inside sprites, the root being level 0
+  std::size_t maxInstances = 4096;     // sprite instances alive at once
+  std::size_t maxTagsPerStep = 1u << 20;  // display tags applied in one step or seek
+  std::size_t liveInstances = 0;
+  std::size_t tagsThisStep = 0;
+  std::uint64_t changes = 0;           // grows whenever anything on screen may have changed
+};
+
+class TimelineInstance {
+ public:
+  TimelineInstance(PlayerContext& context, const TagTimeline& tags, std::uint32_t frameCount,
+                   unsigned nesting);
+  ~TimelineInstance();
+  TimelineInstance(const TimelineInstance&) = delete;
+  TimelineInstance& operator=(const TimelineInstance&) = delete;
+
+  // Shows the first frame: applies its tags. Called once after construction.
+  void start();
+  // One frame interval.
+  void tick();
+  // Rebuilds the display list for `frame` (clamped) and stands there, its actions pending.
+  void seek(std::uint32_t frame);
+
+  Timeline& playhead() { return playhead_; }
+  const Timeline& playhead() const { return playhead_; }
+  const DisplayList& displayList() const { return list_; }
+
+ private:
+  void apply(std::uint32_t frame);
+  void applyTag(const Tag& t);
+  void place(const PlaceRecord& record);
+  void tickChildren();
+  std::shared_ptr<TimelineInstance> instantiate(std::uint16_t characterId);
+
+  PlayerContext& context_;
+  const TagTimeline& tags_;
+  Timeline playhead_;
+  DisplayList list_;
+  unsigned nesting_;
+};
+
+}  // namespace swf

@@ -1,6 +1,0 @@
-list(APPEND TL_PORTABLE_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/check_swf_header.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/container.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/lzma_decoder.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/movie.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/timeline.cpp)

@@ -1,0 +1,214 @@
+// One small SWF writer for everything of ours that makes movies: the demo movie, the tests'
+// fixtures and the fuzzer's seeds. Standard library only (zlib for CWS), so a tool built with a
+// plain compiler command can use it. It writes what it is told, valid or not: tests use it for
+// broken files too.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace swfwrite {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void put16(Bytes& b, std::uint32_t v);
+void put32(Bytes& b, std::uint32_t v);
+
+class BitWriter {
+ public:
+  void ub(std::uint32_t v, unsigned bits);
+  void sb(std::int32_t v, unsigned bits) { ub(static_cast<std::uint32_t>(v), bits); }
+  void align();
+  void bytes(const Bytes& b);
+  Bytes take();
+
+ private:
+  Bytes out_;
+  std::uint32_t acc_ = 0;
+  unsigned used_ = 0;
+};
+
+// Bits a signed field needs for every value given.
+unsigned signedBits(std::initializer_list<std::int64_t> values);
+
+Bytes rect(std::int32_t xmin, std::int32_t xmax, std::int32_t ymin, std::int32_t ymax);
+
+struct Rgba {
+  std::uint8_t r = 0, g = 0, b = 0, a = 255;
+};
+
+// x' = a*x + c*y + tx, y' = b*x + d*y + ty; translation in twips.
+struct Matrix {
+  double a = 1, b = 0, c = 0, d = 1;
+  std::int32_t tx = 0, ty = 0;
+  static Matrix translate(std::int32_t x, std::int32_t y) { return {1, 0, 0, 1, x, y}; }
+  // Scale then rotate (radians), then translate.
+  static Matrix transform(double sx, double sy, double radians, std::int32_t x, std::int32_t y);
+};
+void matrix(BitWriter& w, const Matrix& m);
+
+// Multiply terms in 8.8 (256 = 1), add terms in 0..255 units.
+struct ColorTransform {
+  std::int16_t mr = 256, mg = 256, mb = 256, ma = 256;
+  std::int16_t ar = 0, ag = 0, ab = 0, aa = 0;
+};
+void colorTransform(BitWriter& w, const ColorTransform& c, bool withAlpha);
+
+// AVM1 action records.
+namespace act {
+Bytes stop();
+Bytes play();
+Bytes nextFrame();
+Bytes prevFrame();
+Bytes gotoFrame(std::uint16_t frame);
+Bytes gotoLabel(const std::string& label);
+Bytes pushString(const std::string& s);  // an action the timeline skips by its length
+}  // namespace act
+
+// Fill and line styles of a shape, encoded for the shape's version when the shape is written.
+struct Fill {
+  enum Kind : std::uint8_t { Solid = 0x00, Linear = 0x10, Radial = 0x12, Focal = 0x13,
+                             BitmapRepeat = 0x40, BitmapClipped = 0x41 };
+  Kind kind = Solid;
+  Rgba color;
+  Matrix matrix;  // gradient square (-16384..16384) or bitmap to shape space
+  std::vector<std::pair<std::uint8_t, Rgba>> stops;
+  std::uint8_t spread = 0;         // 0 pad, 1 reflect, 2 repeat
+  std::uint8_t interpolation = 0;  // 0 RGB, 1 linear RGB
+  double focalPoint = 0;           // -1..1
+  std::uint16_t bitmapId = 0;
+
+  static Fill solid(Rgba c) { Fill f; f.color = c; return f; }
+  static Fill gradient(Kind kind, Matrix m, std::vector<std::pair<std::uint8_t, Rgba>> stops) {
+    Fill f;
+    f.kind = kind;
+    f.matrix = m;
+    f.stops = std::move(stops);
+    return f;
+  }
+};
+
+struct Line {
+  std::uint16_t width = 20;  // twips
+  Rgba color;
+  // The second form (DefineShape4 only):
+  std::uint8_t startCap = 0, endCap = 0;  // 0 round, 1 none, 2 square
+  std::uint8_t join = 0;                  // 0 round, 1 bevel, 2 miter
+  double miterLimit = 3;
+  bool noHScale = false, noVScale = false, pixelHinting = false, noClose = false;
+  std::optional<Fill> fill;
+};
+
+struct Styles {
+  std::vector<Fill> fills;
+  std::vector<Line> lines;
+};
+
+// A DefineShape (version 1..4) written record by record. Coordinates are absolute twips; the
+// writer turns them into the deltas of the file.
+class ShapeBuilder {
+ public:
+  ShapeBuilder(int version, Styles styles);
+
+  // A style change: the fills on the left (fill0) and right (fill1) of the edges that follow,
+  // and their line; indices 1-based into the current style arrays, 0 for none.
+  ShapeBuilder& select(std::uint32_t fill0, std::uint32_t fill1, std::uint32_t line);
+  ShapeBuilder& moveTo(std::int32_t x, std::int32_t y);
+  ShapeBuilder& lineTo(std::int32_t x, std::int32_t y);
+  ShapeBuilder& curveTo(std::int32_t cx, std::int32_t cy, std::int32_t x, std::int32_t y);
+  // New style arrays (DefineShape2 and later), with the first selection out of them.
+  ShapeBuilder& newStyles(Styles styles, std::uint32_t fill0, std::uint32_t fill1,
+                          std::uint32_t line);
+  // Helpers: a closed polygon and a rectangle, filled on their left side (fill0) when drawn
+  // clockwise on screen.
+  ShapeBuilder& polygon(const std::vector<std::pair<std::int32_t, std::int32_t>>& points);
+  ShapeBuilder& rectangle(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1);
+
+  std::uint16_t tagCode() const;
+  // The tag's payload with this character id and bounds (twips).
+  Bytes payload(std::uint16_t id, std::int32_t xmin, std::int32_t xmax, std::int32_t ymin,
+                std::int32_t ymax);
+
+ private:
+  void styleArrays(BitWriter& w, const Styles& s);
+  void styleChange(bool move, std::optional<std::uint32_t> f0, std::optional<std::uint32_t> f1,
+                   std::optional<std::uint32_t> line);
+
+  int version_;
+  Styles first_;
+  BitWriter records_;
+  unsigned fillBits_ = 0, lineBits_ = 0;
+  std::int32_t x_ = 0, y_ = 0;
+};
+
+// Options of PlaceObject2 and PlaceObject3.
+struct Place {
+  std::uint16_t depth = 1;
+  std::optional<std::uint16_t> character;
+  bool move = false;
+  std::optional<Matrix> matrix;
+  std::optional<ColorTransform> color;
+  std::optional<std::uint16_t> ratio;
+  std::optional<std::string> name;
+  std::optional<std::uint16_t> clipDepth;
+  // PlaceObject3
+  std::optional<std::uint8_t> blendMode;
+  std::optional<Bytes> filters;  // a filter list as stored, count included
+  std::optional<bool> cacheAsBitmap;
+};
+
+// A list of tags: a movie's, or a sprite's inside DefineSprite. Each call appends one tag and
+// returns the list itself, so calls chain.
+template <class Self>
+class TagList {
+ public:
+  Self& tag(std::uint16_t code, const Bytes& payload, bool longForm = false);
+  Self& showFrame() { return tag(1, {}); }
+  Self& end() { return tag(0, {}); }
+  Self& background(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return tag(9, {r, g, b}); }
+  Self& label(const std::string& name);
+  Self& doAction(std::initializer_list<Bytes> actions);
+  // PlaceObject2 placing character `id` at `depth` with no matrix.
+  Self& place(std::uint16_t id, std::uint16_t depth);
+  Self& placeObject2(const Place& p);
+  Self& placeObject3(const Place& p);
+  Self& removeObject2(std::uint16_t depth);
+  Self& defineShape(std::uint16_t id, ShapeBuilder& shape, std::int32_t xmin, std::int32_t xmax,
+                    std::int32_t ymin, std::int32_t ymax);
+  // DefineSprite: `frames` frames of the given tags (which end with End).
+  template <class Other>
+  Self& defineSprite(std::uint16_t id, std::uint16_t frames, const TagList<Other>& body) {
+    Bytes p;
+    put16(p, id);
+    put16(p, frames);
+    p.insert(p.end(), body.tagBytes.begin(), body.tagBytes.end());
+    return tag(39, p);
+  }
+
+  Bytes tagBytes;
+};
+
+struct Tags : TagList<Tags> {};
+
+// A whole movie: header fields, then the tags.
+struct SwfBuilder : TagList<SwfBuilder> {
+  std::uint8_t version = 8;
+  std::int32_t xmin = 0, xmax = 8000, ymin = 0, ymax = 6000;
+  std::uint16_t rateFixed = 12 << 8;  // 8.8 fixed point
+  std::uint16_t frameCount = 1;
+
+  Bytes body() const;  // everything after the 8-byte header
+  static Bytes head(char signature, std::uint8_t version, std::uint32_t length);
+  Bytes fws() const;
+  Bytes cws() const { return cwsOf(fws()); }
+  // The CWS form of an FWS file: same version and FileLength, body deflated.
+  static Bytes cwsOf(const Bytes& fws);
+};
+
+// Writes bytes to a file whole; false on failure.
+bool writeFile(const std::string& path, const Bytes& bytes);
+
+}  // namespace swfwrite

@@ -1,0 +1,82 @@
+// swfrender MOVIE OUT.png [--frame N] [--size WxH]
+//
+// Draws frame N (1-based, default 1, reached by playing from the first frame) of an SWF movie
+// at W x H pixels (default: the stage size), the whole stage in view, on the movie's background
+// colour (white when it sets none), and writes it as a PNG file. On any failure it prints one
+// line saying why and exits with status 1 (2 for a wrong command line).
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+#include "base/file_io.h"
+#include "base/png_writer.h"
+#include "swf/player/frame_export.h"
+
+namespace {
+
+int fail(int status, const std::string& why) {
+  std::fprintf(stderr, "swfrender: %s\n", why.c_str());
+  return status;
+}
+
+bool parseNumber(const std::string& s, long long max, long long& out) {
+  if (s.empty() || s.size() > 9) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  out = std::stoll(s);
+  return out >= 1 && out <= max;
+}
+
+int run(int argc, char** argv) {
+  const char* usage = "usage: swfrender MOVIE OUT.png [--frame N] [--size WxH]";
+  std::string movie, out;
+  swf::FrameRequest request;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--frame" && i + 1 < argc) {
+      long long n;
+      if (!parseNumber(argv[++i], 1 << 30, n)) return fail(2, "--frame wants a frame number from 1");
+      request.frame = static_cast<std::uint32_t>(n);
+    } else if (a == "--size" && i + 1 < argc) {
+      std::string s = argv[++i];
+      auto x = s.find('x');
+      long long w, h;
+      if (x == std::string::npos || !parseNumber(s.substr(0, x), swf::kMaxExportSide, w) ||
+          !parseNumber(s.substr(x + 1), swf::kMaxExportSide, h))
+        return fail(2, "--size wants WxH, each from 1 to " + std::to_string(swf::kMaxExportSide));
+      request.width = static_cast<int>(w);
+      request.height = static_cast<int>(h);
+    } else if (!a.empty() && a[0] == '-') {
+      return fail(2, "unknown option " + a + "; " + usage);
+    } else if (movie.empty()) {
+      movie = a;
+    } else if (out.empty()) {
+      out = a;
+    } else {
+      return fail(2, usage);
+    }
+  }
+  if (movie.empty() || out.empty()) return fail(2, usage);
+
+  auto player = swf::Player::loadFile(movie);
+  if (!player) return fail(1, "cannot load " + movie + ": " + player.error().message);
+  auto picture = swf::exportFrame(**player, request);
+  if (!picture) return fail(1, picture.error().message);
+  const swf::render::Surface& s = picture.value();
+  std::vector<std::uint8_t> png = base::EncodePng(s.width(), s.height(), swf::toRgba(s));
+  if (png.empty()) return fail(1, "cannot encode the picture");
+  if (!WriteFileAtomically(out, std::string_view(reinterpret_cast<const char*>(png.data()), png.size())))
+    return fail(1, "cannot write " + out);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& e) {
+    return fail(1, e.what());
+  }
+}
