@@ -1,3 +1,10 @@
+list(APPEND TL_PORTABLE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/html/tokenizer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/html/address.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/html/document.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/html/layout.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/text_cutting.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/search_results.cpp)
 list(APPEND TL_WIN32_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/file_association.cpp
   ${CMAKE_CURRENT_LIST_DIR}/download_link.cpp
