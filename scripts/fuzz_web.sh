@@ -3,6 +3,8 @@
 # (tools/fuzz_web.cpp) with clang and runs it.
 #   scripts/fuzz_web.sh [seconds=60] [more libFuzzer options...]
 # Everything goes to build/fuzz_web/: the binary, the growing corpus, seeds and crash inputs.
+# clang compiles narrow literals as UTF-8 (it has no GBK execution charset): the markers are
+# then UTF-8 bytes, which changes nothing of what the fuzzer exercises.
 # Exit status is libFuzzer's: non-zero when it found a crash.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -12,7 +14,7 @@ out="$root/build/fuzz_web"
 mkdir -p "$out/corpus" "$out/seeds" "$out/crashes"
 
 flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all
-  -fno-omit-frame-pointer -finput-charset=UTF-8 -fexec-charset=GB18030 -I"$root/src")
+  -fno-omit-frame-pointer -I"$root/src")
 echo "fuzz: building $out/fuzz_web"
 clang++ "${flags[@]}" "$root"/src/web/html/*.cpp "$root/src/web/text_cutting.cpp" \
   "$root/src/web/search_results.cpp" "$root/src/base/text.cpp" "$root/tools/fuzz_web.cpp" -o "$out/fuzz_web"

@@ -125,3 +125,27 @@ TEST(DownloadLinkPage, FillsTheTemplateWithTheAddress) {
 }
 
 }  // namespace
+
+#include "controls/spin_value.h"
+
+namespace {
+
+TEST(PageField, BoundsApplyUnlessTheyAreEqual) {
+  using controls::SpinCheckValue;
+  EXPECT_EQ(SpinCheckValue(0, 1, 41), 1);
+  EXPECT_EQ(SpinCheckValue(42, 1, 41), 41);
+  EXPECT_EQ(SpinCheckValue(7, 1, 41), 7);
+  EXPECT_EQ(SpinCheckValue(500, 1, 1), 500);  // 31 to 59 hits: no bound at all
+  EXPECT_EQ(SpinCheckValue(0, 1, 1), 0);
+}
+
+TEST(PageField, TextThatIsNoNumberCountsAsTheLowerBound) {
+  using controls::SpinTextValue;
+  EXPECT_EQ(SpinTextValue("3", 1), 3);
+  EXPECT_EQ(SpinTextValue("", 1), 1);
+  EXPECT_EQ(SpinTextValue("x", 1), 1);
+  EXPECT_EQ(SpinTextValue("0", 1), 0);
+  EXPECT_EQ(SpinTextValue("99999999999", 1), 1);
+}
+
+}  // namespace
