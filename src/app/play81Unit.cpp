@@ -187,6 +187,7 @@ void TcflashForm::BuildTopBar() {
   gpaintbox1->SetHint("调节音量大小");
   gpaintbox1->OnMouseDown = [this](const ui::MouseEvent& e) { gpaintbox1MouseDown(e.x); };
   downwb = services.CreateWebBrowser(bar);
+  downwb->scrollBars = false;
   downwb->SetBounds(567, 33, 70, 25);
   SpeedButton2 = MakeButton(bar, 642, 32, 21, 24, ui::Glyph::Snapshot, "截图");
   SpeedButton2->OnClick = [this] { SpeedButton2Click(); };
@@ -211,6 +212,7 @@ void TcflashForm::BuildBottomBar() {
   ColorGrid1->SetHint("鼠标选取flash背景色");
   ColorGrid1->OnClick = [this] { ColorGrid1Click(); };
   jswb = services.CreateWebBrowser(Panel3.get());
+  jswb->scrollBars = false;
   jswb->SetBounds(172, 2, 478, 27);
   Image1 = Make<ui::Image>(Panel3.get(), 656, 8, 16, 16);
   Image1->SetHint("升级");

@@ -12,7 +12,11 @@ constexpr wchar_t kOwnerProperty[] = L"TLComboBox";
 
 ComboBox::ComboBox(Control* parent, int dropDownRows) : Control(parent), rows_(dropDownRows) {
   color_ = RGB(255, 255, 255);
+  // The box takes the height of its dropped list from the height it is created with, and then
+  // keeps its window as high as its edit field.
+  height_ = 22 + 14 * rows_;
   CreateWindowed(L"COMBOBOX", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_SORT | CBS_AUTOHSCROLL, 0, true);
+  height_ = 0;
   edit_ = hwnd_ ? GetWindow(hwnd_, GW_CHILD) : nullptr;
   if (edit_) {
     SetPropW(edit_, kOwnerProperty, this);
@@ -71,19 +75,6 @@ std::vector<std::string> ComboBox::Items() const {
     out.push_back(FromWide(w));
   }
   return out;
-}
-
-LRESULT ComboBox::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_WINDOWPOSCHANGING) {
-    // The window's height is the edit field plus the dropped list; the control's own height is
-    // the edit field's.
-    auto* pos = reinterpret_cast<WINDOWPOS*>(lp);
-    if (!(pos->flags & SWP_NOSIZE)) {
-      int item = static_cast<int>(SendMessageW(hwnd_, CB_GETITEMHEIGHT, 0, 0));
-      pos->cy = std::max(pos->cy, height_ + std::max(item, 12) * rows_ + 4);
-    }
-  }
-  return Control::WndProc(msg, wp, lp);
 }
 
 bool ComboBox::Reflect(UINT msg, WPARAM, LPARAM, LRESULT&) { return msg == WM_COMMAND; }

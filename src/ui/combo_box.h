@@ -19,7 +19,6 @@ class ComboBox : public Control {
   std::vector<std::string> Items() const;
   // Key code and shift state of a key pressed in the edit field; handled keys return true.
   std::function<bool(int key, int shift)> OnKeyDown;
-  LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
   bool Reflect(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
 
  private:

@@ -280,7 +280,7 @@ void HtmlPane::Relayout() {
   if (!hwnd_ || relayingOut_) return;
   relayingOut_ = true;
   layout_ = html::LayOut(doc_, width_, *measurer_);
-  bool want = !doc_.overflowYHidden && layout_.contentHeight > height_ && height_ > 0;
+  bool want = scrollBars && !doc_.overflowYHidden && layout_.contentHeight > height_ && height_ > 0;
   if (want) layout_ = html::LayOut(doc_, width_ - GetSystemMetrics(SM_CXVSCROLL), *measurer_);
   if (want != scrollBar_) {
     scrollBar_ = want;

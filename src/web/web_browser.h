@@ -38,6 +38,9 @@ class WebBrowser : public ui::Control {
   // The pane's own object: what OnDocumentComplete passes for the top-level document.
   WebBrowser* Application() { return this; }
 
+  // Design-time setting: whether a page taller than the pane gets a vertical scroll bar.
+  bool scrollBars = true;
+
   std::function<void(const std::string& url, bool& cancel)> OnBeforeNavigate2;
   std::function<void(WebBrowser* frame)> OnDocumentComplete;
   // kContextMenuHandled or kContextMenuStandard; without a handler the standard menu shows.
