@@ -2,6 +2,9 @@
 // hostile pages.
 #include <windows.h>
 
+#include <algorithm>
+
+#include "ui/wide_text.h"
 #include "web/search_results.h"
 #include "web_fixture.h"
 
@@ -141,6 +144,51 @@ TEST_F(HtmlPaneTest, HostilePagesNeitherCrashNorHang) {
   EXPECT_LT(GetTickCount() - start, 30000u);
   pane->LoadFromString("<a href=\"ok.htm\">ok</a>");
   EXPECT_EQ(pane->Links().size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> gMenuItems;
+bool gMenuSeen = false;
+
+// Reads the open menu's items and closes it (the menu's own loop dispatches the timer).
+void CALLBACK ReadAndCloseMenu(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  HWND menuWindow = FindWindowW(L"#32768", nullptr);
+  if (!menuWindow || !IsWindowVisible(menuWindow)) return;
+  gMenuSeen = true;
+  HMENU menu = reinterpret_cast<HMENU>(SendMessageW(menuWindow, MN_GETHMENU, 0, 0));
+  for (int i = 0; menu && i < GetMenuItemCount(menu); ++i) {
+    wchar_t text[128] = {};
+    GetMenuStringW(menu, static_cast<UINT>(i), text, 127, MF_BYPOSITION);
+    gMenuItems.push_back(ui::FromWide(text));
+  }
+  EndMenu();
+}
+
+TEST_F(HtmlPaneTest, ContextMenuAnswerDecidesWhetherTheStandardMenuShows) {
+  pane->LoadFromString("<a href=\"http://h/m.swf\">movie</a>");
+  const web::html::Box& box = pane->PageLayout().boxes.at(0);
+  POINT p{box.x + 2, box.y + 2};
+  ClientToScreen(pane->Handle(), &p);
+  long answer = web::kContextMenuHandled;
+  pane->OnShowContextMenu = [&] { return answer; };
+
+  gMenuSeen = false;
+  SetTimer(nullptr, 0, 300, &ReadAndCloseMenu);
+  SendMessageW(pane->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(pane->Handle()), MAKELPARAM(p.x, p.y));
+  PumpUntil([] { return false; }, 500);  // the timer fires and finds no menu
+  EXPECT_FALSE(gMenuSeen);
+
+  answer = web::kContextMenuStandard;
+  gMenuItems.clear();
+  SetTimer(nullptr, 0, 300, &ReadAndCloseMenu);
+  SendMessageW(pane->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(pane->Handle()), MAKELPARAM(p.x, p.y));
+  ASSERT_TRUE(gMenuSeen);
+  EXPECT_NE(std::find(gMenuItems.begin(), gMenuItems.end(), "打开(&O)"), gMenuItems.end());
+  EXPECT_NE(std::find(gMenuItems.begin(), gMenuItems.end(), "目标另存为(&A)..."), gMenuItems.end());
 }
 
 }  // namespace
