@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "ui/tooltips.h"
+#include "web/search_keywords.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ TcflashForm::TcflashForm(app::Services& services_, std::string exePath_, std::ve
   BuildSidePane();
   BuildMovieArea();
   BuildMenus();
+  WireBrowserPanes();
   Realign();
 
   Timer1.OnTimer = [this] { Timer1Timer(); };
@@ -185,6 +187,7 @@ void TcflashForm::BuildTopBar() {
   gpaintbox1->SetHint("调节音量大小");
   gpaintbox1->OnMouseDown = [this](const ui::MouseEvent& e) { gpaintbox1MouseDown(e.x); };
   downwb = services.CreateWebBrowser(bar);
+  downwb->scrollBars = false;
   downwb->SetBounds(567, 33, 70, 25);
   SpeedButton2 = MakeButton(bar, 642, 32, 21, 24, ui::Glyph::Snapshot, "截图");
   SpeedButton2->OnClick = [this] { SpeedButton2Click(); };
@@ -209,6 +212,7 @@ void TcflashForm::BuildBottomBar() {
   ColorGrid1->SetHint("鼠标选取flash背景色");
   ColorGrid1->OnClick = [this] { ColorGrid1Click(); };
   jswb = services.CreateWebBrowser(Panel3.get());
+  jswb->scrollBars = false;
   jswb->SetBounds(172, 2, 478, 27);
   Image1 = Make<ui::Image>(Panel3.get(), 656, 8, 16, 16);
   Image1->SetHint("升级");
@@ -269,8 +273,53 @@ void TcflashForm::BuildSidePane() {
   Panel9->SetColorEnd(kWindowGreen);
   Panel9->SetBackGroundEffect(bdDown);
   Panel9->OnMouseDown = [this](const ui::MouseEvent& e) { Panel1MouseDown(e); };
+  BuildSearchBar();
   wb1 = services.CreateWebBrowser(TabSheet2);
   wb1->SetAlign(ui::Align::Client);
+}
+
+void TcflashForm::BuildSearchBar() {
+  ui::Control* bar = Panel9.get();
+  cb1 = Make<ui::ComboBox>(bar, 4, 6, 124, 20, 20);
+  cb1->SetFont(FontOf(12));
+  cb1->SetItems(web::PresetKeywords());
+  cb1->SetText("mtv");
+  cb1->OnKeyDown = [this](int key, int shift) {
+    cb1KeyDown(key, shift);
+    return key == VK_RETURN;
+  };
+  SpeedButton4 = MakeButton(bar, 131, 5, 28, 23, ui::Glyph::None, "");
+  SpeedButton4->SetCaption("搜");
+  SpeedButton4->OnClick = [this] { SpeedButton4Click(); };
+  Label9 = MakeLabel(bar, 4, 41, "找到0条");
+  SpinEdit1 = Make<ui::SpinEdit>(bar, 84, 37, 52, 21);
+  SpinEdit1->SetHint("分页,上箭头往后翻，下箭头往前翻");
+  SpinEdit1->SetEnabled(false);
+  SpinEdit1->OnChange = [this] { SpinEdit1Change(); };
+  Label5 = MakeLabel(bar, 140, 41, "页");
+  // The page behind a clicked result loads here, out of sight.
+  ui::Panel::Options flat;
+  flat.bevelOuter = ui::Bevel::None;
+  Panel10 = std::make_unique<ui::Panel>(bar, flat);
+  Panel10->SetBounds(156, 58, 7, 8);
+  Panel10->SetEnabled(false);
+  wbwb = services.CreateWebBrowser(Panel10.get());
+  wbwb->SetBounds(0, 0, 8, 6);
+}
+
+void TcflashForm::WireBrowserPanes() {
+  wb1->OnBeforeNavigate2 = [this](const std::string& url, bool& cancel) { wb1BeforeNavigate2(url, cancel); };
+  wb1->OnShowContextMenu = [this] { return wb1ShowContextMenu(); };
+  wbwb->OnDocumentComplete = [this](web::WebBrowser* frame) { wbwbDocumentComplete(frame); };
+  jswb->OnShowContextMenu = [this] { return jswbShowContextMenu(); };
+  downwb->OnShowContextMenu = [this] { return downwbShowContextMenu(); };
+  downwb->OnNewWindow = [this](const std::string& url) { services.ShellOpen(url); };
+  downwb->OnSaveTargetAs = [this](const std::string& url) { SaveLinkTarget(url); };
+  Image1->OnClick = [this] { Image1Click(); };
+  SpeedButton1->OnClick = [this] { SpeedButton1Click(); };
+  HomePage1->OnClick = [this] { HomePage1Click(); };
+  N13->OnClick = [this] { N13Click(); };
+  flash4->OnClick = [this] { flash4Click(); };
 }
 
 void TcflashForm::BuildMovieArea() {
@@ -289,9 +338,6 @@ void TcflashForm::BuildMovieArea() {
   Flash1->SetAlign(ui::Align::Client);
   Flash1->SetScaleMode(0);
   Flash1->OnReadyStateChange = [this](int state) { Flash1ReadyStateChange(state); };
-  // The page behind a clicked search result loads here, out of sight.
-  wbwb = services.CreateWebBrowser(this);
-  wbwb->SetVisible(false);
 }
 
 void TcflashForm::BuildMenus() {

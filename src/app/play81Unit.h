@@ -21,7 +21,9 @@
 #include "playlist/playlist_model.h"
 #include "ui/application.h"
 #include "ui/graphic_controls.h"
+#include "ui/combo_box.h"
 #include "ui/popup_menu.h"
+#include "ui/spin_edit.h"
 #include "ui/timer.h"
 #include "ui/windowed_controls.h"
 #include "web/web_browser.h"
@@ -100,6 +102,28 @@ class TcflashForm : public ui::Form {
   void flash3Click();
   void ShowDownloadLink(const std::string& address);
 
+  // Online search.
+  void SpeedButton4Click();
+  void cb1KeyDown(int key, int shift);
+  void SpinEdit1Change();
+  void ShowResultPage(const std::string& body, int page);
+
+  // Browser panes.
+  void wb1BeforeNavigate2(const std::string& url, bool& cancel);
+  void wbwbDocumentComplete(web::WebBrowser* frame);
+  long wb1ShowContextMenu();
+  long jswbShowContextMenu();
+  long downwbShowContextMenu();
+  void SaveLinkTarget(const std::string& url);
+
+  // External launches.
+  void LaunchUpgrade();
+  void Image1Click();
+  void SpeedButton1Click();
+  void HomePage1Click();
+  void N13Click();
+  void flash4Click();
+
   // --- Form fields ---
   // The playlist; ListBox1 shows it.
   PlaylistModel playlist{CompareUserLocaleNoCase};
@@ -118,6 +142,10 @@ class TcflashForm : public ui::Form {
   bool showHandlerActive = true;
   int savedWindowState = SW_SHOWNORMAL;
   int savedLeft = 0, savedTop = 0, savedWidth = 0, savedClientHeight = 0;
+  std::string searchWord;
+  bool hiddenPageDone = false;
+  bool waitingForHiddenPage = false;
+  unsigned hiddenPageWaitMs = 30000;  // the wait for the page behind a result gives up after this
 
   // --- Controls (designer names) ---
   std::unique_ptr<controls::TGPanel> Panel1;
@@ -155,6 +183,12 @@ class TcflashForm : public ui::Form {
   std::unique_ptr<playback::FlashControl> flash2;
   std::unique_ptr<PlaylistListBox> ListBox1;
   std::unique_ptr<controls::TGPanel> Panel9;
+  std::unique_ptr<ui::ComboBox> cb1;
+  std::unique_ptr<ui::SpeedButton> SpeedButton4;
+  std::unique_ptr<ui::Label> Label9;
+  std::unique_ptr<ui::SpinEdit> SpinEdit1;
+  std::unique_ptr<ui::Label> Label5;
+  std::unique_ptr<ui::Panel> Panel10;
   std::unique_ptr<web::WebBrowser> wb1;
   std::unique_ptr<web::WebBrowser> wbwb;
   std::unique_ptr<ui::Panel> Panel2;
@@ -184,6 +218,11 @@ class TcflashForm : public ui::Form {
   void BuildSidePane();
   void BuildMovieArea();
   void BuildMenus();
+  void BuildSearchBar();
+  void WireBrowserPanes();
+  // Handles window messages until the hidden pane has completed its page; false on time-out or
+  // when the program is ending.
+  bool WaitForHiddenPage();
   // The side pane on page 0 (playlist) or 1 (search), with the page labels' colours.
   void ShowSidePage(int page);
   bool IsExistingFile(const std::string& path) const;

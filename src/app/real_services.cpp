@@ -11,7 +11,8 @@
 #include "app/services.h"
 #include "playback/flash_window.h"
 #include "ui/wide_text.h"
-#include "web/simple_browser.h"
+#include "web/html_pane.h"
+#include "web/http_get.h"
 
 namespace app {
 
@@ -74,11 +75,18 @@ class RealServices : public Services {
   bool DownloadToFile(const std::string& url, const std::string& file) override {
     return URLDownloadToFileA(nullptr, url.c_str(), file.c_str(), 0, nullptr) == S_OK;
   }
+  bool HttpGet(const std::string& url, std::string& body) override {
+    web::HttpResponse response = web::HttpGet(url);
+    if (!response.ok) return false;
+    body = std::move(response.body);
+    return true;
+  }
+  void RunProgram(const std::string& commandLine) override { WinExec(commandLine.c_str(), SW_SHOW); }
   std::unique_ptr<playback::FlashControl> CreateFlashControl(ui::Control* parent) override {
     return std::make_unique<playback::FlashWindow>(parent);
   }
   std::unique_ptr<web::WebBrowser> CreateWebBrowser(ui::Control* parent) override {
-    return std::make_unique<web::SimpleBrowser>(parent);
+    return std::make_unique<web::HtmlPane>(parent);
   }
 };
 

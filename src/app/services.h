@@ -37,6 +37,11 @@ class Services {
   virtual bool RunOpenDialog(const FileDialogRequest& request, std::string& chosen) = 0;
   // URLDownloadToFile: the bytes served for the address into the file.
   virtual bool DownloadToFile(const std::string& url, const std::string& file) = 0;
+  // One GET with the search's request settings (web/http_get.h): the body as bytes, or false
+  // on any failure (no connection, time-out, an error status).
+  virtual bool HttpGet(const std::string& url, std::string& body) = 0;
+  // WinExec of a command line, shown normally; its result is not used.
+  virtual void RunProgram(const std::string& commandLine) = 0;
   virtual std::unique_ptr<playback::FlashControl> CreateFlashControl(ui::Control* parent) = 0;
   virtual std::unique_ptr<web::WebBrowser> CreateWebBrowser(ui::Control* parent) = 0;
 };

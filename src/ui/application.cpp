@@ -32,6 +32,18 @@ void Application::Run() {
   }
 }
 
+bool Application::ProcessMessages() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      return false;
+    }
+    Dispatch(msg);
+  }
+  return true;
+}
+
 void Application::Terminate() {
   terminated_ = true;
   PostQuitMessage(0);

@@ -16,6 +16,9 @@ class Application {
   std::function<void(MSG& msg, bool& handled)> OnMessage;
   // Runs until Terminate.
   void Run();
+  // Handles the messages waiting in the queue, through the hook as the loop does; false once
+  // the quit message came (it is posted again for the loop).
+  bool ProcessMessages();
   void Terminate();
   HWND mainWindow = nullptr;
 

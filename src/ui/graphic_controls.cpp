@@ -127,6 +127,12 @@ void SpeedButton::Paint(HDC dc) {
   DrawEdge(dc, &r, sunken ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
   if (sunken) OffsetRect(&r, 1, 1);
   DrawGlyph(dc, glyph, r, enabled_ ? RGB(0x10, 0x50, 0x10) : RGB(0x90, 0x90, 0x90));
+  if (glyph == Glyph::None && !caption_.empty()) {  // a button with a caption instead of a glyph
+    Selected font(dc, FontHandle());
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, enabled_ ? font_.color : RGB(0x90, 0x90, 0x90));
+    DrawTextGbk(dc, caption_, r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  }
 }
 
 Image::Image(Control* parent) : Control(parent) {}

@@ -9,3 +9,6 @@ list(APPEND TL_WIN32_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tooltips.cpp
   ${CMAKE_CURRENT_LIST_DIR}/application.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gdi.cpp)
+list(APPEND TL_WIN32_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/combo_box.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/spin_edit.cpp)

@@ -1,4 +1,15 @@
+list(APPEND TL_PORTABLE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/html/tokenizer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/html/address.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/html/document.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/html/layout.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/text_cutting.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/search_results.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/search_keywords.cpp)
 list(APPEND TL_WIN32_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/file_association.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/download_link.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/simple_browser.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/http_get.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/html_pane.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/online_search.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/browser_panes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/external_launches.cpp)

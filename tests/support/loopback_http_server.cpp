@@ -126,6 +126,10 @@ class LoopbackHttpServer::Impl {
     std::lock_guard lock(mutex_);
     return request_lines_;
   }
+  std::vector<std::string> request_heads() const {
+    std::lock_guard lock(mutex_);
+    return request_heads_;
+  }
 
  private:
   // A connection of our own ends the blocking accept, which then sees the stop flag; this does
@@ -163,6 +167,7 @@ class LoopbackHttpServer::Impl {
     {
       std::unique_lock lock(mutex_);
       request_lines_.push_back(request.method + " " + request.path);
+      request_heads_.push_back(head.substr(0, head.find("\r\n\r\n")));
       stop_.wait_for(lock, std::chrono::milliseconds(content_.answer_delay_ms), [this] { return stopping_; });
       if (stopping_) return;
     }
@@ -190,6 +195,7 @@ class LoopbackHttpServer::Impl {
   std::condition_variable stop_;
   bool stopping_ = false;
   std::vector<std::string> request_lines_;
+  std::vector<std::string> request_heads_;
   std::vector<std::thread> connections_;
   std::thread acceptor_;
 };
@@ -208,5 +214,6 @@ std::string LoopbackHttpServer::Url(const std::string& path) const {
 int LoopbackHttpServer::RequestsReceived() const { return static_cast<int>(impl_->request_lines().size()); }
 int LoopbackHttpServer::AnswersSent() const { return impl_->answers(); }
 std::vector<std::string> LoopbackHttpServer::RequestLines() const { return impl_->request_lines(); }
+std::vector<std::string> LoopbackHttpServer::RequestHeads() const { return impl_->request_heads(); }
 
 }  // namespace testsupport

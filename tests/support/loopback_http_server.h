@@ -38,6 +38,8 @@ class LoopbackHttpServer {
   int AnswersSent() const;
   // "GET /path" for each request read, in the order they came.
   std::vector<std::string> RequestLines() const;
+  // The whole head of each request (request line and header lines), in the order they came.
+  std::vector<std::string> RequestHeads() const;
 
  private:
   class Impl;

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include "web/http_get.h"
+#include "web/search_results.h"
+
 namespace testing_support {
 
 FakeFlash::FakeFlash(ui::Control* parent) : playback::FlashControl(parent) {
@@ -60,6 +63,16 @@ bool FakeServices::DownloadToFile(const std::string& url, const std::string& fil
   return true;
 }
 
+bool FakeServices::HttpGet(const std::string& url, std::string& body) {
+  httpRequests.push_back(url);
+  const std::string engine = std::string("http://") + web::kSearchEngineHost;
+  if (searchServer.empty() || url.compare(0, engine.size(), engine) != 0) return false;
+  web::HttpResponse response = web::HttpGet(searchServer + url.substr(engine.size()));
+  if (!response.ok) return false;
+  body = std::move(response.body);
+  return true;
+}
+
 std::unique_ptr<playback::FlashControl> FakeServices::CreateFlashControl(ui::Control* parent) {
   if (flashFactory) return flashFactory(parent);
   auto fake = std::make_unique<FakeFlash>(parent);
@@ -68,7 +81,7 @@ std::unique_ptr<playback::FlashControl> FakeServices::CreateFlashControl(ui::Con
 }
 
 std::unique_ptr<web::WebBrowser> FakeServices::CreateWebBrowser(ui::Control* parent) {
-  return std::make_unique<web::SimpleBrowser>(parent);
+  return std::make_unique<web::HtmlPane>(parent);
 }
 
 }  // namespace testing_support

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/services.h"
-#include "web/simple_browser.h"
+#include "web/html_pane.h"
 
 namespace testing_support {
 
@@ -71,6 +71,10 @@ class FakeServices : public app::Services {
   bool RunSaveDialog(const app::FileDialogRequest& request, std::string& chosen) override;
   bool RunOpenDialog(const app::FileDialogRequest& request, std::string& chosen) override;
   bool DownloadToFile(const std::string& url, const std::string& file) override;
+  // Requests for the search engine go to searchServer (a loopback server's "http://127.0.0.1:port")
+  // through the real WinINet GET; with no server set every request fails.
+  bool HttpGet(const std::string& url, std::string& body) override;
+  void RunProgram(const std::string& commandLine) override { programsRun.push_back(commandLine); }
   std::unique_ptr<playback::FlashControl> CreateFlashControl(ui::Control* parent) override;
   std::unique_ptr<web::WebBrowser> CreateWebBrowser(ui::Control* parent) override;
 
@@ -84,6 +88,9 @@ class FakeServices : public app::Services {
   std::vector<app::FileDialogRequest> dialogs;
   std::string dialogAnswer;  // empty: cancelled
   std::vector<std::pair<std::string, std::string>> downloads;
+  std::string searchServer;
+  std::vector<std::string> httpRequests;  // the addresses as the form asked for them
+  std::vector<std::string> programsRun;
   std::vector<FakeFlash*> flashControls;  // in creation order: flash2 first, then Flash1
   // When set, the form gets real movie controls instead of fakes.
   std::function<std::unique_ptr<playback::FlashControl>(ui::Control*)> flashFactory;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <utility>
+#include <string>
 #include <vector>
 
 namespace tldriver {
@@ -21,6 +22,8 @@ class ScreenCapture {
   int height() const { return height_; }
   // The colour at a point relative to the rectangle's top-left corner, as RGB(r, g, b).
   COLORREF Pixel(int x, int y) const;
+  // Writes the capture as a 24-bit BMP file, for a person to look at; false on failure.
+  bool SaveBmp(const std::string& path) const;
 
  private:
   ScreenCapture(int width, int height, std::vector<std::uint32_t> pixels)

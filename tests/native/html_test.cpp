@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "web/html/address.h"
+#include "web/html/document.h"
+#include "web/html/layout.h"
+#include "web/html/tokenizer.h"
+#include "web/search_results.h"
+
+namespace {
+
+using namespace web::html;
+
+// ASCII bytes 6 pixels wide, every other byte 6 too (so a GBK character is 12); lines are
+// the font's size plus 2.
+class FixedMeasurer : public TextMeasurer {
+ public:
+  int TextWidth(std::string_view gbk, const FontKey& font) override {
+    ++calls;
+    return static_cast<int>(gbk.size()) * font.px / 2;
+  }
+  int LineHeight(const FontKey& font) override { return font.px + 2; }
+  int calls = 0;
+};
+
+std::string TextOf(const Document& d) {
+  std::string out;
+  for (const Item& i : d.items) out += i.kind == ItemKind::Text ? i.text : i.kind == ItemKind::LineBreak ? "|" : "¶";
+  return out;
+}
+
+TEST(Tokenizer, ReadsTagsAttributesAndRawText) {
+  auto tokens = Tokenize("a<A HREF='x y' title=t checked>b</a><!-- c --><script>if(a<b)</script><p/>");
+  ASSERT_EQ(tokens.size(), 8u);
+  EXPECT_EQ(tokens[0].text, "a");
+  EXPECT_EQ(tokens[1].name, "a");
+  EXPECT_EQ(*FindAttribute(tokens[1], "href"), "x y");
+  EXPECT_EQ(*FindAttribute(tokens[1], "title"), "t");
+  EXPECT_EQ(*FindAttribute(tokens[1], "checked"), "");
+  EXPECT_EQ(tokens[3].kind, TokenKind::EndTag);
+  EXPECT_EQ(tokens[4].name, "script");
+  EXPECT_EQ(tokens[5].text, "if(a<b)");
+  EXPECT_EQ(tokens[7].name, "p");
+  EXPECT_TRUE(tokens[7].selfClosing);
+}
+
+TEST(Tokenizer, KeepsStrayMarkupAsTextAndSurvivesUnclosedTags) {
+  auto tokens = Tokenize("1 < 2 <a href=\"unclosed");
+  ASSERT_EQ(tokens.size(), 2u);
+  EXPECT_EQ(tokens[0].text, "1 < 2 ");
+  EXPECT_EQ(*FindAttribute(tokens[1], "href"), "unclosed");
+  EXPECT_EQ(DecodeEntities("&lt;&amp;&#65;&#x42;&nbsp;&bogus;&"), "<&AB &bogus;&");
+}
+
+TEST(Address, ResolvesAgainstTheDocumentAddress) {
+  struct Case {
+    const char* base;
+    const char* ref;
+    const char* resolved;
+  } cases[] = {
+      {"http://h/a/b.htm", "c.swf", "http://h/a/c.swf"},
+      {"http://h/a/b.htm", "../c.swf", "http://h/c.swf"},
+      {"http://h/a/b.htm", "./x/../c.swf?q=1", "http://h/a/c.swf?q=1"},
+      {"http://h/a/b.htm", "/c.swf", "http://h/c.swf"},
+      {"http://h:81/a/b.htm?x#y", "?z", "http://h:81/a/b.htm?z"},
+      {"http://h/a/b.htm", "#top", "http://h/a/b.htm#top"},
+      {"http://h/a/b.htm", "//other/c.swf", "http://other/c.swf"},
+      {"http://h", "c.swf", "http://h/c.swf"},
+      {"http://h/a/b.htm", " HTTPS://X/Y.SWF ", "HTTPS://X/Y.SWF"},
+      {"http://h/a/b.htm", "mailto:me@x", "mailto:me@x"},
+      {"C:\\dir\\page.htm", "movie.swf", "C:\\dir\\movie.swf"},
+      {"C:\\dir\\page.htm", "\\other\\m.swf", "C:\\other\\m.swf"},
+      {"C:\\dir\\page.htm", "D:\\m.swf", "D:\\m.swf"},
+      {"about:blank", "x.swf", "x.swf"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ResolveAddress(c.base, c.ref), c.resolved) << c.base << " + " << c.ref;
+}
+
+TEST(Document, CollectsLinksInOrderWithBaseAndArea) {
+  Document d = ParseDocument(
+      "<base href='http://b/dir/'><a href=one.swf>1</a><map><area href='/two.SWF'></map>"
+      "<a name=x>no href</a><A HREF=\"three.swf?x=1\" target=_blank title=\"tip\">3</A>",
+      "http://page/p.htm");
+  ASSERT_EQ(d.links.size(), 3u);
+  EXPECT_EQ(d.links[0].address, "http://b/dir/one.swf");
+  EXPECT_EQ(d.links[1].address, "http://b/two.SWF");
+  EXPECT_EQ(d.links[2].address, "http://b/dir/three.swf?x=1");
+  EXPECT_EQ(d.links[2].target, "_blank");
+  EXPECT_EQ(d.links[2].title, "tip");
+}
+
+TEST(Document, ReadsTheGeneratedResultPage) {
+  std::string page = std::string(web::ResultPageHeader()) + "1: <a href=\"http://h/a.htm\">东风破</a><br>" +
+                     "2: <a href=\"http://h/b.htm\">大长今</a><br></font></td></tr></table>";
+  Document d = ParseDocument(page, "about:blank");
+  EXPECT_EQ(d.background, 0xE8F0FDu);
+  EXPECT_EQ(d.topMargin, 10);
+  EXPECT_EQ(d.leftMargin, 5);
+  EXPECT_TRUE(d.overflowXHidden);
+  EXPECT_FALSE(d.overflowYHidden);
+  ASSERT_EQ(d.links.size(), 2u);
+  EXPECT_EQ(TextOf(d), "搜索结果|如全部不能正常播放，请与作者联系更新软件，偶尔无响应请退出重进 |1: 东风破|2: 大长今|");
+  // The link text takes the links' colour without underline, the note its grey, all at 9 pt.
+  for (const Item& i : d.items) {
+    if (i.kind != ItemKind::Text) continue;
+    if (i.link >= 0) {
+      EXPECT_EQ(i.style.rgb, 0x0000FFu);
+      EXPECT_FALSE(i.style.underline);
+    }
+    if (i.text.find("如全部") != std::string::npos) {
+      EXPECT_EQ(i.style.rgb, 0x666666u);
+    }
+    EXPECT_EQ(i.style.fontPx, 12);
+  }
+}
+
+TEST(Document, ReadsTheDownloadLinkPage) {
+  Document d = ParseDocument(web::DownloadLinkPage("http://h/m.swf"), "about:blank");
+  EXPECT_EQ(d.title, "下载链接");
+  EXPECT_EQ(d.background, 0xD9EAD9u);
+  EXPECT_TRUE(d.overflowYHidden);
+  ASSERT_EQ(d.links.size(), 1u);
+  EXPECT_EQ(d.links[0].address, "http://h/m.swf");
+  EXPECT_EQ(TextOf(d), "下载flash|¶");
+  ASSERT_EQ(d.titles.size(), 1u);
+  EXPECT_NE(d.titles[0].find("flash网址:http://h/m.swf"), std::string::npos);
+}
+
+TEST(Document, HostilePagesStayBounded) {
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += "<font color=red>";
+  deep += "x";
+  Document d = ParseDocument(deep, "about:blank");
+  EXPECT_EQ(TextOf(d), "x");
+  std::string nul("a\0b<a href='\0x'>\0</a>", 22);
+  Document n = ParseDocument(nul, "http://h/");
+  EXPECT_EQ(n.links.size(), 1u);
+  std::string huge = "<a href=\"" + std::string(1 << 20, 'h') + "\">x</a>";
+  Document h = ParseDocument(huge, "about:blank");
+  ASSERT_EQ(h.links.size(), 1u);
+  EXPECT_EQ(h.links[0].href.size(), kMaxAttributeValueBytes);
+}
+
+TEST(Layout, WrapsAtBlanksAndBetweenChineseCharacters) {
+  Document d = ParseDocument("<body topmargin=0 leftmargin=0>aaaa bbbbbb 东风破<br><a href=x title=t>cc</a>", "about:blank");
+  FixedMeasurer m;
+  Layout l = LayOut(d, 60, m);  // 10 ASCII characters a line
+  ASSERT_GE(l.boxes.size(), 4u);
+  EXPECT_EQ(l.boxes[0].text, "aaaa ");
+  EXPECT_EQ(l.boxes[0].y, 0);
+  EXPECT_EQ(l.boxes[1].text, "bbbbbb 东");
+  EXPECT_EQ(l.boxes[1].y, 14);
+  EXPECT_EQ(l.boxes[2].text, "风破");
+  EXPECT_EQ(l.boxes[2].y, 28);
+  const Box* link = HitTest(l, 3, 43);
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->link, 0);
+  EXPECT_EQ(link->title, 0);
+  EXPECT_EQ(HitTest(l, 59, 43), nullptr);
+  EXPECT_EQ(l.contentHeight, 56);
+}
+
+TEST(Layout, BreaksAWordWiderThanTheLine) {
+  Document d = ParseDocument("<body leftmargin=0 topmargin=0>" + std::string(25, 'w'), "about:blank");
+  FixedMeasurer m;
+  Layout l = LayOut(d, 60, m);
+  ASSERT_EQ(l.boxes.size(), 3u);
+  EXPECT_EQ(l.boxes[2].text, "wwwww");
+  EXPECT_EQ(l.boxes[2].y, 28);
+}
+
+TEST(Layout, MeasuresEachChineseCharacterOnce) {
+  std::string text;
+  for (int i = 0; i < 5000; ++i) text += "东风";
+  Document d = ParseDocument(text, "about:blank");
+  FixedMeasurer m;
+  Layout l = LayOut(d, 400, m);
+  EXPECT_LE(m.calls, 10);
+  EXPECT_GT(l.contentHeight, 100 * 14);
+}
+
+}  // namespace
