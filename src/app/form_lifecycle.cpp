@@ -60,7 +60,8 @@ void TcflashForm::FormCreate() {
     ListBox1->SetItemIndex(ListBox1->FindExact(lastFileName));
   }
 
-  ui::Application::Instance().OnMessage = [this](MSG& msg, bool& handled) { ApplicationMessage(msg, handled); };
+  messageFilterId_ =
+      ui::Application::Instance().AddMessageFilter([this](MSG& msg, bool& handled) { ApplicationMessage(msg, handled); });
 }
 
 void TcflashForm::FormShow() {

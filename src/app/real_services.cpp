@@ -74,6 +74,14 @@ class RealServices : public Services {
   bool DownloadToFile(const std::string& url, const std::string& file) override {
     return URLDownloadToFileA(nullptr, url.c_str(), file.c_str(), 0, nullptr) == S_OK;
   }
+  void ShowPopupMenu(ui::PopupMenu& menu, HWND owner, int x, int y) override { menu.Popup(owner, x, y); }
+  int ShowModal(ui::Form& dialog) override { return dialog.ShowModal(); }
+  POINT CursorPos() override {
+    POINT p{};
+    GetCursorPos(&p);
+    return p;
+  }
+  void MoveCursor(int x, int y) override { SetCursorPos(x, y); }
   std::unique_ptr<playback::FlashControl> CreateFlashControl(ui::Control* parent) override {
     return std::make_unique<playback::FlashWindow>(parent);
   }

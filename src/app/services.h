@@ -9,6 +9,8 @@
 #include <string>
 
 #include "playback/flash_control.h"
+#include "ui/popup_menu.h"
+#include "ui/windowed_controls.h"
 #include "web/web_browser.h"
 
 namespace app {
@@ -37,6 +39,13 @@ class Services {
   virtual bool RunOpenDialog(const FileDialogRequest& request, std::string& chosen) = 0;
   // URLDownloadToFile: the bytes served for the address into the file.
   virtual bool DownloadToFile(const std::string& url, const std::string& file) = 0;
+  // Opens a context menu at a screen position and runs the item chosen, if any.
+  virtual void ShowPopupMenu(ui::PopupMenu& menu, HWND owner, int x, int y) = 0;
+  // Shows a window modally over its owner; the result it closed with (ui::kModalOk...).
+  virtual int ShowModal(ui::Form& dialog) = 0;
+  // The mouse cursor's screen position, and moving it: the pointer is the whole desktop's.
+  virtual POINT CursorPos() = 0;
+  virtual void MoveCursor(int x, int y) = 0;
   virtual std::unique_ptr<playback::FlashControl> CreateFlashControl(ui::Control* parent) = 0;
   virtual std::unique_ptr<web::WebBrowser> CreateWebBrowser(ui::Control* parent) = 0;
 };

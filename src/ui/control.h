@@ -13,6 +13,8 @@
 
 namespace ui {
 
+class Tooltips;
+
 enum class Align { None, Top, Bottom, Left, Right, Client };
 enum class MouseButton { Left, Right, Middle };
 
@@ -119,6 +121,8 @@ class Control {
   void AddChild(Control* c) { children_.push_back(c); }
   void RemoveChild(Control* c);
   RECT RectInHost() const;  // bounds in the host window's client coordinates
+  // The tooltips of the top-level window this control belongs to; nullptr while it has none.
+  Tooltips* FormTooltips() const;
 
   static LRESULT CALLBACK StaticWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   static LRESULT CALLBACK SubclassWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
@@ -138,6 +142,8 @@ class Control {
   Font fontHandle_;
   Control* mouseTarget_ = nullptr;  // graphic child that got the press
   bool realigning_ = false;
+  Tooltips* tooltips_ = nullptr;  // a top-level window's own tooltips
+  HWND owner_ = nullptr;          // the window that owns a top-level window
 };
 
 }  // namespace ui

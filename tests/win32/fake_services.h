@@ -2,6 +2,7 @@
 // Services that record what the form asked for and give scripted answers, and a movie control
 // whose state the test scripts.
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,6 +70,13 @@ class FakeServices : public app::Services {
   bool RunSaveDialog(const app::FileDialogRequest& request, std::string& chosen) override;
   bool RunOpenDialog(const app::FileDialogRequest& request, std::string& chosen) override;
   bool DownloadToFile(const std::string& url, const std::string& file) override;
+  void ShowPopupMenu(ui::PopupMenu& menu, HWND owner, int x, int y) override;
+  int ShowModal(ui::Form& dialog) override;
+  POINT CursorPos() override { return cursor; }
+  void MoveCursor(int x, int y) override {
+    cursor = POINT{x, y};
+    cursorMoves.push_back(cursor);
+  }
   std::unique_ptr<playback::FlashControl> CreateFlashControl(ui::Control* parent) override;
   std::unique_ptr<web::WebBrowser> CreateWebBrowser(ui::Control* parent) override;
 
@@ -82,6 +90,19 @@ class FakeServices : public app::Services {
   std::vector<app::FileDialogRequest> dialogs;
   std::string dialogAnswer;  // empty: cancelled
   std::vector<std::pair<std::string, std::string>> downloads;
+  // Context menus opened, where; the item named by menuChoice is chosen (none when empty).
+  struct OpenedMenu {
+    const ui::PopupMenu* menu;
+    POINT at;
+  };
+  std::vector<OpenedMenu> menusOpened;
+  std::string menuChoice;
+  // Modal windows: each is handed to the script, which answers with the result it closes
+  // with (kModalCancel when there is no script).
+  std::function<int(ui::Form&)> onModal;
+  int modalsShown = 0;
+  POINT cursor{0, 0};  // where the hook finds the mouse
+  std::vector<POINT> cursorMoves;
   std::vector<FakeFlash*> flashControls;  // in creation order: flash2 first, then Flash1
   // When set, the form gets real movie controls instead of fakes.
   std::function<std::unique_ptr<playback::FlashControl>(ui::Control*)> flashFactory;
