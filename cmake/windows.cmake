@@ -1,4 +1,6 @@
 # Windows build: tlflash.exe (PE32, GUI, static) and the test programs that run under Wine.
+# zlib's static archive, never its import library: the program must start where no zlib1.dll is.
+set(ZLIB_USE_STATIC_LIBS ON)
 find_package(ZLIB REQUIRED)
 
 add_compile_definitions(WINVER=0x0501 _WIN32_WINNT=0x0501 _WIN32_IE=0x0600 NOMINMAX)
@@ -16,6 +18,12 @@ set(TL_BIN_DIR ${CMAKE_BINARY_DIR}/bin)
 add_executable(tlflash WIN32 ${TL_WIN32_ENTRY})
 target_link_libraries(tlflash PRIVATE tlwin)
 set_target_properties(tlflash PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TL_BIN_DIR})
+# The shipped program carries no symbols (the test programs keep theirs).
+target_link_options(tlflash PRIVATE -s)
+
+# The program must start on a bare Windows: it may import system DLLs only.
+add_test(NAME win.ImportsOnlySystemDlls
+  COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/check-imports.sh $<TARGET_FILE:tlflash>)
 
 # demo.swf beside the executable, made by a generator of ours compiled for the build machine.
 set(TL_DEMO_GEN ${CMAKE_BINARY_DIR}/host/make_demo_swf)

@@ -15,6 +15,7 @@ tl_start_wineserver
 wine "$root/build/win/bin/tldriver.exe" wait-window TLWarmUp 100 </dev/null >/dev/null 2>&1 || true
 
 status=0
+bash "$root/scripts/check-imports.sh" "$root/build/win/bin/tlflash.exe" || status=1
 ( cd "$root/build/native" && ctest --output-on-failure -j "$(nproc)" ) || status=1
 ( cd "$root/build/win" && ctest --output-on-failure ) || status=1
 exit $status

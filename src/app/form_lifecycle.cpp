@@ -25,7 +25,8 @@ void TcflashForm::FormCreate() {
   services.GetWaveOutVolume(volume);  // a failed read leaves the word as it was
   gpaintbox1->setPercent(PercentFromVolumeWord(volume));
 
-  size_t slash = exePath.find_last_of("\\/");
+  // A GBK character may end in the byte of a backslash: only whole characters are separators.
+  size_t slash = FindLastOfChars(exePath, "\\/");
   exeDir = slash == std::string::npos ? std::string() : exePath.substr(0, slash);
   if (exeDir.empty() || exeDir.back() != '\\') exeDir += '\\';
 
@@ -49,15 +50,15 @@ void TcflashForm::FormCreate() {
 
   if (commandLineArgs.size() == 1) {
     const std::string& arg = commandLineArgs[0];
-    int found = ListBox1->FindExact(arg);
+    int found = playlist.Find(arg);
     if (found < 0) {
-      ListBox1->Insert(0, arg);
-      ListBox1->SetItemIndex(0);
+      playlist.Insert(0, arg);
+      playlist.Select(0);
     } else {
-      ListBox1->SetItemIndex(found);
+      playlist.Select(found);
     }
   } else {
-    ListBox1->SetItemIndex(ListBox1->FindExact(lastFileName));
+    playlist.Select(playlist.Find(lastFileName));
   }
 
   messageFilterId_ =
@@ -70,7 +71,7 @@ void TcflashForm::FormShow() {
   Label13Click();
   Flash1->DoVerbShow();
 
-  if (ListBox1->Count() > 0 && ListBox1->ItemIndex() >= 0) {
+  if (!playlist.Empty() && playlist.Selected() >= 0) {
     ListBox1Click();
     ListBox1DblClick();
   } else {

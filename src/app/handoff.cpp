@@ -18,12 +18,12 @@ void TcflashForm::WMCopyData(const COPYDATASTRUCT* data) {
 
 void TcflashForm::Timer2Timer() {
   Timer2.SetEnabled(false);
-  SortAndDedupe(pendingList);
+  SortAndRemoveExactDuplicates(pendingList, playlist.CompareNoCase());
   if (pendingList.empty()) return;
-  for (const std::string& entry : pendingList) ListBox1->Add(entry);
-  int first = ListBox1->FindExact(pendingList.front());
-  ListBox1->SetItemIndex(first);
-  ListBox1->SetTopIndex(first);
+  for (const std::string& entry : pendingList) playlist.Append(entry);
+  int first = playlist.Find(pendingList.front());
+  playlist.Select(first);
+  playlist.SetTopIndex(first);
   pendingList.clear();
   sp1->SetDown(false);
   ListBox1Click();

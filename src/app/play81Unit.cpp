@@ -246,7 +246,7 @@ void TcflashForm::BuildSidePane() {
   flash2 = services.CreateFlashControl(Panel6.get());
   flash2->SetAlign(ui::Align::Client);
   flash2->SetScaleMode(2);
-  ListBox1 = std::make_unique<ui::ListBox>(Panel5.get(), 12);
+  ListBox1 = std::make_unique<PlaylistListBox>(Panel5.get(), 12, playlist);
   ListBox1->SetColor(kWindowGreen);
   ListBox1->SetFont(FontOf(12));
   ListBox1->SetAlign(ui::Align::Client);

@@ -16,9 +16,11 @@
 #include "controls/mTrackBar.h"
 #include "controls/ColorGrid.h"
 #include "playback/flash_control.h"
+#include "playlist/locale_comparison.h"
+#include "playlist/playlist_list_box.h"
+#include "playlist/playlist_model.h"
 #include "ui/application.h"
 #include "ui/graphic_controls.h"
-#include "ui/list_box.h"
 #include "ui/popup_menu.h"
 #include "ui/timer.h"
 #include "ui/windowed_controls.h"
@@ -105,6 +107,8 @@ class TcflashForm : public ui::Form {
   void ShowDownloadLink(const std::string& address);
 
   // --- Form fields ---
+  // The playlist; ListBox1 shows it.
+  PlaylistModel playlist{CompareUserLocaleNoCase};
   std::string exeDir;
   std::unique_ptr<app::SettingsFile> settings;
   std::string lastFileName;
@@ -155,7 +159,7 @@ class TcflashForm : public ui::Form {
   std::unique_ptr<ui::Image> Image2;
   std::unique_ptr<ui::Panel> Panel6;
   std::unique_ptr<playback::FlashControl> flash2;
-  std::unique_ptr<ui::ListBox> ListBox1;
+  std::unique_ptr<PlaylistListBox> ListBox1;
   std::unique_ptr<controls::TGPanel> Panel9;
   std::unique_ptr<web::WebBrowser> wb1;
   std::unique_ptr<web::WebBrowser> wbwb;
@@ -192,6 +196,4 @@ class TcflashForm : public ui::Form {
   // The side pane on page 0 (playlist) or 1 (search), with the page labels' colours.
   void ShowSidePage(int page);
   bool IsExistingFile(const std::string& path) const;
-  int CompareUserLocaleNoCase(const std::string& a, const std::string& b) const;
-  void SortAndDedupe(std::vector<std::string>& list) const;
 };

@@ -1,4 +1,4 @@
-// The playlist file beside the program, and the comparisons the playlist is sorted by.
+// The playlist file beside the program.
 #include <windows.h>
 
 #include "app/play81Unit.h"
@@ -11,26 +11,13 @@ bool TcflashForm::IsExistingFile(const std::string& path) const {
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-int TcflashForm::CompareUserLocaleNoCase(const std::string& a, const std::string& b) const {
-  int r = CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()), b.data(),
-                         static_cast<int>(b.size()));
-  return r - CSTR_EQUAL;
-}
-
-void TcflashForm::SortAndDedupe(std::vector<std::string>& list) const {
-  SortAndRemoveExactDuplicates(list, [this](const std::string& a, const std::string& b) {
-    return CompareUserLocaleNoCase(a, b);
-  });
-}
-
 void TcflashForm::LoadPlaylistFile() {
   std::optional<std::string> text = ReadWholeFile(exeDir + "zarozoz2.ini");
-  ListBox1->SetItems(text ? ParsePlaylistText(*text) : std::vector<std::string>{});
+  playlist.Assign(text ? ParsePlaylistText(*text) : std::vector<std::string>{});
 }
 
 void TcflashForm::SavePlaylistFile() {
-  pendingList = ListBox1->Items();
-  SortAndDedupe(pendingList);
+  pendingList = playlist.SaveOrder();
   // Written whole to a temporary file that then replaces the old one: a failed save keeps the
   // previous playlist instead of leaving a short file. Failures are silent.
   WriteFileAtomically(exeDir + "zarozoz2.ini", SerializePlaylist(pendingList), [](const std::string& from, const std::string& to) {

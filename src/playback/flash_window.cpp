@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "base/guard.h"
 #include "base/text.h"
 #include "controls/stage_geometry.h"
 #include "playback/movie_download.h"
@@ -87,12 +88,14 @@ void FlashWindow::SetMovie(const std::string& movie) {
     download_ = MovieDownload::Start(movie, hwnd_, kDownloadDoneMessage, ++downloadTicket_);
     return;
   }
-  auto result = swf::loadMovieFile(movie);
-  if (!result) {
-    SetReadyState(0);
-    return;
-  }
-  Install(std::move(result).value());
+  // A movie that cannot be loaded for any reason, memory running out included, fails the way
+  // a bad file does.
+  const bool installed = RunGuarded([&] {
+    auto result = swf::loadMovieFile(movie);
+    if (result) Install(std::move(result).value());
+  });
+  if (!installed) Unload();
+  if (!loaded_) SetReadyState(0);
 }
 
 void FlashWindow::Unload() {
@@ -119,11 +122,11 @@ void FlashWindow::DownloadFinished(WPARAM ticket) {
   if (!download_ || ticket != downloadTicket_) return;  // a superseded worker's late word
   std::optional<swf::Movie> movie = download_->TakeMovie();
   download_.reset();
-  if (!movie) {
-    SetReadyState(0);
-    return;
-  }
-  Install(std::move(*movie));
+  const bool installed = RunGuarded([&] {
+    if (movie) Install(std::move(*movie));
+  });
+  if (!installed) Unload();
+  if (!loaded_) SetReadyState(0);
 }
 
 void FlashWindow::SetReadyState(int state) {

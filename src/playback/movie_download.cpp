@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/guard.h"
 #include "base/text.h"
 
 namespace playback {
@@ -123,7 +124,7 @@ std::shared_ptr<MovieDownload> MovieDownload::Start(const std::string& address, 
                                                     WPARAM ticket) {
   std::shared_ptr<MovieDownload> download(new MovieDownload(target, message, ticket));
   try {
-    std::thread([download, address] { download->Run(address); }).detach();
+    std::thread([download, address] { RunGuarded([&] { download->Run(address); }); }).detach();
   } catch (const std::system_error&) {
     // No worker: report the failure the way a worker would.
     PostMessageW(target, message, ticket, 0);
@@ -148,15 +149,20 @@ std::optional<swf::Movie> MovieDownload::TakeMovie() {
 
 void MovieDownload::Run(const std::string& address) {
   std::optional<swf::Movie> movie;
-  if (std::optional<std::string> path = PathFromFileUrl(address)) {
-    if (auto loaded = swf::loadMovieFile(*path)) movie = std::move(loaded).value();
-  } else {
-    const std::size_t cap = swf::LoadOptions{}.maxUncompressed;
-    auto bytes = FetchUrl(address, cap, [this] { return !Cancelled(); });
-    if (bytes && !Cancelled()) {
-      if (auto loaded = swf::loadMovie(*bytes)) movie = std::move(loaded).value();
+  // Memory running out while fetching or parsing is a failed load like any other: the window
+  // still hears that the worker is done.
+  const bool completed = RunGuarded([&] {
+    if (std::optional<std::string> path = PathFromFileUrl(address)) {
+      if (auto loaded = swf::loadMovieFile(*path)) movie = std::move(loaded).value();
+    } else {
+      const std::size_t cap = swf::LoadOptions{}.maxUncompressed;
+      auto bytes = FetchUrl(address, cap, [this] { return !Cancelled(); });
+      if (bytes && !Cancelled()) {
+        if (auto loaded = swf::loadMovie(*bytes)) movie = std::move(loaded).value();
+      }
     }
-  }
+  });
+  if (!completed) movie.reset();
   // Posting under the lock is what makes Cancel() final: once it has returned, no message
   // from this worker can reach the window (or a later window that reuses its handle).
   std::lock_guard lock(mutex_);

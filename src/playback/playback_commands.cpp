@@ -2,7 +2,6 @@
 // mode, background colour, and the thumbnail capture.
 #include <windows.h>
 
-#include <exception>
 #include <string>
 
 #include "app/play81Unit.h"
@@ -42,19 +41,20 @@ void TcflashForm::sp1Click() {
     sp1->SetDown(false);
     return;
   }
-  // Whatever the control raises while loading leaves the button up and the timer stopped.
+  // Whatever the control raises while loading (a refused movie, memory running out) leaves the
+  // button up and the timer stopped.
   try {
     Flash1->SetMovie(text);
     lastFrame = 0;
-    if (ListBox1->FindExact(text) < 0) ListBox1->Insert(0, text);
-  } catch (const std::exception&) {
+    if (playlist.Find(text) < 0) playlist.Insert(0, text);
+  } catch (...) {
     sp1->SetDown(false);
     return;
   }
   int frames = 0;
   try {
     frames = Flash1->TotalFrames();
-  } catch (const std::exception&) {
+  } catch (...) {
     sp1->SetDown(false);
     return;
   }
@@ -71,7 +71,7 @@ void TcflashForm::Flash1ReadyStateChange(int newState) {
   int frames = 0;
   try {
     frames = Flash1->TotalFrames();
-  } catch (const std::exception&) {
+  } catch (...) {
     return;
   }
   clabel->SetCaption("1/" + std::to_string(frames));

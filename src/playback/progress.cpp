@@ -14,8 +14,8 @@ void TcflashForm::Timer1Timer() {
       if (Flash1->TotalFrames() - 1 > tb1->Position()) Flash1->Forward();
       else Flash1->Rewind();
       int after = Flash1->CurrentFrame();
-      if (N12->checked && (before >= after || after < lastFrame) && ListBox1->ItemIndex() >= 0 &&
-          ListBox1->Count() > 1) {
+      if (N12->checked && (before >= after || after < lastFrame) && playlist.Selected() >= 0 &&
+          playlist.Count() > 1) {
         AdvanceToNextLocalFile();
         return;
       }

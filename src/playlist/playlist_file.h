@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,18 +13,6 @@
 // an empty line in the middle is an empty entry.
 std::vector<std::string> ParsePlaylistText(std::string_view bytes);
 
-// Compares two entries without regard to letter case, as the user's locale
-// orders text: negative, zero or positive.
-using NoCaseComparison = std::function<int(const std::string&, const std::string&)>;
-
-// Sorts by `compareNoCase` (entries that compare equal keep their order), then
-// walks from the last entry down to the second and removes each entry that is
-// byte for byte equal to the one before it. Entries differing only in letter
-// case both stay, and exact twins left apart by the sort both stay too.
-void SortAndRemoveExactDuplicates(std::vector<std::string>& entries, const NoCaseComparison& compareNoCase);
-
 // The file text: every entry followed by CR LF.
 std::string SerializePlaylist(const std::vector<std::string>& entries);
 
-// Index of the first entry equal to `text` without regard to letter case, or -1.
-int FindNoCase(const std::vector<std::string>& entries, std::string_view text);

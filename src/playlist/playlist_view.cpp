@@ -9,7 +9,9 @@
 #include "ui/wide_text.h"
 
 void TcflashForm::ListBox1DrawItem(HDC dc, int index, const RECT& rect, const ui::DrawItemState& state) {
-  std::string entry = ListBox1->Item(index);
+  if (index < 0 || index >= playlist.Count()) return;
+  // Drawn from the playlist's own bytes; the wide text exists only for the drawing call.
+  const std::string& entry = playlist.Entry(index);
   RowText row = PlaylistRowText(entry, IsExistingFile(entry));
   ui::FillSolid(dc, rect, state.selected ? ListBox1->SelectionColor() : ListBox1->Color());
   SetTextColor(dc, state.selected ? RGB(255, 255, 0) : row.color);
@@ -25,9 +27,9 @@ void TcflashForm::ListBox1DrawItem(HDC dc, int index, const RECT& rect, const ui
 }
 
 void TcflashForm::ListBox1Click() {
-  int index = ListBox1->ItemIndex();
-  if (index < 0 || ListBox1->Count() == 0) return;
-  std::string entry = ListBox1->Item(index);
+  int index = playlist.Selected();
+  if (index < 0 || playlist.Empty()) return;
+  const std::string entry = playlist.Entry(index);
   ListBox1->SetHint("");
   try {
     flash2->SetBGColor("");
@@ -37,14 +39,15 @@ void TcflashForm::ListBox1Click() {
     flash2->SetMovie(entry);
     if (N21->checked && flash5->checked) flash2->Play();
     else flash2->Stop();
-  } catch (const playback::FlashError&) {
+  } catch (...) {
+    // Whatever the preview raised (a refused movie, memory running out) ends the preview here.
   }
 }
 
 void TcflashForm::ListBox1DblClick() {
-  int index = ListBox1->ItemIndex();
-  if (index < 0 || ListBox1->Count() == 0) return;
-  Edit1->SetText(ListBox1->Item(index));
+  int index = playlist.Selected();
+  if (index < 0 || playlist.Empty()) return;
+  Edit1->SetText(playlist.Entry(index));
   ShowDownloadLink(Edit1->Text());
   flash2->Stop();
   sp1->SetDown(true);
@@ -53,9 +56,9 @@ void TcflashForm::ListBox1DblClick() {
 
 void TcflashForm::Edit1KeyDown(int key, int) {
   if (key != VK_RETURN) return;
-  int found = ListBox1->FindExact(Edit1->Text());
+  int found = playlist.Find(Edit1->Text());
   if (found >= 0) {
-    ListBox1->SetItemIndex(found);
+    playlist.Select(found);
     ListBox1DblClick();
   }
   sp1->SetDown(true);

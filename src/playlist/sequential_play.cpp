@@ -7,23 +7,23 @@ void TcflashForm::N12Click() {
   if (!N12->checked) return;
   autobtn->SetDown(true);
   sp3->SetDown(false);
-  int start = ListBox1->ItemIndex() >= 0 ? ListBox1->ItemIndex() : 0;
-  int found = FindFirstPlayableFrom(start, ListBox1->Count(),
-                                    [this](int i) { return IsExistingFile(ListBox1->Item(i)); });
+  int start = playlist.Selected() >= 0 ? playlist.Selected() : 0;
+  int found = FindFirstPlayableFrom(start, playlist.Count(),
+                                    [this](int i) { return IsExistingFile(playlist.Entry(i)); });
   if (found < 0) return;
-  ListBox1->SetItemIndex(found);
+  playlist.Select(found);
   ListBox1Click();
   ListBox1DblClick();
 }
 
 void TcflashForm::AdvanceToNextLocalFile() {
-  int selected = ListBox1->ItemIndex();
-  if (selected < 0 || ListBox1->Count() < 2) return;
-  int next = NextForAdvance(selected, ListBox1->Count(),
-                            [this](int i) { return IsExistingFile(ListBox1->Item(i)); });
+  int selected = playlist.Selected();
+  if (selected < 0 || playlist.Count() < 2) return;
+  int next = NextForAdvance(selected, playlist.Count(),
+                            [this](int i) { return IsExistingFile(playlist.Entry(i)); });
   if (next < 0) return;
-  ListBox1->SetItemIndex(next);
-  ListBox1->SetTopIndex(next);
+  playlist.Select(next);
+  playlist.SetTopIndex(next);
   ListBox1Click();
   flash2->Stop();
   ListBox1DblClick();

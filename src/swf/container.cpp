@@ -29,18 +29,51 @@ Error tooLarge(std::size_t maxImage) {
                "uncompressed movie larger than the cap of " + std::to_string(maxImage) + " bytes"};
 }
 
+// Movies compress their bodies a few times over; a header that claims far more than this of its
+// input is believed only once the data bears it out.
+constexpr std::size_t kFirstGuessRatio = 16;
+constexpr std::size_t kFirstGuessSlack = 64 * 1024;
+
+struct RestOfStream {
+  std::size_t bytes = 0;  // what the stream still gives, at most the limit asked for
+  int status = Z_OK;      // how the measuring inflate ended
+};
+
+// Measures the output the stream still holds, by inflating a copy of it into a small scratch
+// buffer: the real buffer then grows once, to the right size, however wrong FileLength was.
+RestOfStream measureRest(z_stream& stream, std::span<const std::uint8_t> in, std::size_t inPos,
+                         std::size_t limit) {
+  RestOfStream rest;
+  z_stream probe{};
+  if (inflateCopy(&probe, &stream) != Z_OK) return {0, Z_MEM_ERROR};
+  std::vector<std::uint8_t> scratch(64 * 1024);
+  while (rest.bytes < limit) {
+    const std::size_t inChunk = std::min<std::size_t>(in.size() - inPos, std::numeric_limits<uInt>::max());
+    probe.next_in = const_cast<Bytef*>(in.data() + inPos);
+    probe.avail_in = static_cast<uInt>(inChunk);
+    probe.next_out = scratch.data();
+    probe.avail_out = static_cast<uInt>(scratch.size());
+    rest.status = inflate(&probe, Z_NO_FLUSH);
+    inPos += inChunk - probe.avail_in;
+    rest.bytes += scratch.size() - probe.avail_out;
+    if (rest.status != Z_OK) break;  // the end, the input exhausted, or broken data
+  }
+  inflateEnd(&probe);
+  rest.bytes = std::min(rest.bytes, limit);
+  return rest;
+}
+
 // Inflates `in` after the 8 header bytes already in `image`. A stream that ends early keeps
-// what it gave (the tag walk then finds the movie truncated).
+// what it gave (the tag walk then finds the movie truncated). FileLength (`claimed`) is only a
+// first guess of the size: the buffer grows whenever the data holds more, and the first guess
+// is bounded by the input's size, so a small file claiming a huge length allocates little.
 Result<bool> inflateBody(std::span<const std::uint8_t> in, std::uint32_t claimed,
                          std::size_t maxImage, std::vector<std::uint8_t>& image) {
-  // Start from the claimed size, but believe it only as far as deflate's best ratio (~1032:1)
-  // allows for this input; grow by doubling when the data holds more.
-  std::size_t guess = std::max<std::size_t>(claimed, kHeaderSize + 1024);
-  constexpr std::size_t kMaxRatio = 1032;
-  std::size_t plausible = in.size() < (maxImage / kMaxRatio) ? kHeaderSize + kMaxRatio * in.size() + 1024
-                                                             : maxImage + 1;
-  guess = std::min({guess, plausible, maxImage + 1});
-  image.resize(std::max(guess, kHeaderSize + 1));
+  const std::size_t bound = in.size() < (maxImage / kFirstGuessRatio)
+                                ? kHeaderSize + kFirstGuessRatio * in.size() + kFirstGuessSlack
+                                : maxImage + 1;
+  const std::size_t guess = std::min({std::max<std::size_t>(claimed, kHeaderSize + 1), bound, maxImage + 1});
+  image.resize(guess);
 
   z_stream zs{};
   if (inflateInit(&zs) != Z_OK) return Error{ErrorCode::BadCompression, "zlib init failed"};
@@ -48,8 +81,18 @@ Result<bool> inflateBody(std::span<const std::uint8_t> in, std::uint32_t claimed
   int rc = Z_OK;
   while (true) {
     if (outPos == image.size()) {
-      if (image.size() > maxImage) break;  // one byte past the cap: too large
-      image.resize(std::min(image.size() * 2, maxImage + 1));
+      // Full before the stream's end: grow to what the rest of the stream really holds (up to
+      // one byte past the cap).
+      const RestOfStream rest = measureRest(zs, in, inPos, maxImage + 1 - outPos);
+      if (outPos + rest.bytes > maxImage) {
+        inflateEnd(&zs);
+        return tooLarge(maxImage);  // known without allocating it
+      }
+      if (rest.bytes == 0) {  // nothing more comes: the end, the input exhausted, or an error
+        rc = rest.status;
+        break;
+      }
+      image.resize(outPos + rest.bytes);
     }
     std::size_t inChunk = std::min<std::size_t>(in.size() - inPos, std::numeric_limits<uInt>::max());
     std::size_t outChunk =
@@ -62,8 +105,10 @@ Result<bool> inflateBody(std::span<const std::uint8_t> in, std::uint32_t claimed
     inPos += inChunk - zs.avail_in;
     outPos += outChunk - zs.avail_out;
     if (rc == Z_STREAM_END) break;
-    if (rc == Z_BUF_ERROR && zs.avail_out != 0) break;  // input exhausted mid-stream
-    if (rc != Z_OK) break;
+    // Z_BUF_ERROR with room left in the buffer: the input ran out mid-stream. With the buffer
+    // full it only means that there is more to come.
+    if (rc == Z_BUF_ERROR && zs.avail_out != 0) break;
+    if (rc != Z_OK && rc != Z_BUF_ERROR) break;
     if (inPos == in.size() && zs.avail_out != 0) break;  // all input used, stream not ended
   }
   inflateEnd(&zs);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/guard.h"
+
 namespace ui {
 
 Application& Application::Instance() {
@@ -24,7 +26,8 @@ bool Application::HandleMessage(MSG& msg) {
   // A filter may add or remove filters (a menu it opens runs its own loop): walk a copy.
   const std::vector<Filter> filters = filters_;
   for (const Filter& f : filters) {
-    f.run(msg, handled);
+    // A filter that fails leaves the message to the next one and to its window.
+    if (!RunGuarded([&] { f.run(msg, handled); })) handled = false;
     if (handled) return true;
   }
   TranslateMessage(&msg);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/guard.h"
 #include "ui/tooltips.h"
 #include "ui/wide_text.h"
 
@@ -109,13 +110,21 @@ LRESULT CALLBACK Control::StaticWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM l
   }
   Control* self = FromHandle(hwnd);
   if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
-  return self->WndProc(msg, wp, lp);
+  return self->GuardedWndProc(msg, wp, lp);
 }
 
 LRESULT CALLBACK Control::SubclassWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   Control* self = FromHandle(hwnd);
   if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
-  return self->WndProc(msg, wp, lp);
+  return self->GuardedWndProc(msg, wp, lp);
+}
+
+LRESULT Control::GuardedWndProc(UINT msg, WPARAM wp, LPARAM lp) {
+  // A handler that fails ends the handling of this one message; the window and the program
+  // go on.
+  LRESULT result = 0;
+  if (!RunGuarded([&] { result = WndProc(msg, wp, lp); })) result = 0;
+  return result;
 }
 
 LRESULT Control::DefaultProc(UINT msg, WPARAM wp, LPARAM lp) {
@@ -276,8 +285,15 @@ void Control::Paint(HDC) {}
 void Control::PaintBackground(HDC dc, const RECT& client) { FillSolid(dc, client, color_); }
 
 void Control::PaintWindow() {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(hwnd_, &ps);
+  // Ends the paint even when drawing fails, or the window would ask to be painted forever.
+  struct PaintScope {
+    HWND hwnd;
+    PAINTSTRUCT ps{};
+    HDC dc;
+    explicit PaintScope(HWND h) : hwnd(h), dc(BeginPaint(h, &ps)) {}
+    ~PaintScope() { EndPaint(hwnd, &ps); }
+  } paint(hwnd_);
+  HDC dc = paint.dc;
   RECT client;
   GetClientRect(hwnd_, &client);
   int w = std::max<int>(client.right, 1), h = std::max<int>(client.bottom, 1);
@@ -298,7 +314,6 @@ void Control::PaintWindow() {
     }
     BitBlt(dc, 0, 0, w, h, mem.get(), 0, 0, SRCCOPY);
   }
-  EndPaint(hwnd_, &ps);
 }
 
 Control* Control::GraphicChildAt(int x, int y) {

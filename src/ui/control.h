@@ -126,6 +126,7 @@ class Control {
 
   static LRESULT CALLBACK StaticWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   static LRESULT CALLBACK SubclassWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  LRESULT GuardedWndProc(UINT msg, WPARAM wp, LPARAM lp);
 
   Control* parent_;
   std::vector<Control*> children_;

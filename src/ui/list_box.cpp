@@ -12,23 +12,6 @@ ListBox::ListBox(Control* parent, int itemHeight) : Control(parent), itemHeight_
 
 int ListBox::Count() const { return static_cast<int>(SendMessageW(hwnd_, LB_GETCOUNT, 0, 0)); }
 
-std::string ListBox::Item(int index) const {
-  LRESULT n = SendMessageW(hwnd_, LB_GETTEXTLEN, index, 0);
-  if (n == LB_ERR) return {};
-  std::wstring w(static_cast<size_t>(n) + 1, L'\0');
-  SendMessageW(hwnd_, LB_GETTEXT, index, reinterpret_cast<LPARAM>(w.data()));
-  w.resize(static_cast<size_t>(n));
-  return FromWide(w);
-}
-
-std::vector<std::string> ListBox::Items() const {
-  std::vector<std::string> out;
-  int n = Count();
-  out.reserve(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) out.push_back(Item(i));
-  return out;
-}
-
 void ListBox::SetItems(const std::vector<std::string>& items) {
   SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
   SendMessageW(hwnd_, LB_RESETCONTENT, 0, 0);
@@ -52,13 +35,6 @@ int ListBox::ItemIndex() const { return static_cast<int>(SendMessageW(hwnd_, LB_
 void ListBox::SetItemIndex(int index) { SendMessageW(hwnd_, LB_SETCURSEL, index, 0); }
 int ListBox::TopIndex() const { return static_cast<int>(SendMessageW(hwnd_, LB_GETTOPINDEX, 0, 0)); }
 void ListBox::SetTopIndex(int index) { SendMessageW(hwnd_, LB_SETTOPINDEX, index, 0); }
-
-int ListBox::FindExact(const std::string& text) const {
-  // LB_FINDSTRINGEXACT compares whole strings without regard to case; -1 starts at the top.
-  LRESULT r = SendMessageW(hwnd_, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                           reinterpret_cast<LPARAM>(ToWide(text).c_str()));
-  return r == LB_ERR ? -1 : static_cast<int>(r);
-}
 
 COLORREF ListBox::SelectionColor() const { return GetSysColor(COLOR_HIGHLIGHT); }
 

@@ -1,5 +1,7 @@
 #pragma once
-// The owner-drawn list box with fixed row height; its items are the strings it holds.
+// The owner-drawn list box with fixed row height. The strings it holds are display text only
+// (what other programs and accessibility tools read); the owner keeps the data and draws the
+// rows from it, and nothing is ever read back from the box.
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,8 +19,6 @@ class ListBox : public Control {
  public:
   ListBox(Control* parent, int itemHeight);
   int Count() const;
-  std::string Item(int index) const;
-  std::vector<std::string> Items() const;
   void SetItems(const std::vector<std::string>& items);
   void Add(const std::string& item);
   void Insert(int index, const std::string& item);
@@ -28,8 +28,6 @@ class ListBox : public Control {
   void SetItemIndex(int index);  // -1 clears; does not run OnClick
   int TopIndex() const;
   void SetTopIndex(int index);
-  // First item equal to text without regard to letter case, or -1.
-  int FindExact(const std::string& text) const;
   int ItemHeight() const { return itemHeight_; }
   // The brush colour the rows are filled with: the window colour, or the selection colour.
   COLORREF SelectionColor() const;

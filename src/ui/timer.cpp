@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "base/guard.h"
+
 namespace ui {
 
 namespace {
@@ -46,7 +48,7 @@ void CALLBACK Timer::Fire(HWND, UINT, UINT_PTR id, DWORD) {
   auto it = Registry().find(id);
   if (it == Registry().end()) return;
   Timer* t = it->second;
-  if (t->enabled_ && t->OnTimer) t->OnTimer();
+  if (t->enabled_ && t->OnTimer) RunGuarded(t->OnTimer);
 }
 
 }  // namespace ui

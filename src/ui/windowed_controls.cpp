@@ -50,10 +50,17 @@ std::string Edit::Text() const {
   std::wstring w(static_cast<size_t>(n) + 1, L'\0');
   GetWindowTextW(hwnd_, w.data(), n + 1);
   w.resize(static_cast<size_t>(n));
+  // Unchanged since the program wrote it: the written bytes, not their round trip through the
+  // wide text, which loses bytes that are no character in the code page.
+  if (w == shown_) return written_;
   return FromWide(w);
 }
 
-void Edit::SetText(const std::string& text) { SetWindowTextW(hwnd_, ToWide(text).c_str()); }
+void Edit::SetText(const std::string& text) {
+  written_ = text;
+  shown_ = ToWide(text);
+  SetWindowTextW(hwnd_, shown_.c_str());
+}
 
 LRESULT Edit::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_KEYDOWN && OnKeyDown) {

@@ -32,7 +32,8 @@ class Panel : public Control {
   Options options_;
 };
 
-// The single-line text box.
+// The single-line text box. Text the program writes comes back byte for byte until the user
+// changes it, even bytes that have no character in the code page (they show as a stand-in).
 class Edit : public Control {
  public:
   explicit Edit(Control* parent);
@@ -42,6 +43,10 @@ class Edit : public Control {
   std::function<bool(int key, int shift)> OnKeyDown;
   LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
   bool Reflect(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
+
+ private:
+  std::string written_;  // the bytes last written by the program
+  std::wstring shown_;   // what the box showed for them
 };
 
 // The progress bar with a thumb; position 0..max.

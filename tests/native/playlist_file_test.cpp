@@ -2,15 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "base/text.h"
-
 namespace {
 
 using Entries = std::vector<std::string>;
-
-int CompareAsciiNoCase(const std::string& a, const std::string& b) {
-  return ToLowerAscii(a).compare(ToLowerAscii(b));
-}
 
 struct ParseCase {
   std::string_view text;
@@ -41,41 +35,6 @@ TEST(SerializePlaylist, EndsEveryLineWithCrLf) {
   EXPECT_EQ(SerializePlaylist({}), "");
   EXPECT_EQ(SerializePlaylist({"a.swf", "", "http://x/b.swf"}), "a.swf\r\n\r\nhttp://x/b.swf\r\n");
   EXPECT_EQ(SerializePlaylist(ParsePlaylistText("a\nb")), "a\r\nb\r\n");
-}
-
-struct SortCase {
-  Entries input;
-  Entries expected;
-};
-
-TEST(SortAndRemoveExactDuplicates, SortsIgnoringCaseAndDropsExactTwins) {
-  const SortCase cases[] = {
-      {{}, {}},
-      {{"z.swf", "a.swf"}, {"a.swf", "z.swf"}},
-      {{"b", "a", "b", "b", "a"}, {"a", "b"}},
-      // Empty entries sort first and only one remains.
-      {{"x", "", "y", ""}, {"", "x", "y"}},
-      // Entries differing in letter case are distinct for removal.
-      {{"c:\\a.swf", "C:\\A.swf"}, {"c:\\a.swf", "C:\\A.swf"}},
-      {{"B.swf", "a.swf", "c.swf"}, {"a.swf", "B.swf", "c.swf"}},
-      // Exact twins that the case-insensitive sort leaves apart both stay.
-      {{"a", "A", "a"}, {"a", "A", "a"}},
-  };
-  for (const SortCase& c : cases) {
-    Entries entries = c.input;
-    SortAndRemoveExactDuplicates(entries, CompareAsciiNoCase);
-    EXPECT_EQ(entries, c.expected) << "first entry: " << (c.input.empty() ? "(none)" : c.input.front());
-  }
-}
-
-TEST(FindNoCase, FindsTheFirstWholeEntryIgnoringCase) {
-  const Entries entries = {"C:\\A.swf", "b.swf", "c:\\a.swf", "", "\x81\x41"};
-  EXPECT_EQ(FindNoCase(entries, "c:\\a.SWF"), 0);
-  EXPECT_EQ(FindNoCase(entries, "B.SWF"), 1);
-  EXPECT_EQ(FindNoCase(entries, ""), 3);
-  EXPECT_EQ(FindNoCase(entries, "b.sw"), -1);
-  EXPECT_EQ(FindNoCase(entries, "\x81\x61"), -1);
-  EXPECT_EQ(FindNoCase({}, "a"), -1);
 }
 
 }  // namespace

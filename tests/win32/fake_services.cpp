@@ -10,6 +10,7 @@ FakeFlash::FakeFlash(ui::Control* parent) : playback::FlashControl(parent) {
 
 void FakeFlash::SetMovie(const std::string& text) {
   calls.push_back("SetMovie " + text);
+  if (loadError) std::rethrow_exception(loadError);
   if (failLoad) throw playback::FlashError("load refused");
   movie = text;
   currentFrame = 0;

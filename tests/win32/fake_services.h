@@ -2,6 +2,7 @@
 // Services that record what the form asked for and give scripted answers, and a movie control
 // whose state the test scripts.
 #include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -49,7 +50,8 @@ class FakeFlash : public playback::FlashControl {
   int readyState = 0;
   int totalFrames = -1;  // -1: no movie loaded, TotalFrames raises
   int framesOnLoad = 100;  // what a load of an existing target reports
-  bool failLoad = false;  // SetMovie raises
+  bool failLoad = false;  // SetMovie raises the control's own error
+  std::exception_ptr loadError;  // when set, SetMovie raises this instead
   int currentFrame = 0;
   bool playing = false;
   bool stuck = false;  // Forward does not move (a movie halted by its own script)

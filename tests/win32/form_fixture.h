@@ -52,9 +52,9 @@ class FormTest : public ::testing::Test {
   void TearDown() override;
   FakeFlash& Flash1() { return static_cast<FakeFlash&>(*form->Flash1); }
   FakeFlash& flash2() { return static_cast<FakeFlash&>(*form->flash2); }
-  // Playlist entries as the list box holds them.
-  std::vector<std::string> Playlist() const { return form->ListBox1->Items(); }
-  void SetPlaylist(const std::vector<std::string>& items) { form->ListBox1->SetItems(items); }
+  // The playlist entries.
+  std::vector<std::string> Playlist() const { return form->playlist.Entries(); }
+  void SetPlaylist(const std::vector<std::string>& items) { form->playlist.Assign(items); }
 
   TempFolder folder;
   FakeServices services;

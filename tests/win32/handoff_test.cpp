@@ -35,14 +35,15 @@ TEST_F(HandOff, QueuedStringsAreSortedOnceAppendedAndTheFirstPlays) {
   form->sp1->SetDown(true);
   form->Timer2Timer();
   EXPECT_FALSE(form->Timer2.Enabled());
-  // Sorted without regard to case, exact twins once, appended without looking at the list.
+  // Sorted without regard to case (case twins in byte order), exact twins once, appended
+  // without looking at the list.
   std::vector<std::string> list = Playlist();
   ASSERT_EQ(list.size(), 66u);
   std::vector<std::string> appended(list.begin() + 62, list.end());
-  EXPECT_EQ(appended, (std::vector<std::string>{"a.swf", "A.swf", "B.swf", "c.swf"}));
+  EXPECT_EQ(appended, (std::vector<std::string>{"A.swf", "a.swf", "B.swf", "c.swf"}));
   // The first queue entry's first match from the top (the older entry) is selected and played.
-  EXPECT_EQ(form->ListBox1->ItemIndex(), 1);
-  EXPECT_EQ(form->ListBox1->TopIndex(), 1);
+  EXPECT_EQ(form->playlist.Selected(), 1);
+  EXPECT_EQ(form->playlist.TopIndex(), 1);
   EXPECT_TRUE(form->pendingList.empty());
   EXPECT_EQ(form->Edit1->Text(), "a.swf");
   EXPECT_EQ(flash2().movie, "a.swf");
@@ -56,7 +57,7 @@ TEST_F(HandOff, MarkerAloneAndEmptyRecordsChangeNothing) {
   Send(*form, "##");
   form->Timer2Timer();
   EXPECT_EQ(Playlist(), std::vector<std::string>{"x.swf"});
-  EXPECT_EQ(form->ListBox1->ItemIndex(), -1);
+  EXPECT_EQ(form->playlist.Selected(), -1);
 }
 
 TEST_F(HandOff, TextIsNeverReadBeyondItsRecord) {

@@ -89,7 +89,7 @@ TEST_F(Lifecycle, LastAddressIsSelectedPreviewedAndPlayed) {
   WriteIni(folder, "run", "first", "0");
   WriteIni(folder, "filename", "last", folder.File("B.SWF").c_str());  // found without regard to case
   CreateForm();
-  EXPECT_EQ(form->ListBox1->ItemIndex(), 1);
+  EXPECT_EQ(form->playlist.Selected(), 1);
   EXPECT_TRUE(Flash1().movie.empty());  // selecting in creation plays nothing yet
   ShowForm();
   EXPECT_EQ(flash2().movie, folder.File("b.swf"));
@@ -117,7 +117,7 @@ TEST_F(Lifecycle, CommandLineArgumentChoosesTheStartEntry) {
     WriteIni(folder, "filename", "last", a.c_str());
     CreateForm(c.args);
     EXPECT_EQ(Playlist(), c.playlistAfter);
-    EXPECT_EQ(form->ListBox1->ItemIndex(), c.selected);
+    EXPECT_EQ(form->playlist.Selected(), c.selected);
     DestroyForm();
   }
 }
@@ -142,7 +142,7 @@ TEST_F(Lifecycle, UnwritableSettingsKeepTheWindowOpenAndThePlaylistUnsaved) {
   WriteIni(folder, "run", "first", "0");
   folder.Write("zarozoz2.ini", "old\r\n");
   CreateForm();
-  form->ListBox1->Add("new");
+  form->playlist.Append("new");
   // A folder in the settings file's place cannot be written, whoever runs the test.
   DeleteFileA(folder.File("tlflash.ini").c_str());
   ASSERT_TRUE(CreateDirectoryA(folder.File("tlflash.ini").c_str(), nullptr));

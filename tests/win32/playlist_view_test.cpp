@@ -136,7 +136,7 @@ class PlaylistView : public FormTest {
     return ::testing::AssertionSuccess();
   }
 
-  void Select(int index) { form->ListBox1->SetItemIndex(index); }
+  void Select(int index) { form->playlist.Select(index); }
   COLORREF Background() const { return form->ListBox1->Color(); }
 };
 
@@ -249,7 +249,7 @@ TEST_F(PlaylistView, ArrowKeysPreviewEachEntryTheSelectionPasses) {
   const HWND list = form->ListBox1->Handle();
   SendMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
   SendMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
-  EXPECT_EQ(form->ListBox1->ItemIndex(), 2);
+  EXPECT_EQ(form->playlist.Selected(), 2);
   EXPECT_EQ(flash2().calls, (Calls{"SetMovie http://w.com/b.swf", "Stop", "SetMovie http://w.com/c.swf", "Stop"}));
 }
 
@@ -318,7 +318,7 @@ TEST_F(PlaylistView, EnterPlaysTheAddressBoxText) {
     form->Edit1->SetText(c.typed);
     form->Edit1KeyDown(c.key, c.shift);
     EXPECT_EQ(Playlist(), c.playlistAfter);
-    EXPECT_EQ(form->ListBox1->ItemIndex(), c.selected);
+    EXPECT_EQ(form->playlist.Selected(), c.selected);
     int loads = static_cast<int>(std::count_if(Flash1().calls.begin(), Flash1().calls.end(),
                                                [](const std::string& s) { return s.rfind("SetMovie", 0) == 0; }));
     EXPECT_EQ(loads, c.loads);

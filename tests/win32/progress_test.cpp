@@ -89,8 +89,8 @@ TEST_F(Progress, HaltedMovieIsOnlyShownUnlessSkippingIsWantedAndArmed) {
     SCOPED_TRACE(c.why);
     Recreate();
     SetPlaylist({Movie("a.swf"), Movie("b.swf")});
-    form->ListBox1->SetItemIndex(0);
-    PlayMovie(form->ListBox1->Item(0));
+    form->playlist.Select(0);
+    PlayMovie(form->playlist.Entry(0));
     if (!c.playWanted) {
       form->sp1->SetDown(false);
       form->sp1Click();
@@ -133,8 +133,8 @@ TEST_F(Progress, SingleMovieLoopRewindsAMovieHaltedOnItsLastFrame) {
 
 TEST_F(Progress, WrappedMovieIsSteppedOnInPlaceEvenWithSequentialPlay) {
   SetPlaylist({Movie("a.swf"), Movie("b.swf")});
-  form->ListBox1->SetItemIndex(0);
-  PlayMovie(form->ListBox1->Item(0));
+  form->playlist.Select(0);
+  PlayMovie(form->playlist.Entry(0));
   form->N12->checked = true;  // arms stall detection by itself
 
   Flash1().currentFrame = 95;
@@ -148,7 +148,7 @@ TEST_F(Progress, WrappedMovieIsSteppedOnInPlaceEvenWithSequentialPlay) {
   Flash1().currentFrame = 8;  // it played on during the wait
   EXPECT_EQ(Tick(), Calls{"Forward"});  // playing already: no Play
   EXPECT_EQ(Flash1().movie, folder.File("a.swf"));
-  EXPECT_EQ(form->ListBox1->ItemIndex(), 0);
+  EXPECT_EQ(form->playlist.Selected(), 0);
   EXPECT_EQ(Label(), "10/100");
   EXPECT_FALSE(form->stallPending);
   EXPECT_EQ(Interval(), 500u);
@@ -157,7 +157,7 @@ TEST_F(Progress, WrappedMovieIsSteppedOnInPlaceEvenWithSequentialPlay) {
 TEST_F(Progress, SequentialPlayMovesThroughTheLocalFilesAndWrapsToTheFirst) {
   const std::string a = Movie("a.swf"), b = Movie("b.swf"), c = Movie("c.swf");
   SetPlaylist({a, "http://site.com/one.swf", b, "http://site.com/two.swf", c});
-  form->ListBox1->SetItemIndex(0);
+  form->playlist.Select(0);
   form->N12Click();  // plays a, the selected local file
   ASSERT_EQ(Flash1().movie, a);
 
@@ -188,8 +188,8 @@ TEST_F(Progress, SequentialPlayMovesThroughTheLocalFilesAndWrapsToTheFirst) {
 
     Flash1().currentFrame = s.afterWait;
     Calls calls = Tick();
-    const std::string next = form->ListBox1->Item(s.nextIndex);
-    EXPECT_EQ(form->ListBox1->ItemIndex(), s.nextIndex);
+    const std::string next = form->playlist.Entry(s.nextIndex);
+    EXPECT_EQ(form->playlist.Selected(), s.nextIndex);
     EXPECT_EQ(Flash1().movie, next);
     EXPECT_EQ(Count(calls, "SetMovie " + next), 1);
     EXPECT_EQ(calls.front(), s.attempt);
@@ -220,13 +220,13 @@ TEST_F(Progress, AdvanceWithNoOtherLocalFilePlaysTheSameEntryAgain) {
     SCOPED_TRACE(c.why);
     Recreate();
     SetPlaylist(c.entries);
-    form->ListBox1->SetItemIndex(c.playing);
+    form->playlist.Select(c.playing);
     form->ListBox1DblClick();
     form->N12->checked = true;
     HaltAt(99);
     Tick();
     Calls calls = Tick();
-    EXPECT_EQ(form->ListBox1->ItemIndex(), c.playing);
+    EXPECT_EQ(form->playlist.Selected(), c.playing);
     EXPECT_EQ(Count(calls, "SetMovie " + c.entries[c.playing]), 1);  // reloaded: from its start
     EXPECT_EQ(Interval(), 3000u);
   }
@@ -248,7 +248,7 @@ TEST_F(Progress, SequentialPlayResolvesInPlaceWithoutSelectionOrWithOneEntry) {
     std::vector<std::string> entries;
     for (const std::string& name : c.names) entries.push_back(Movie(name));
     SetPlaylist(entries);
-    if (c.selectPlaying) form->ListBox1->SetItemIndex(0);
+    if (c.selectPlaying) form->playlist.Select(0);
     PlayMovie(entries[0]);
     form->N12->checked = true;
     HaltAt(99);
@@ -256,7 +256,7 @@ TEST_F(Progress, SequentialPlayResolvesInPlaceWithoutSelectionOrWithOneEntry) {
     EXPECT_EQ(Interval(), 3000u);
     EXPECT_EQ(Tick(), (Calls{"Rewind", "Play"}));  // no other movie loaded
     EXPECT_EQ(Flash1().movie, entries[0]);
-    EXPECT_EQ(form->ListBox1->ItemIndex(), c.selectPlaying ? 0 : -1);
+    EXPECT_EQ(form->playlist.Selected(), c.selectPlaying ? 0 : -1);
     EXPECT_EQ(Playlist(), entries);
   }
 }

@@ -65,13 +65,13 @@ TEST_F(Sequential, TurningOnPlaysTheFirstLocalFileFromTheSelectionOnwards) {
     SCOPED_TRACE(c.why);
     Recreate();
     std::vector<std::string> entries = MakePlaylist(c.specs);
-    form->ListBox1->SetItemIndex(c.selected);
+    form->playlist.Select(c.selected);
     PressLoop();
     form->N12Click();
     EXPECT_TRUE(form->N12->checked);
     EXPECT_TRUE(form->autobtn->Down());
     EXPECT_FALSE(form->sp3->Down());
-    EXPECT_EQ(form->ListBox1->ItemIndex(), c.played);
+    EXPECT_EQ(form->playlist.Selected(), c.played);
     EXPECT_EQ(flash2().movie, entries[c.played]);  // previewed
     EXPECT_EQ(Flash1().movie, entries[c.played]);  // and played
     EXPECT_EQ(form->Edit1->Text(), entries[c.played]);
@@ -82,13 +82,13 @@ TEST_F(Sequential, TurningOnPlaysTheFirstLocalFileFromTheSelectionOnwards) {
 
 TEST_F(Sequential, TurningOnWithoutALocalFilePlaysNothing) {
   MakePlaylist({"http://w.com/x.swf", "D:gone.swf"});
-  form->ListBox1->SetItemIndex(1);
+  form->playlist.Select(1);
   PressLoop();
   form->N12Click();
   EXPECT_TRUE(form->N12->checked);
   EXPECT_TRUE(form->autobtn->Down());
   EXPECT_FALSE(form->sp3->Down());
-  EXPECT_EQ(form->ListBox1->ItemIndex(), 1);
+  EXPECT_EQ(form->playlist.Selected(), 1);
   EXPECT_EQ(Count(Flash1().calls, "SetMovie"), 0);
   EXPECT_EQ(Count(flash2().calls, "SetMovie"), 0);
   EXPECT_FALSE(form->sp1->Down());
@@ -114,21 +114,21 @@ TEST_F(Sequential, OnlyTheAdvanceStepScrollsTheSelectionToTheTopRow) {
   form->N21->checked = true;  // preview play on, so that the advance's own stop shows
 
   form->N12Click();
-  ASSERT_EQ(form->ListBox1->ItemIndex(), 5);
-  EXPECT_EQ(form->ListBox1->TopIndex(), 0);  // in view already: turning on does not scroll
+  ASSERT_EQ(form->playlist.Selected(), 5);
+  EXPECT_EQ(form->playlist.TopIndex(), 0);  // in view already: turning on does not scroll
 
   flash2().calls.clear();
   Flash1().calls.clear();
   form->AdvanceToNextLocalFile();
-  EXPECT_EQ(form->ListBox1->ItemIndex(), 120);
-  EXPECT_EQ(form->ListBox1->TopIndex(), 120);
+  EXPECT_EQ(form->playlist.Selected(), 120);
+  EXPECT_EQ(form->playlist.TopIndex(), 120);
   // Previewed (and started, as the preview items say), stopped, then stopped by the play action.
   EXPECT_EQ(flash2().calls, (Calls{"SetMovie " + entries[120], "Play", "Stop", "Stop"}));
   EXPECT_EQ(Flash1().calls, (Calls{"Stop", "SetMovie " + entries[120], "Play"}));
   EXPECT_EQ(form->Edit1->Text(), entries[120]);
 
   form->AdvanceToNextLocalFile();  // wraps over the web addresses back to the first local file
-  EXPECT_EQ(form->ListBox1->ItemIndex(), 5);
-  EXPECT_EQ(form->ListBox1->TopIndex(), 5);
+  EXPECT_EQ(form->playlist.Selected(), 5);
+  EXPECT_EQ(form->playlist.TopIndex(), 5);
   EXPECT_EQ(Flash1().movie, entries[5]);
 }
