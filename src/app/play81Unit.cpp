@@ -159,6 +159,7 @@ void TcflashForm::BuildTopBar() {
   SpeedButton13 = MakeButton(bar, 596, 5, 21, 24, ui::Glyph::Save, "保存文件");
   SpeedButton13->OnClick = [this] { SpeedButton13Click(); };
   SpeedButton3 = MakeButton(bar, 619, 5, 21, 24, ui::Glyph::Edit, "编辑播放列表，定义有效flash");
+  SpeedButton3->OnClick = [this] { SpeedButton3Click(); };
   SpeedButton1 = MakeButton(bar, 644, 5, 21, 24, ui::Glyph::Help, "查看详细帮助");
   SpeedButton10 = MakeButton(bar, 668, 5, 21, 24, ui::Glyph::SidePane, "关闭/打开左侧列表或搜索");
   SpeedButton10->OnClick = [this] { SpeedButton10Click(); };
@@ -360,4 +361,9 @@ void TcflashForm::BuildMenus() {
   N12->OnClick = [this] { N12Click(); };
   N27->OnClick = [this] { N27Click(); };
   flash5->OnClick = [this] { flash5Click(); };
+  N29->OnClick = [this] { N29Click(); };
+  N10->OnClick = [this] { N10Click(); };
+  N33->OnClick = [this] { N33Click(); };
+  N14->OnClick = [this] { N14Click(); };
+  flash7->OnClick = [this] { flash7Click(); };
 }

@@ -77,6 +77,12 @@ class TcflashForm : public ui::Form {
   void N27Click();
   void flash5Click();
   void AdvanceToNextLocalFile();
+  void N29Click();
+  void N10Click();
+  void N33Click();
+  void N14Click();
+  void flash7Click();
+  void SpeedButton3Click();
   void LoadPlaylistFile();
   void SavePlaylistFile();
 

@@ -106,6 +106,8 @@ class Control {
   virtual bool Reflect(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
 
   static Control* FromHandle(HWND hwnd);
+  // The tooltips of the top-level window this control belongs to; nullptr while it has none.
+  Tooltips* FormTooltips() const;
 
  protected:
   // Creates the window: our own registered class when className is nullptr (or a name to
@@ -121,8 +123,6 @@ class Control {
   void AddChild(Control* c) { children_.push_back(c); }
   void RemoveChild(Control* c);
   RECT RectInHost() const;  // bounds in the host window's client coordinates
-  // The tooltips of the top-level window this control belongs to; nullptr while it has none.
-  Tooltips* FormTooltips() const;
 
   static LRESULT CALLBACK StaticWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   static LRESULT CALLBACK SubclassWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
