@@ -61,7 +61,8 @@ void TcflashForm::FormCreate() {
     playlist.Select(playlist.Find(lastFileName));
   }
 
-  ui::Application::Instance().OnMessage = [this](MSG& msg, bool& handled) { ApplicationMessage(msg, handled); };
+  messageFilterId_ =
+      ui::Application::Instance().AddMessageFilter([this](MSG& msg, bool& handled) { ApplicationMessage(msg, handled); });
 }
 
 void TcflashForm::FormShow() {

@@ -44,12 +44,11 @@ std::unique_ptr<ui::SpeedButton> MakeButton(ui::Control* parent, int left, int t
 }  // namespace
 
 TcflashForm::TcflashForm(app::Services& services_, std::string exePath_, std::vector<std::string> args)
-    : ui::Form(L"TcflashForm", "VeraruDaziz播放器"),
+    : ui::Form(L"TcflashForm", "VeraruDaziz播放器", {.closeAction = ui::CloseAction::EndProgram}),
       services(services_),
       exePath(std::move(exePath_)),
       commandLineArgs(std::move(args)) {
   ui::Application::Instance().mainWindow = Handle();
-  ui::Tooltips::Instance().Attach(Handle());
   SetColor(kWindowGreen);
   SetFont(FontOf(12));
   SetClientSize(789, 502);
@@ -66,7 +65,7 @@ TcflashForm::TcflashForm(app::Services& services_, std::string exePath_, std::ve
   Timer2.OnTimer = [this] { Timer2Timer(); };
   OnShow = [this] { if (showHandlerActive) FormShow(); };
   OnClose = [this] { return FormClose(); };
-  OnResize = [this] { if (flash2) flash2->DoVerbShow(); };
+  OnResize = [this] { FormResize(); };
   OnMessage = [this](UINT msg, WPARAM, LPARAM lp, LRESULT& result) {
     if (msg != WM_COPYDATA) return false;
     WMCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lp));
@@ -78,8 +77,7 @@ TcflashForm::TcflashForm(app::Services& services_, std::string exePath_, std::ve
 TcflashForm::~TcflashForm() {
   Timer1.SetEnabled(false);
   Timer2.SetEnabled(false);
-  ui::Application::Instance().OnMessage = nullptr;
-  ui::Tooltips::Instance().Detach();
+  ui::Application::Instance().RemoveMessageFilter(messageFilterId_);
 }
 
 void TcflashForm::BuildTopBar() {
@@ -141,12 +139,9 @@ void TcflashForm::BuildTopBar() {
   SpeedButton7 = MakeButton(Panel11.get(), 5, 3, 23, 25, ui::Glyph::Minimize, "最小化");
   SpeedButton8 = MakeButton(Panel11.get(), 31, 3, 25, 25, ui::Glyph::Maximize, "窗口最大化/还原");
   SpeedButton9 = MakeButton(Panel11.get(), 57, 3, 25, 25, ui::Glyph::Close, "退出程序");
-  SpeedButton7->OnClick = [this] { ShowWindow(Handle(), SW_MINIMIZE); };
-  SpeedButton8->OnClick = [this] {
-    ShowWindow(Handle(), IsZoomed(Handle()) ? SW_RESTORE : SW_MAXIMIZE);
-    Flash1->DoVerbShow();
-  };
-  SpeedButton9->OnClick = [this] { Close(); };
+  SpeedButton7->OnClick = [this] { SpeedButton7Click(); };
+  SpeedButton8->OnClick = [this] { SpeedButton8Click(); };
+  SpeedButton9->OnClick = [this] { SpeedButton9Click(); };
 
   ui::Control* bar = Panel1.get();
   Label8 = MakeLabel(bar, 168, 13, "Flash:");
@@ -167,9 +162,10 @@ void TcflashForm::BuildTopBar() {
   SpeedButton13 = MakeButton(bar, 596, 5, 21, 24, ui::Glyph::Save, "保存文件");
   SpeedButton13->OnClick = [this] { SpeedButton13Click(); };
   SpeedButton3 = MakeButton(bar, 619, 5, 21, 24, ui::Glyph::Edit, "编辑播放列表，定义有效flash");
+  SpeedButton3->OnClick = [this] { SpeedButton3Click(); };
   SpeedButton1 = MakeButton(bar, 644, 5, 21, 24, ui::Glyph::Help, "查看详细帮助");
   SpeedButton10 = MakeButton(bar, 668, 5, 21, 24, ui::Glyph::SidePane, "关闭/打开左侧列表或搜索");
-  SpeedButton10->OnClick = [this] { N20Click(); };
+  SpeedButton10->OnClick = [this] { SpeedButton10Click(); };
   Label1 = MakeLabel(bar, 173, 36, "进度:");
   Label1->SetEnabled(false);
   tb1 = Make<controls::TmTrackBar>(bar, 208, 32, 190, 23);
@@ -193,7 +189,7 @@ void TcflashForm::BuildTopBar() {
   SpeedButton2->OnClick = [this] { SpeedButton2Click(); };
   SpeedButton6 = MakeButton(bar, 668, 32, 21, 24, ui::Glyph::FullScreen,
                             "全屏转换,在全屏状态时请用鼠标右键菜单退出全屏");
-  SpeedButton6->OnClick = [this] { N19Click(); };
+  SpeedButton6->OnClick = [this] { SpeedButton6Click(); };
   Label10 = MakeLabel(bar, 243, 140, "Flash：");
   Label10->OnClick = [this] { Label10Click(); };
 }
@@ -412,4 +408,9 @@ void TcflashForm::BuildMenus() {
   N12->OnClick = [this] { N12Click(); };
   N27->OnClick = [this] { N27Click(); };
   flash5->OnClick = [this] { flash5Click(); };
+  N29->OnClick = [this] { N29Click(); };
+  N10->OnClick = [this] { N10Click(); };
+  N33->OnClick = [this] { N33Click(); };
+  N14->OnClick = [this] { N14Click(); };
+  flash7->OnClick = [this] { flash7Click(); };
 }

@@ -79,6 +79,12 @@ class TcflashForm : public ui::Form {
   void N27Click();
   void flash5Click();
   void AdvanceToNextLocalFile();
+  void N29Click();
+  void N10Click();
+  void N33Click();
+  void N14Click();
+  void flash7Click();
+  void SpeedButton3Click();
   void LoadPlaylistFile();
   void SavePlaylistFile();
 
@@ -88,6 +94,12 @@ class TcflashForm : public ui::Form {
   void N11Click();
   void N25Click();
   void N20Click();
+  void SpeedButton6Click();
+  void SpeedButton7Click();
+  void SpeedButton8Click();
+  void SpeedButton9Click();
+  void SpeedButton10Click();
+  void FormResize();
   void Image00Click();
   void Image11Click();
   void Label12Click();
@@ -213,6 +225,9 @@ class TcflashForm : public ui::Form {
   const std::vector<std::string> commandLineArgs;
 
  private:
+  int messageFilterId_ = 0;
+  // The window in the topmost band of the z-order, or out of it.
+  void SetTopmost(bool on);
   void BuildTopBar();
   void BuildBottomBar();
   void BuildSidePane();

@@ -82,6 +82,14 @@ class RealServices : public Services {
     return true;
   }
   void RunProgram(const std::string& commandLine) override { WinExec(commandLine.c_str(), SW_SHOW); }
+  void ShowPopupMenu(ui::PopupMenu& menu, HWND owner, int x, int y) override { menu.Popup(owner, x, y); }
+  int ShowModal(ui::Form& dialog) override { return dialog.ShowModal(); }
+  POINT CursorPos() override {
+    POINT p{};
+    GetCursorPos(&p);
+    return p;
+  }
+  void MoveCursor(int x, int y) override { SetCursorPos(x, y); }
   std::unique_ptr<playback::FlashControl> CreateFlashControl(ui::Control* parent) override {
     return std::make_unique<playback::FlashWindow>(parent);
   }

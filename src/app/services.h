@@ -9,6 +9,8 @@
 #include <string>
 
 #include "playback/flash_control.h"
+#include "ui/popup_menu.h"
+#include "ui/windowed_controls.h"
 #include "web/web_browser.h"
 
 namespace app {
@@ -42,6 +44,13 @@ class Services {
   virtual bool HttpGet(const std::string& url, std::string& body) = 0;
   // WinExec of a command line, shown normally; its result is not used.
   virtual void RunProgram(const std::string& commandLine) = 0;
+  // Opens a context menu at a screen position and runs the item chosen, if any.
+  virtual void ShowPopupMenu(ui::PopupMenu& menu, HWND owner, int x, int y) = 0;
+  // Shows a window modally over its owner; the result it closed with (ui::kModalOk...).
+  virtual int ShowModal(ui::Form& dialog) = 0;
+  // The mouse cursor's screen position, and moving it: the pointer is the whole desktop's.
+  virtual POINT CursorPos() = 0;
+  virtual void MoveCursor(int x, int y) = 0;
   virtual std::unique_ptr<playback::FlashControl> CreateFlashControl(ui::Control* parent) = 0;
   virtual std::unique_ptr<web::WebBrowser> CreateWebBrowser(ui::Control* parent) = 0;
 };

@@ -1,3 +1,4 @@
+list(APPEND TL_PORTABLE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/message_hook_rules.cpp)
 list(APPEND TL_WIN32_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/play81Unit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/form_lifecycle.cpp

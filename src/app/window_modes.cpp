@@ -2,45 +2,42 @@
 // double-click full screen, full screen, fold and unfold, always on top, the side pane.
 #include <windows.h>
 
+#include "app/message_hook_rules.h"
 #include "app/play81Unit.h"
 
 namespace {
 constexpr COLORREF kWindowGreen = RGB(0xC0, 0xDC, 0xC0);
 }
 
+namespace {
+
+app::Bounds BoundsOf(const ui::Control& c) { return {c.Left(), c.Top(), c.Width(), c.Height()}; }
+
+}  // namespace
+
 void TcflashForm::ApplicationMessage(MSG& msg, bool& handled) {
   if (editorOpen) return;
-  POINT p;
-  GetCursorPos(&p);
+  // Where the mouse is now, not where it was when the message was queued.
+  const POINT cursor = services.CursorPos();
   RECT window;
   GetWindowRect(Handle(), &window);
-  const int wl = window.left, wt = window.top;
-  // The download pane keeps its own right-click menu.
-  if (wl + downwb->Left() < p.x && p.x < wl + downwb->Left() + downwb->Width() && wt + downwb->Top() < p.y &&
-      p.y < wt + downwb->Top() + downwb->Height())
-    return;
-  if (msg.message != WM_LBUTTONDBLCLK && msg.message != WM_RBUTTONDOWN) return;
-
-  if (Image00->Visible()) {
-    // The bounds are the controls' own, relative to their parents, used as they are.
-    if (wl < p.x && p.x < wl + Panel5->Width() && wt + Panel5->Top() + flash2->Top() < p.y &&
-        p.y < wt + Panel5->Top() + Panel5->Height()) {
-      if (msg.message == WM_RBUTTONDOWN) {
-        handled = true;
-        if (PageControl1->ActivePageIndex() == 0) PopupMenu2.Popup(Handle(), p.x, p.y);
-      }
-      return;
-    }
-  }
-  int bandTop = Panel2->Top();
-  if (wt + bandTop < p.y && p.y < wt + bandTop + Panel2->Height()) {
-    if (msg.message == WM_RBUTTONDOWN) {
-      handled = true;
-      if (Panel5->Width() != Width()) PopupMenu1.Popup(Handle(), p.x, p.y);
-    } else if (!N11->checked) {
-      handled = true;
-      N19Click();
-    }
+  app::HookState state;
+  state.window = {window.left, window.top};
+  state.windowWidth = Width();
+  state.downloadPane = BoundsOf(*downwb);
+  state.playlistColumn = BoundsOf(*Panel5);
+  state.previewTop = flash2->Top();
+  state.movieArea = BoundsOf(*Panel2);
+  state.foldImageVisible = Image00->Visible();
+  state.sidePage = PageControl1->ActivePageIndex();
+  state.doubleClickLocked = N11->checked;
+  const app::HookDecision decision = app::DecideHookAction(state, msg.message, {cursor.x, cursor.y});
+  if (decision.handled) handled = true;
+  switch (decision.action) {
+    case app::HookAction::OpenPlaylistMenu: services.ShowPopupMenu(PopupMenu2, Handle(), cursor.x, cursor.y); break;
+    case app::HookAction::OpenMovieMenu: services.ShowPopupMenu(PopupMenu1, Handle(), cursor.x, cursor.y); break;
+    case app::HookAction::ToggleFullScreen: N19Click(); break;
+    case app::HookAction::None: break;
   }
 }
 
@@ -54,10 +51,11 @@ void TcflashForm::N19Click() {
     N20->checked = false;
     PageControl1->SetVisible(false);
     ShowWindow(Handle(), SW_MAXIMIZE);
-    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) + 100, GetSystemMetrics(SM_CYSCREEN) + 100);
+    // Out of the picture: the system keeps the pointer at the screen's corner.
+    services.MoveCursor(GetSystemMetrics(SM_CXSCREEN) + 100, GetSystemMetrics(SM_CYSCREEN) + 100);
   } else {
     Panel2->SetSingleBorder(true);
-    ShowWindow(Handle(), savedWindowState == SW_MAXIMIZE ? SW_MAXIMIZE : SW_RESTORE);
+    ShowWindow(Handle(), savedWindowState == SW_SHOWNORMAL ? SW_RESTORE : savedWindowState);
     Panel1->SetVisible(true);
     Panel3->SetVisible(true);
     N20->checked = true;
@@ -71,14 +69,35 @@ void TcflashForm::N11Click() { N11->checked = !N11->checked; }
 
 void TcflashForm::N25Click() {
   N25->checked = !N25->checked;
-  SetWindowPos(Handle(), N25->checked ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
-               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  SetTopmost(N25->checked);
+}
+
+void TcflashForm::SetTopmost(bool on) {
+  // Neither moved, sized nor activated: only the band of the z-order changes.
+  SetWindowPos(Handle(), on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void TcflashForm::N20Click() {
   N20->checked = !N20->checked;
   PageControl1->SetVisible(N20->checked);
   Flash1->DoVerbShow();
+}
+
+void TcflashForm::SpeedButton10Click() { N20Click(); }
+
+void TcflashForm::SpeedButton6Click() { N19Click(); }
+
+void TcflashForm::SpeedButton7Click() { ShowWindow(Handle(), SW_MINIMIZE); }
+
+void TcflashForm::SpeedButton8Click() {
+  ShowWindow(Handle(), IsZoomed(Handle()) ? SW_RESTORE : SW_MAXIMIZE);
+  Flash1->DoVerbShow();
+}
+
+void TcflashForm::SpeedButton9Click() { Close(); }
+
+void TcflashForm::FormResize() {
+  if (flash2) flash2->DoVerbShow();
 }
 
 void TcflashForm::Image00Click() {
@@ -89,13 +108,13 @@ void TcflashForm::Image00Click() {
   Image11->SetVisible(true);
   Panel11->SetAlign(ui::Align::None);
   savedWidth = Width();
-  savedClientHeight = Height();
+  savedClientHeight = ClientSize().cy;
   SetBounds(Left(), Top(), Panel5->Width(), Height());
   savedLeft = Left();
   savedTop = Top();
-  SetBounds(Left(), Top(), Width(), Panel1->Height() + Panel6->Height());
+  SetClientSize(Width(), Panel1->Height() + Panel6->Height());
   N25->checked = true;
-  SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  SetTopmost(true);
   Label10->SetVisible(false);
   Label1->SetVisible(false);
   PageControl1->SetVisible(false);
@@ -109,10 +128,11 @@ void TcflashForm::Image11Click() {
   Panel1->SetColorEnd(0xFFFFFF);
   Image11->SetVisible(false);
   Image00->SetVisible(true);
-  SetBounds(savedLeft, savedTop, savedWidth, savedClientHeight);
+  SetBounds(savedLeft, savedTop, savedWidth, Height());
+  SetClientSize(Width(), savedClientHeight);
   Panel11->SetAlign(ui::Align::Right);
   N25->checked = false;
-  SetWindowPos(Handle(), HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  SetTopmost(false);
   Label10->SetVisible(true);
   Label1->SetVisible(true);
   PageControl1->SetVisible(true);

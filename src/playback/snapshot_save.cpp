@@ -47,8 +47,8 @@ bool MoveOverOldFile(const std::string& from, const std::string& to) {
 // Hints stay off while the view is captured, so no tooltip lands in the picture.
 class TooltipsOff {
  public:
-  TooltipsOff() { ui::Tooltips::Instance().SetActive(false); }
-  ~TooltipsOff() { ui::Tooltips::Instance().SetActive(true); }
+  TooltipsOff() { ui::Tooltips::SetActive(false); }
+  ~TooltipsOff() { ui::Tooltips::SetActive(true); }
   TooltipsOff(const TooltipsOff&) = delete;
   TooltipsOff& operator=(const TooltipsOff&) = delete;
 };

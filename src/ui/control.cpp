@@ -51,7 +51,7 @@ Control::Control(Control* parent) : parent_(parent) {
 }
 
 Control::~Control() {
-  Tooltips::Instance().Remove(this);
+  if (Tooltips* tips = FormTooltips()) tips->Remove(this);
   for (Control* c : children_) c->parent_ = nullptr;
   if (parent_) parent_->RemoveChild(this);
   if (hwnd_) {
@@ -70,6 +70,12 @@ Control* Control::FromHandle(HWND hwnd) {
   return hwnd ? reinterpret_cast<Control*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)) : nullptr;
 }
 
+Tooltips* Control::FormTooltips() const {
+  const Control* root = this;
+  while (root->parent_) root = root->parent_;
+  return root->tooltips_;
+}
+
 HWND Control::HostWindow() const {
   for (const Control* c = this; c; c = c->parent_)
     if (c->hwnd_) return c->hwnd_;
@@ -79,9 +85,9 @@ HWND Control::HostWindow() const {
 void Control::CreateWindowed(const wchar_t* className, DWORD style, DWORD exStyle, bool isSystemClass) {
   const wchar_t* cls = className ? className : kControlClass;
   if (!isSystemClass) RegisterOwnClass(cls, &Control::StaticWndProc);
-  HWND parentWnd = parent_ ? parent_->HostWindow() : nullptr;
-  if (parentWnd) style |= WS_CHILD | WS_CLIPSIBLINGS;
-  if (visible_ && parentWnd) style |= WS_VISIBLE;
+  HWND parentWnd = parent_ ? parent_->HostWindow() : owner_;
+  if (parent_ && parentWnd) style |= WS_CHILD | WS_CLIPSIBLINGS;
+  if (visible_ && parent_ && parentWnd) style |= WS_VISIBLE;
   RECT r = RectInHost();
   hwnd_ = CreateWindowExW(exStyle, cls, ToWide(caption_).c_str(), style, r.left, r.top, width_, height_, parentWnd,
                           nullptr, GetModuleHandleW(nullptr), this);
@@ -154,7 +160,7 @@ void Control::SetBounds(int left, int top, int width, int height) {
   if (!hwnd_ && parent_) parent_->Invalidate();
   if (resized) Resized();
   if (align_ != Align::None && parent_ && !parent_->realigning_) parent_->Realign();
-  Tooltips::Instance().Update(this);
+  if (Tooltips* tips = FormTooltips()) tips->Update(this);
 }
 
 void Control::UpdateWindowPosition() {
@@ -205,7 +211,7 @@ void Control::SetVisible(bool v) {
   if (hwnd_ && parent_) ShowWindow(hwnd_, v ? SW_SHOWNA : SW_HIDE);
   if (!hwnd_ && parent_) parent_->Invalidate();
   if (align_ != Align::None && parent_) parent_->Realign();
-  Tooltips::Instance().Update(this);
+  if (Tooltips* tips = FormTooltips()) tips->Update(this);
 }
 
 bool Control::Showing() const {
@@ -222,7 +228,7 @@ void Control::SetEnabled(bool e) {
 
 void Control::SetHint(const std::string& hint) {
   hint_ = hint;
-  Tooltips::Instance().Update(this);
+  if (Tooltips* tips = FormTooltips()) tips->Update(this);
 }
 
 void Control::SetColor(COLORREF c) {

@@ -13,6 +13,8 @@
 
 namespace ui {
 
+class Tooltips;
+
 enum class Align { None, Top, Bottom, Left, Right, Client };
 enum class MouseButton { Left, Right, Middle };
 
@@ -104,6 +106,8 @@ class Control {
   virtual bool Reflect(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
 
   static Control* FromHandle(HWND hwnd);
+  // The tooltips of the top-level window this control belongs to; nullptr while it has none.
+  Tooltips* FormTooltips() const;
 
  protected:
   // Creates the window: our own registered class when className is nullptr (or a name to
@@ -139,6 +143,8 @@ class Control {
   Font fontHandle_;
   Control* mouseTarget_ = nullptr;  // graphic child that got the press
   bool realigning_ = false;
+  Tooltips* tooltips_ = nullptr;  // a top-level window's own tooltips
+  HWND owner_ = nullptr;          // the window that owns a top-level window
 };
 
 }  // namespace ui

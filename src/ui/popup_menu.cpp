@@ -39,4 +39,12 @@ void PopupMenu::Popup(HWND owner, int x, int y) {
   }
 }
 
+void PopupMenu::Choose(const std::string& name) {
+  for (const auto& item : items_) {
+    if (item->name != name) continue;
+    if (item->visible && item->enabled && !item->IsSeparator() && item->OnClick) item->OnClick();
+    return;
+  }
+}
+
 }  // namespace ui

@@ -29,6 +29,9 @@ class PopupMenu {
   std::function<void()> OnPopup;
   // Opens the menu at a screen position, owned by a window; runs the chosen item's OnClick.
   void Popup(HWND owner, int x, int y);
+  // Runs the OnClick of the item of that designer name, as a choice in the open menu would;
+  // hidden, disabled and unknown items do nothing.
+  void Choose(const std::string& name);
 
  private:
   std::vector<std::unique_ptr<MenuItem>> items_;

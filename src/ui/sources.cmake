@@ -3,6 +3,7 @@ list(APPEND TL_WIN32_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/control.cpp
   ${CMAKE_CURRENT_LIST_DIR}/graphic_controls.cpp
   ${CMAKE_CURRENT_LIST_DIR}/windowed_controls.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialog_controls.cpp
   ${CMAKE_CURRENT_LIST_DIR}/list_box.cpp
   ${CMAKE_CURRENT_LIST_DIR}/timer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/popup_menu.cpp

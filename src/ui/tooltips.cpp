@@ -2,34 +2,51 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "ui/control.h"
 #include "ui/wide_text.h"
 
 namespace ui {
 
-Tooltips& Tooltips::Instance() {
-  static Tooltips instance;
-  return instance;
+namespace {
+
+bool hintsActive = true;
+
+std::vector<Tooltips*>& AllTooltips() {
+  static std::vector<Tooltips*> all;
+  return all;
 }
 
-void Tooltips::Attach(HWND owner) {
-  if (tip_) return;
+}  // namespace
+
+Tooltips::Tooltips() {
+  // Not owned by its window: a topmost window owned by ours sits above it in the z-order, and
+  // Wine then places our window below that one instead of in the topmost band, so the window
+  // could never be made topmost (folding, "always on top").
   tip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
-                         CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr,
+                         CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
                          GetModuleHandleW(nullptr), nullptr);
-  if (tip_) SendMessageW(tip_, TTM_SETMAXTIPWIDTH, 0, 600);
+  if (tip_) {
+    SendMessageW(tip_, TTM_SETMAXTIPWIDTH, 0, 600);
+    SendMessageW(tip_, TTM_ACTIVATE, hintsActive, 0);
+  }
+  AllTooltips().push_back(this);
 }
 
-void Tooltips::Detach() {
+Tooltips::~Tooltips() {
+  std::erase(AllTooltips(), this);
   if (tip_) DestroyWindow(tip_);
-  tip_ = nullptr;
-  tools_.clear();
 }
 
 void Tooltips::SetActive(bool active) {
-  active_ = active;
-  if (tip_) SendMessageW(tip_, TTM_ACTIVATE, active, 0);
+  hintsActive = active;
+  for (Tooltips* t : AllTooltips())
+    if (t->tip_) SendMessageW(t->tip_, TTM_ACTIVATE, active, 0);
 }
+
+bool Tooltips::Active() { return hintsActive; }
 
 static void FillToolInfo(TTTOOLINFOW& ti, Control* c, HWND host) {
   ti.cbSize = sizeof ti;

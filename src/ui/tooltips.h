@@ -1,6 +1,8 @@
 #pragma once
-// The form's tooltips: one tooltip window shows the hint of whichever control the mouse is
-// over. Windowed controls are tools by handle, graphic ones by their rectangle in the host.
+// The tooltips of one top-level window: one tooltip window shows the hint of whichever of its
+// controls the mouse is over. Windowed controls are tools by handle, graphic
+// ones by their rectangle in the host. Whether hints show at all is one switch for the whole
+// application.
 #include <windows.h>
 
 #include <map>
@@ -11,21 +13,23 @@ class Control;
 
 class Tooltips {
  public:
-  static Tooltips& Instance();
+  Tooltips();
+  ~Tooltips();
+  Tooltips(const Tooltips&) = delete;
+  Tooltips& operator=(const Tooltips&) = delete;
+
   // Adds, refreshes or removes the control's tool after a change of hint, bounds or visibility.
   void Update(Control* c);
   void Remove(Control* c);
-  // The application-wide switch (hints on or off).
-  void SetActive(bool active);
-  bool Active() const { return active_; }
-  // Creates the tooltip window, owned by the form; controls registered before are added.
-  void Attach(HWND owner);
-  void Detach();
+  HWND Window() const { return tip_; }
+
+  // The application-wide switch (hints on or off), applied to every top-level window's tooltips.
+  static void SetActive(bool active);
+  static bool Active();
 
  private:
   void Add(Control* c);
   HWND tip_ = nullptr;
-  bool active_ = true;
   std::map<Control*, HWND> tools_;  // control → the window the tool was added on
 };
 

@@ -115,16 +115,44 @@ void PageControl::SetActivePageIndex(int index) {
   Realign();
 }
 
-Form::Form(const wchar_t* className, const std::string& caption) : Control(nullptr) {
+namespace {
+
+constexpr DWORD kFramelessStyle = WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+constexpr DWORD kFramelessExStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
+constexpr DWORD kDialogStyle = WS_POPUP | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU;
+constexpr DWORD kDialogExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+
+}  // namespace
+
+Form::Form(const wchar_t* className, const std::string& caption, const Options& options)
+    : Control(nullptr), options_(options) {
   visible_ = false;
   caption_ = caption;
-  CreateWindowed(className, WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX,
-                 WS_EX_APPWINDOW | WS_EX_CONTROLPARENT);
+  owner_ = options.owner;
+  CreateWindowed(className, options.dialogFrame ? kDialogStyle : kFramelessStyle,
+                 options.dialogFrame ? kDialogExStyle : kFramelessExStyle);
+  ownTooltips_ = std::make_unique<Tooltips>();
+  tooltips_ = ownTooltips_.get();
 }
 
-Form::~Form() {}
+Form::Form(const wchar_t* className, const std::string& caption) : Form(className, caption, Options{}) {}
 
-void Form::SetClientSize(int w, int h) { SetBounds(left_, top_, w, h); }
+Form::~Form() {
+  tooltips_ = nullptr;
+  ownTooltips_.reset();
+}
+
+void Form::SetClientSize(int w, int h) {
+  RECT r{0, 0, w, h};
+  if (options_.dialogFrame) AdjustWindowRectEx(&r, kDialogStyle, FALSE, kDialogExStyle);
+  SetBounds(left_, top_, r.right - r.left, r.bottom - r.top);
+}
+
+SIZE Form::ClientSize() const {
+  RECT r{};
+  GetClientRect(hwnd_, &r);
+  return SIZE{r.right, r.bottom};
+}
 
 void Form::CenterOnScreen() {
   int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
@@ -140,6 +168,24 @@ void Form::Show() {
 
 void Form::Close() { PostMessageW(hwnd_, WM_CLOSE, 0, 0); }
 
+int Form::ShowModal() {
+  HWND owner = options_.owner;
+  if (owner) EnableWindow(owner, FALSE);
+  modalResult_ = 0;
+  inModalLoop_ = true;
+  Show();
+  if (!Application::Instance().RunUntil([this] { return modalResult_ != 0; })) modalResult_ = kModalCancel;
+  inModalLoop_ = false;
+  // The owner comes back before this window goes, so activation returns to it.
+  if (owner) {
+    EnableWindow(owner, TRUE);
+    SetActiveWindow(owner);
+  }
+  visible_ = false;
+  ShowWindow(hwnd_, SW_HIDE);
+  return modalResult_;
+}
+
 LRESULT Form::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
   if (OnMessage) {
     LRESULT result = 0;
@@ -148,9 +194,13 @@ LRESULT Form::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_CLOSE:
       if (OnClose && !OnClose()) return 0;
-      visible_ = false;
-      ShowWindow(hwnd_, SW_HIDE);
-      Application::Instance().Terminate();
+      if (options_.closeAction == CloseAction::EndProgram) {
+        visible_ = false;
+        ShowWindow(hwnd_, SW_HIDE);
+        Application::Instance().Terminate();
+      } else if (modalResult_ == 0) {
+        modalResult_ = kModalCancel;
+      }
       return 0;
     case WM_MOVE: {
       RECT r;

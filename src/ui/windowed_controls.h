@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ui/control.h"
+#include "ui/tooltips.h"
 
 namespace ui {
 
@@ -80,16 +81,38 @@ class PageControl : public Control {
   int active_ = -1;
 };
 
-// A top-level frameless window registered under its own class name.
+// What closing a top-level window means: the main window's close ends the program, any other
+// window's close ends its modal showing with the result Cancel.
+enum class CloseAction { EndProgram, EndModal };
+
+// Modal results.
+inline constexpr int kModalOk = IDOK;
+inline constexpr int kModalCancel = IDCANCEL;
+
+// A top-level window registered under its own class name, with tooltips of its own: the
+// frameless main window, or a dialog with a caption and a dialog border.
 class Form : public Control {
  public:
-  Form(const wchar_t* className, const std::string& caption);
+  struct Options {
+    bool dialogFrame = false;  // caption, close box and dialog border; otherwise frameless
+    HWND owner = nullptr;
+    CloseAction closeAction = CloseAction::EndModal;
+  };
+  Form(const wchar_t* className, const std::string& caption, const Options& options);
+  Form(const wchar_t* className, const std::string& caption);  // frameless, no owner
   ~Form() override;
-  // Client size; the window has no frame, so the window is the same size.
+  // Client size; a frameless window is as large as its client area.
   void SetClientSize(int w, int h);
+  SIZE ClientSize() const;
   void CenterOnScreen();
   void Show();
-  void Close();  // the close request: OnCloseQuery/OnClose, then the window goes
+  void Close();  // the close request: OnClose, then the window's close action
+  // Shows the window modally over its owner (disabled meanwhile) and returns the result it
+  // closed with: kModalOk, kModalCancel or another result set by SetModalResult.
+  int ShowModal();
+  void SetModalResult(int result) { modalResult_ = result; }
+  int ModalResult() const { return modalResult_; }
+  bool InModalLoop() const { return inModalLoop_; }
   std::function<void()> OnShow;  // the first and later shows (the handler may clear itself)
   // The close request; returning false keeps the window open.
   std::function<bool()> OnClose;
@@ -98,7 +121,10 @@ class Form : public Control {
   LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
  private:
-  bool shownOnce_ = false;
+  Options options_;
+  std::unique_ptr<Tooltips> ownTooltips_;
+  int modalResult_ = 0;
+  bool inModalLoop_ = false;
 };
 
 }  // namespace ui

@@ -73,6 +73,17 @@ bool FakeServices::HttpGet(const std::string& url, std::string& body) {
   return true;
 }
 
+void FakeServices::ShowPopupMenu(ui::PopupMenu& menu, HWND, int x, int y) {
+  menusOpened.push_back({&menu, POINT{x, y}});
+  if (menu.OnPopup) menu.OnPopup();
+  if (!menuChoice.empty()) menu.Choose(menuChoice);
+}
+
+int FakeServices::ShowModal(ui::Form& dialog) {
+  ++modalsShown;
+  return onModal ? onModal(dialog) : ui::kModalCancel;
+}
+
 std::unique_ptr<playback::FlashControl> FakeServices::CreateFlashControl(ui::Control* parent) {
   if (flashFactory) return flashFactory(parent);
   auto fake = std::make_unique<FakeFlash>(parent);

@@ -3,6 +3,7 @@
 // whose state the test scripts.
 #include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,6 +76,13 @@ class FakeServices : public app::Services {
   // through the real WinINet GET; with no server set every request fails.
   bool HttpGet(const std::string& url, std::string& body) override;
   void RunProgram(const std::string& commandLine) override { programsRun.push_back(commandLine); }
+  void ShowPopupMenu(ui::PopupMenu& menu, HWND owner, int x, int y) override;
+  int ShowModal(ui::Form& dialog) override;
+  POINT CursorPos() override { return cursor; }
+  void MoveCursor(int x, int y) override {
+    cursor = POINT{x, y};
+    cursorMoves.push_back(cursor);
+  }
   std::unique_ptr<playback::FlashControl> CreateFlashControl(ui::Control* parent) override;
   std::unique_ptr<web::WebBrowser> CreateWebBrowser(ui::Control* parent) override;
 
@@ -91,6 +99,19 @@ class FakeServices : public app::Services {
   std::string searchServer;
   std::vector<std::string> httpRequests;  // the addresses as the form asked for them
   std::vector<std::string> programsRun;
+  // Context menus opened, where; the item named by menuChoice is chosen (none when empty).
+  struct OpenedMenu {
+    const ui::PopupMenu* menu;
+    POINT at;
+  };
+  std::vector<OpenedMenu> menusOpened;
+  std::string menuChoice;
+  // Modal windows: each is handed to the script, which answers with the result it closes
+  // with (kModalCancel when there is no script).
+  std::function<int(ui::Form&)> onModal;
+  int modalsShown = 0;
+  POINT cursor{0, 0};  // where the hook finds the mouse
+  std::vector<POINT> cursorMoves;
   std::vector<FakeFlash*> flashControls;  // in creation order: flash2 first, then Flash1
   // When set, the form gets real movie controls instead of fakes.
   std::function<std::unique_ptr<playback::FlashControl>(ui::Control*)> flashFactory;

@@ -80,7 +80,7 @@ TEST_F(Snapshot, WritesTheViewAsShownToPrevBmpAndOpensIt) {
   EXPECT_EQ(bmp.At(bmp.width - 1, bmp.height - 1), RGB(0xFF, 0, 0));
   // The thumbnail holds the same capture.
   EXPECT_EQ(form->Image2->BitmapSize().cx, view.cx);
-  EXPECT_TRUE(ui::Tooltips::Instance().Active());
+  EXPECT_TRUE(ui::Tooltips::Active());
   EXPECT_TRUE(services.messages.empty());
 }
 
@@ -118,7 +118,7 @@ TEST_F(Snapshot, UnwritableFileIsReportedAndNothingOpens) {
   ASSERT_EQ(services.messages.size(), 1u);
   EXPECT_NE(services.messages[0].text.find(folder.File("prev.bmp")), std::string::npos);
   EXPECT_TRUE(services.shellOpened.empty());
-  EXPECT_TRUE(ui::Tooltips::Instance().Active());
+  EXPECT_TRUE(ui::Tooltips::Active());
   EXPECT_FALSE(folder.Exists("prev.bmp.tmp"));
 }
 
