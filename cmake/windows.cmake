@@ -1,6 +1,10 @@
 # Windows build: tlflash.exe (PE32, GUI, static) and the test programs that run under Wine.
-# zlib's static archive, never its import library: the program must start where no zlib1.dll is.
+# zlib's static library, not its import library: the executable imports system DLLs only. (A tree
+# configured before found the import library; that choice is dropped.)
 set(ZLIB_USE_STATIC_LIBS ON)
+if(ZLIB_LIBRARY_RELEASE MATCHES "\\.dll\\.a$")
+  unset(ZLIB_LIBRARY_RELEASE CACHE)
+endif()
 find_package(ZLIB REQUIRED)
 
 add_compile_definitions(WINVER=0x0501 _WIN32_WINNT=0x0501 _WIN32_IE=0x0600 NOMINMAX)
