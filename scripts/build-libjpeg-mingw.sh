@@ -4,7 +4,7 @@
 # Debian's patches, and builds its static library for i686 with the SIMD code assembled by nasm.
 #   build-libjpeg-mingw.sh DEPS_DIR
 # Installs DEPS_DIR/libjpeg-turbo/{lib/libjpeg.a,include/*.h}. Runs once per build tree: when the
-# library is there it returns at once. The source download stays in DEPS_DIR (the build tree).
+# library is there it returns at once. The unpacked source stays in DEPS_DIR (the build tree).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 deps="$(mkdir -p "$1" && cd "$1" && pwd)"
@@ -12,18 +12,9 @@ prefix="$deps/libjpeg-turbo"
 if [ -f "$prefix/lib/libjpeg.a" ] && [ -f "$prefix/include/jpeglib.h" ]; then exit 0; fi
 
 start=$(date +%s)
-version="$(dpkg-query -W -f='${Version}' libjpeg62-turbo-dev)"
 work="$deps/libjpeg-turbo-build"
 rm -rf "$work" "$prefix"
-mkdir -p "$work/download"
-cd "$work/download"
-echo "libjpeg-turbo: fetching Debian's source package $version"
-# Needs deb-src in the apt sources (scripts/setup.sh adds it); refresh the lists once if the
-# source package is not known yet.
-apt-get source -q --download-only "libjpeg-turbo=$version" ||
-  { apt-get update -q && apt-get source -q --download-only "libjpeg-turbo=$version"; }
-# apt has checked the files against the signed archive index already.
-dpkg-source -q --no-check -x ./*.dsc "$work/src" >/dev/null
+bash "$root/scripts/fetch-libjpeg-source.sh" "$work/src"
 
 echo "libjpeg-turbo: cross-building the static library (i686, SIMD)"
 cmake -S "$work/src" -B "$work/obj" -DCMAKE_BUILD_TYPE=Release \
