@@ -333,6 +333,46 @@ TEST(CodecJpeg, AlphaPlanePremultipliesTheColour) {
   EXPECT_EQ(partial->pixels, expected(half.size()));
 }
 
+TEST(CodecJpeg, AdobeCmykDecodesToRgb) {
+  // Adobe's CMYK JPEGs hold the inks inverted: a stored (C, M, Y, K) is the colour
+  // (C * K, M * K, Y * K) / 255. With K at full the stored inks are the colour itself.
+  const Picture source = codectest::testPicture(40, 24);
+  jpeg_compress_struct c{};
+  jpeg_error_mgr err{};
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &buffer, &size);
+  c.image_width = 40;
+  c.image_height = 24;
+  c.input_components = 4;
+  c.in_color_space = JCS_CMYK;
+  jpeg_set_defaults(&c);  // writes the Adobe marker for CMYK
+  jpeg_set_quality(&c, 95, TRUE);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<JSAMPLE> row(40 * 4);
+  for (int y = 0; y < 24; ++y) {
+    for (int x = 0; x < 40; ++x) {
+      const std::uint32_t p = source.at(x, y);
+      row[4 * x] = static_cast<JSAMPLE>(codectest::channel(p, 16));
+      row[4 * x + 1] = static_cast<JSAMPLE>(codectest::channel(p, 8));
+      row[4 * x + 2] = static_cast<JSAMPLE>(codectest::channel(p, 0));
+      row[4 * x + 3] = 255;
+    }
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&c, rows, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  const Bytes jpeg(buffer, buffer + size);
+  std::free(buffer);
+
+  const ImageResult r = swf::codec::decodeJpegTagImage(jpeg, {});
+  ASSERT_TRUE(r.ok()) << r.message();
+  EXPECT_GE(codectest::psnr(r.value(), source.argb), 40.0);
+}
+
 TEST(CodecJpeg, AlphaTagFieldsSplit) {
   const Bytes jpeg3 = {3, 0, 0, 0, 0xA, 0xB, 0xC, 0x78, 0x9C};
   const auto f3 = swf::codec::splitJpegAlphaFields(jpeg3, false);
