@@ -11,43 +11,37 @@
 #include <jpeglib.h>
 
 #include "codec_fixture.h"
+#include "jpeg_encoder.h"
 #include "swf/codec/jpeg_decoder.h"
 #include "swf/codec/jpeg_stream.h"
 
 namespace {
 
 using codectest::Bytes;
+using codectest::Encoding;
+using codectest::JpegEncoder;
+using codectest::JpegInput;
 using codectest::Picture;
 using swf::codec::Image;
 using swf::codec::ImageError;
 using swf::codec::ImageResult;
 
-struct Encoding {
-  const char* name;
-  int quality;
-  bool gray;
-  int lumaH, lumaV;  // luma sampling factors: 2x2 is 4:2:0, 2x1 is 4:2:2, 1x1 is 4:4:4
-  bool progressive;
-  bool arithmetic;
-  double minPsnr;  // against the source picture
-};
-
 const Encoding kEncodings[] = {
-    {"baseline 4:2:0", 90, false, 2, 2, false, false, 32},
-    {"baseline 4:2:2", 90, false, 2, 1, false, false, 34},
-    {"baseline 4:4:4", 95, false, 1, 1, false, false, 42},
-    {"baseline 4:1:1", 90, false, 4, 1, false, false, 30},
-    {"baseline 4:4:0", 90, false, 1, 2, false, false, 34},
-    {"progressive 4:2:0", 90, false, 2, 2, true, false, 32},
-    {"progressive 4:4:4", 95, false, 1, 1, true, false, 42},
-    {"greyscale", 90, true, 1, 1, false, false, 45},
-    {"greyscale progressive", 90, true, 1, 1, true, false, 45},
-    {"arithmetic 4:2:0", 90, false, 2, 2, false, true, 32},
+    {"baseline 4:2:0", 90, JpegInput::Rgb, 2, 2, false, false, 32},
+    {"baseline 4:2:2", 90, JpegInput::Rgb, 2, 1, false, false, 34},
+    {"baseline 4:4:4", 95, JpegInput::Rgb, 1, 1, false, false, 42},
+    {"baseline 4:1:1", 90, JpegInput::Rgb, 4, 1, false, false, 30},
+    {"baseline 4:4:0", 90, JpegInput::Rgb, 1, 2, false, false, 34},
+    {"progressive 4:2:0", 90, JpegInput::Rgb, 2, 2, true, false, 32},
+    {"progressive 4:4:4", 95, JpegInput::Rgb, 1, 1, true, false, 42},
+    {"greyscale", 90, JpegInput::Gray, 1, 1, false, false, 45},
+    {"greyscale progressive", 90, JpegInput::Gray, 1, 1, true, false, 45},
+    {"arithmetic 4:2:0", 90, JpegInput::Rgb, 2, 2, false, true, 32},
 };
 
 Picture sourceFor(const Encoding& e) {
   Picture p = codectest::testPicture(67, 45);  // not a whole number of blocks either way
-  if (e.gray) {
+  if (e.input == JpegInput::Gray) {
     for (std::uint32_t& c : p.argb) {
       const std::uint32_t y = (codectest::channel(c, 16) * 77 + codectest::channel(c, 8) * 150 +
                                codectest::channel(c, 0) * 29) >> 8;
@@ -56,84 +50,6 @@ Picture sourceFor(const Encoding& e) {
   }
   return p;
 }
-
-// A compressor writing into memory; `tables` and `image` are filled by the encode functions.
-class Encoder {
- public:
-  Encoder(const Picture& p, const Encoding& e) : picture_(p), gray_(e.gray) {
-    c_.err = jpeg_std_error(&err_);
-    jpeg_create_compress(&c_);
-    c_.image_width = static_cast<JDIMENSION>(p.width);
-    c_.image_height = static_cast<JDIMENSION>(p.height);
-    c_.input_components = e.gray ? 1 : 3;
-    c_.in_color_space = e.gray ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&c_);
-    jpeg_set_quality(&c_, e.quality, TRUE);
-    if (!e.gray) {
-      c_.comp_info[0].h_samp_factor = e.lumaH;
-      c_.comp_info[0].v_samp_factor = e.lumaV;
-    }
-    if (e.progressive) jpeg_simple_progression(&c_);
-    c_.arith_code = e.arithmetic;
-  }
-  ~Encoder() { jpeg_destroy_compress(&c_); }
-
-  // One complete JPEG.
-  Bytes complete() {
-    startOutput();
-    jpeg_start_compress(&c_, TRUE);
-    writeRows();
-    jpeg_finish_compress(&c_);
-    return takeOutput();
-  }
-  // The tables alone, as JPEGTables holds them, then the image without its tables.
-  std::pair<Bytes, Bytes> split() {
-    startOutput();
-    jpeg_write_tables(&c_);  // ends its own output
-    Bytes tables = takeOutput();
-    startOutput();
-    jpeg_start_compress(&c_, FALSE);
-    writeRows();
-    jpeg_finish_compress(&c_);
-    return {tables, takeOutput()};
-  }
-
- private:
-  void startOutput() {
-    buffer_ = nullptr;
-    size_ = 0;
-    jpeg_mem_dest(&c_, &buffer_, &size_);
-  }
-  Bytes takeOutput() {
-    Bytes out(buffer_, buffer_ + size_);
-    std::free(buffer_);
-    return out;
-  }
-  void writeRows() {
-    std::vector<JSAMPLE> row(static_cast<std::size_t>(picture_.width) * 3);
-    for (int y = 0; y < picture_.height; ++y) {
-      for (int x = 0; x < picture_.width; ++x) {
-        const std::uint32_t c = picture_.at(x, y);
-        if (gray_) {
-          row[x] = static_cast<JSAMPLE>(codectest::channel(c, 0));
-        } else {
-          row[3 * x] = static_cast<JSAMPLE>(codectest::channel(c, 16));
-          row[3 * x + 1] = static_cast<JSAMPLE>(codectest::channel(c, 8));
-          row[3 * x + 2] = static_cast<JSAMPLE>(codectest::channel(c, 0));
-        }
-      }
-      JSAMPROW rows[1] = {row.data()};
-      jpeg_write_scanlines(&c_, rows, 1);
-    }
-  }
-
-  const Picture& picture_;
-  bool gray_;
-  jpeg_compress_struct c_{};
-  jpeg_error_mgr err_{};
-  unsigned char* buffer_ = nullptr;
-  unsigned long size_ = 0;
-};
 
 // The library's plain decode of a complete JPEG, as opaque 0xFFRRGGBB.
 std::vector<std::uint32_t> libraryDecode(const Bytes& jpeg) {
@@ -181,8 +97,8 @@ TEST(CodecJpeg, EveryEncodingAndWrappingDecodesLikeTheLibrary) {
   for (const Encoding& e : kEncodings) {
     SCOPED_TRACE(e.name);
     const Picture source = sourceFor(e);
-    const Bytes full = Encoder(source, e).complete();
-    const auto [tables, abbreviated] = Encoder(source, e).split();
+    const Bytes full = JpegEncoder(source, e).complete();
+    const auto [tables, abbreviated] = JpegEncoder(source, e).split();
     const std::vector<std::uint32_t> reference = libraryDecode(full);
     const ImageResult ours = swf::codec::decodeJpegTagImage(full, {});
     ASSERT_TRUE(ours.ok()) << ours.message();
@@ -218,7 +134,7 @@ TEST(CodecJpeg, JoiningKeepsMarkerLookalikesInsideSegments) {
   // An application segment whose bytes look like EOI SOI must pass through untouched.
   const Encoding e = kEncodings[0];
   const Picture source = sourceFor(e);
-  const Bytes full = Encoder(source, e).complete();
+  const Bytes full = JpegEncoder(source, e).complete();
   const Bytes app = {0xFF, 0xE5, 0x00, 0x08, 0xFF, 0xD9, 0xFF, 0xD8, 0xFF, 0xD9};
   const Bytes withApp = concat({Bytes(full.begin(), full.begin() + 2), app, Bytes(full.begin() + 2, full.end())});
   const auto joined = swf::codec::joinJpegStreams({}, withApp);
@@ -246,8 +162,8 @@ Bytes withFrameHeader(Bytes jpeg, int precision, int height, int width) {
 TEST(CodecJpeg, BadDataEndsThisDecodeOnly) {
   const Encoding e = kEncodings[0];
   const Picture source = sourceFor(e);
-  const Bytes full = Encoder(source, e).complete();
-  const auto [tables, abbreviated] = Encoder(source, e).split();
+  const Bytes full = JpegEncoder(source, e).complete();
+  const auto [tables, abbreviated] = JpegEncoder(source, e).split();
   swf::codec::ImageLimits small;
   small.maxPixels = 1000;
 
@@ -279,7 +195,7 @@ TEST(CodecJpeg, BadDataEndsThisDecodeOnly) {
 TEST(CodecJpeg, ImageCutShortStillGivesThePictureSoFar) {
   const Encoding e = kEncodings[0];
   const Picture source = sourceFor(e);
-  const Bytes full = Encoder(source, e).complete();
+  const Bytes full = JpegEncoder(source, e).complete();
   const ImageResult whole = swf::codec::decodeJpegTagImage(full, {});
   const ImageResult cut =
       swf::codec::decodeJpegTagImage(Bytes(full.begin(), full.begin() + full.size() * 3 / 4), {});
@@ -294,7 +210,7 @@ TEST(CodecJpeg, EndlessProgressiveScansAreRefused) {
   // A progressive JPEG whose last scan repeats hundreds of times: each scan is a pass over the
   // whole picture, so such a file could keep the decoder busy for as long as it likes.
   const Encoding e = kEncodings[5];
-  const Bytes full = Encoder(sourceFor(e), e).complete();
+  const Bytes full = JpegEncoder(sourceFor(e), e).complete();
   std::size_t lastScan = 0;
   for (std::size_t i = 0; i + 1 < full.size(); ++i)
     if (full[i] == 0xFF && full[i + 1] == 0xDA) lastScan = i;
@@ -310,7 +226,7 @@ TEST(CodecJpeg, EndlessProgressiveScansAreRefused) {
 TEST(CodecJpeg, AlphaPlanePremultipliesTheColour) {
   const Encoding e = kEncodings[2];
   const Picture source = sourceFor(e);
-  const Bytes jpeg = Encoder(source, e).complete();
+  const Bytes jpeg = JpegEncoder(source, e).complete();
   const std::vector<std::uint32_t> opaque = libraryDecode(jpeg);
   Bytes alpha(source.argb.size());
   for (std::size_t i = 0; i < alpha.size(); ++i) alpha[i] = static_cast<std::uint8_t>(i * 37);
@@ -336,41 +252,12 @@ TEST(CodecJpeg, AlphaPlanePremultipliesTheColour) {
 TEST(CodecJpeg, AdobeCmykDecodesToRgb) {
   // Adobe's CMYK JPEGs hold the inks inverted: a stored (C, M, Y, K) is the colour
   // (C * K, M * K, Y * K) / 255. With K at full the stored inks are the colour itself.
+  const Encoding e = {"CMYK", 95, JpegInput::AdobeCmyk, 1, 1, false, false, 40};
   const Picture source = codectest::testPicture(40, 24);
-  jpeg_compress_struct c{};
-  jpeg_error_mgr err{};
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &buffer, &size);
-  c.image_width = 40;
-  c.image_height = 24;
-  c.input_components = 4;
-  c.in_color_space = JCS_CMYK;
-  jpeg_set_defaults(&c);  // writes the Adobe marker for CMYK
-  jpeg_set_quality(&c, 95, TRUE);
-  jpeg_start_compress(&c, TRUE);
-  std::vector<JSAMPLE> row(40 * 4);
-  for (int y = 0; y < 24; ++y) {
-    for (int x = 0; x < 40; ++x) {
-      const std::uint32_t p = source.at(x, y);
-      row[4 * x] = static_cast<JSAMPLE>(codectest::channel(p, 16));
-      row[4 * x + 1] = static_cast<JSAMPLE>(codectest::channel(p, 8));
-      row[4 * x + 2] = static_cast<JSAMPLE>(codectest::channel(p, 0));
-      row[4 * x + 3] = 255;
-    }
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&c, rows, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  const Bytes jpeg(buffer, buffer + size);
-  std::free(buffer);
-
+  const Bytes jpeg = JpegEncoder(source, e).complete();
   const ImageResult r = swf::codec::decodeJpegTagImage(jpeg, {});
   ASSERT_TRUE(r.ok()) << r.message();
-  EXPECT_GE(codectest::psnr(r.value(), source.argb), 40.0);
+  EXPECT_GE(codectest::psnr(r.value(), source.argb), e.minPsnr);
 }
 
 TEST(CodecJpeg, AlphaTagFieldsSplit) {
