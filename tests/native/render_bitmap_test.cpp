@@ -108,6 +108,23 @@ TEST(RenderBitmapFill, RepeatingSmoothedBlendsAcrossTheSeam) {
   EXPECT_EQ(s.pixel(16, 1), s.pixel(0, 1));
 }
 
+TEST(RenderBitmapFill, RepeatingNearestTilesTheView) {
+  // 3x2 tiles at their own size and at twice it, from a corner at (1, -1), leftwards too.
+  Bitmaps b;
+  const std::vector<std::uint32_t> px = {kRed, kGreen, kBlue, kWhite, 0xFF000000, kHalfGrey};
+  b.add(4, px, 3, 2);
+  for (int scale : {1, 2}) {
+    const Surface s = draw(bitmapFill(4, placeBitmap(scale, 1, -1), true, false), 17, 9, &b);
+    for (int y = 0; y < 9; ++y) {
+      for (int x = 0; x < 17; ++x) {
+        const int u = ((x - 1 + 6 * scale) / scale) % 3, v = ((y + 1) / scale) % 2;
+        const std::uint32_t want = px[v * 3 + u] == kHalfGrey ? 0xFFBFBFBF : px[v * 3 + u];
+        ASSERT_EQ(s.pixel(x, y), want) << "scale " << scale << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST(RenderBitmapFill, ClippedSmoothedHoldsItsEdgeColours) {
   Bitmaps b;
   b.add(3, {0xFF000000, kWhite}, 2, 1);
