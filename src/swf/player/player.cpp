@@ -76,7 +76,9 @@ void Player::draw(render::Surface& target, const View& view) {
   render::Point bottomRight = toView.apply({static_cast<float>(r.xmax), static_cast<float>(r.ymax)});
   fillRect(target, topLeft.x, topLeft.y, bottomRight.x, bottomRight.y, opaque(view.stageColor));
   const DisplayList& list = root_->displayList();
+  dictionary_.bitmaps().beginDraw();
   drawRange(target, list.begin(), list.end(), toView, render::ColorTransform{}, 0);
+  dictionary_.bitmaps().endDraw();
 }
 
 void Player::drawRange(render::Surface& target, Iterator begin, Iterator end,
@@ -111,7 +113,7 @@ void Player::drawObject(render::Surface& target, const DisplayObject& object,
     return;
   }
   if (const render::Shape* shape = dictionary_.shape(object.characterId))
-    renderer_.drawShape(target, *shape, m, c);
+    renderer_.drawShape(target, *shape, m, c, &dictionary_.bitmaps());
 }
 
 void Player::drawMasked(render::Surface& target, const DisplayObject& mask, Iterator begin,

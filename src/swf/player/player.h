@@ -64,6 +64,8 @@ class Player {
   // Grows whenever the picture may have changed; a window redraws when it differs from the
   // value of its last drawing.
   std::uint64_t changes() const { return context_.changes; }
+  // Bitmaps held decoded now: those the last drawing used.
+  std::size_t decodedBitmaps() const { return dictionary_.bitmaps().decodedCount(); }
 
   // Draws the current frame into `target` (resized to the view) for the view.
   void draw(render::Surface& target, const View& view);
