@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "swf/render/blend.h"
+
 namespace swf {
 
 namespace {
@@ -103,6 +105,20 @@ void Player::drawObject(render::Surface& target, const DisplayObject& object,
                         const render::Matrix& toPixels, const render::ColorTransform& color,
                         unsigned nesting) {
   if (!object.visible) return;
+  // Blend modes past normal (0 and 1 in the file) and layer (2) draw the object apart first.
+  if (object.blendMode > 2 && object.blendMode <= 14 && blendsOpen_ < context_.maxNesting) {
+    if (blendLayers_.size() <= blendsOpen_)
+      blendLayers_.push_back(std::make_unique<render::Surface>());
+    render::Surface& layer = *blendLayers_[blendsOpen_];
+    layer.resize(target.width(), target.height());  // cleared to transparent
+    DisplayObject plain = object;
+    plain.blendMode = 0;
+    ++blendsOpen_;
+    drawObject(layer, plain, toPixels, color, nesting);
+    --blendsOpen_;
+    render::compositeLayer(target, layer, static_cast<render::BlendMode>(object.blendMode - 1));
+    return;
+  }
   const render::Matrix m = toPixels * object.matrix;
   const render::ColorTransform c = color * object.colorTransform;
   if (object.sprite) {

@@ -89,6 +89,10 @@ class Player {
   };
   std::vector<std::unique_ptr<MaskLayer>> maskLayers_;
   std::size_t masksOpen_ = 0;
+  // Surfaces of objects drawn apart to be blended with what lies below, one per blended object
+  // inside another; kept between frames.
+  std::vector<std::unique_ptr<render::Surface>> blendLayers_;
+  std::size_t blendsOpen_ = 0;
 
   Movie movie_;
   PlayerOptions options_;
