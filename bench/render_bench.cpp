@@ -3,12 +3,14 @@
 // Draws representative frames at 789x502 with our renderer and with cairo, both in this run, and
 // prints our time over cairo's per frame (below 1: we are faster). Cairo gets the same paths,
 // flattened by our flattener into polygons (fills, even-odd) or polylines (strokes, which cairo
-// strokes itself), and the same gradients as cairo patterns.
+// strokes itself), the same gradients as cairo patterns, and the same bitmap as a cairo surface
+// pattern with the matching filter and extend mode.
 #include <cairo.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <random>
 #include <vector>
@@ -148,6 +150,51 @@ Frame longStrokes() {
 
 // A tiled picture where neighbouring regions of one shape share their edges (each cell's edges
 // carry a fill on both sides), as drawings from an authoring tool do.
+// The bitmap of the bitmap frames: 400x300, a smooth picture with some detail, as a photo.
+constexpr int kBitmapW = 400, kBitmapH = 300;
+constexpr std::uint16_t kBitmapId = 1;
+
+struct BenchBitmaps final : BitmapSource {
+  std::vector<std::uint32_t> pixels;
+  BitmapView view;
+  BenchBitmaps() : pixels(static_cast<std::size_t>(kBitmapW) * kBitmapH) {
+    for (int y = 0; y < kBitmapH; ++y) {
+      for (int x = 0; x < kBitmapW; ++x) {
+        const auto r = static_cast<std::uint32_t>(128 + 127 * std::sin(x * 0.05));
+        const auto g = static_cast<std::uint32_t>(128 + 127 * std::cos(y * 0.07));
+        const auto b = static_cast<std::uint32_t>((x * y) & 255);
+        pixels[static_cast<std::size_t>(y) * kBitmapW + x] = 0xFF000000u | r << 16 | g << 8 | b;
+      }
+    }
+    view = {pixels.data(), kBitmapW, kBitmapH};
+  }
+  const BitmapView* bitmap(std::uint16_t id) const override { return id == kBitmapId ? &view : nullptr; }
+};
+
+// The whole view filled by one bitmap, as a slideshow frame is: stretched to the view and
+// smoothed, or at its own size, repeating, nearest pixel.
+Frame fullViewBitmap(bool stretched) {
+  Frame f{stretched ? "full-view bitmap, stretched, smoothed" : "full-view bitmap 1:1, repeating", {}};
+  Shape shape;
+  FillStyle fill;
+  fill.kind = FillKind::Bitmap;
+  fill.bitmapId = kBitmapId;
+  fill.bitmapRepeat = !stretched;
+  fill.bitmapSmooth = stretched;
+  // Twips per bitmap pixel: 20 draws it 1:1.
+  fill.matrix = stretched ? Matrix{20.0 * kW / kBitmapW, 0, 0, 20.0 * kH / kBitmapH, 0, 0}
+                          : Matrix{20, 0, 0, 20, 0, 0};
+  shape.fills = {fill};
+  shape.paths = {polygonPath({{0, 0}, {kW, 0}, {kW, kH}, {0, kH}}, 1)};
+  f.shapes.push_back(shape);
+  return f;
+}
+
+const BenchBitmaps& benchBitmaps() {
+  static const BenchBitmaps bitmaps;
+  return bitmaps;
+}
+
 Frame sharedEdgeRegions() {
   Frame f{"one shape, 1200 regions sharing edges", {}};
   Shape shape;
@@ -189,6 +236,23 @@ Frame sharedEdgeRegions() {
 }
 
 void setCairoSource(cairo_t* cr, const FillStyle& fill, cairo_pattern_t*& pattern) {
+  if (fill.kind == FillKind::Bitmap) {
+    // Cairo's ARGB32 is the same premultiplied 0xAARRGGBB layout as ours.
+    const BenchBitmaps& b = benchBitmaps();
+    cairo_surface_t* image = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(b.pixels.data())),
+        CAIRO_FORMAT_ARGB32, kBitmapW, kBitmapH, kBitmapW * 4);
+    pattern = cairo_pattern_create_for_surface(image);
+    cairo_surface_destroy(image);
+    cairo_pattern_set_filter(pattern, fill.bitmapSmooth ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
+    cairo_pattern_set_extend(pattern, fill.bitmapRepeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
+    const Matrix m = kTwipsToPixels * fill.matrix;
+    cairo_matrix_t cm = {m.a, m.b, m.c, m.d, m.tx, m.ty};
+    cairo_matrix_invert(&cm);
+    cairo_pattern_set_matrix(pattern, &cm);
+    cairo_set_source(cr, pattern);
+    return;
+  }
   if (fill.kind == FillKind::Solid) {
     cairo_set_source_rgba(cr, fill.color.r / 255.0, fill.color.g / 255.0, fill.color.b / 255.0,
                           fill.color.a / 255.0);
@@ -250,18 +314,19 @@ void drawWithCairo(cairo_t* cr, const Shape& shape) {
 }  // namespace
 
 int main() {
-  const Frame frames[] = {manySmallShapes(), largeGradients(), longStrokes(), sharedEdgeRegions()};
+  const Frame frames[] = {manySmallShapes(),         largeGradients(),        longStrokes(),
+                          sharedEdgeRegions(),       fullViewBitmap(true),    fullViewBitmap(false)};
   Surface ours(kW, kH);
   Renderer renderer;
   cairo_surface_t* theirs = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kW, kH);
   cairo_t* cr = cairo_create(theirs);
-  std::printf("%-40s %10s %10s %8s\n", "frame (789x502)", "ours ms", "cairo ms", "ratio");
+  std::printf("%-40s %10s %10s %8s %10s\n", "frame (789x502)", "ours ms", "cairo ms", "ratio", "mean diff");
   double logSum = 0;
   for (const Frame& f : frames) {
     const auto [t1, t2] = timeSideBySide(
         [&] {
           ours.fill(0xFFFFFFFF);
-          for (const Shape& s : f.shapes) renderer.drawShape(ours, s, kTwipsToPixels);
+          for (const Shape& s : f.shapes) renderer.drawShape(ours, s, kTwipsToPixels, {}, &benchBitmaps());
         },
         [&] {
           cairo_set_source_rgb(cr, 1, 1, 1);
@@ -269,7 +334,18 @@ int main() {
           for (const Shape& s : f.shapes) drawWithCairo(cr, s);
           cairo_surface_flush(theirs);
         });
-    std::printf("%-40s %10.3f %10.3f %8.2f\n", f.name, t1 * 1e3, t2 * 1e3, t1 / t2);
+    // How far the two pictures are apart: mean absolute difference per channel, 0..255.
+    const auto* theirPixels = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(theirs));
+    const int theirStride = cairo_image_surface_get_stride(theirs) / 4;
+    double diff = 0;
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) {
+        const std::uint32_t a = ours.pixel(x, y), b = theirPixels[y * theirStride + x];
+        for (int sh = 0; sh < 32; sh += 8) diff += std::abs(static_cast<int>((a >> sh) & 255) - static_cast<int>((b >> sh) & 255));
+      }
+    }
+    diff /= 4.0 * kW * kH;
+    std::printf("%-40s %10.3f %10.3f %8.2f %10.3f\n", f.name, t1 * 1e3, t2 * 1e3, t1 / t2, diff);
     logSum += std::log(t1 / t2);
   }
   std::printf("%-40s %10s %10s %8.2f\n", "geometric mean", "", "", std::exp(logSum / std::size(frames)));

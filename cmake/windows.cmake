@@ -6,13 +6,14 @@ if(ZLIB_LIBRARY_RELEASE MATCHES "\\.dll\\.a$")
   unset(ZLIB_LIBRARY_RELEASE CACHE)
 endif()
 find_package(ZLIB REQUIRED)
+include(${CMAKE_CURRENT_LIST_DIR}/jpeg.cmake)
 
 add_compile_definitions(WINVER=0x0501 _WIN32_WINNT=0x0501 _WIN32_IE=0x0600 NOMINMAX)
 add_link_options(-static -static-libgcc -static-libstdc++)
 
 add_library(tlcore STATIC ${TL_PORTABLE_SOURCES})
 target_include_directories(tlcore PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(tlcore PUBLIC ZLIB::ZLIB)
+target_link_libraries(tlcore PUBLIC ZLIB::ZLIB tl_jpeg)
 
 set(TL_SYSTEM_LIBS comctl32 comdlg32 shell32 ole32 oleaut32 uuid gdi32 user32 winmm wininet urlmon advapi32)
 add_library(tlwin STATIC ${TL_WIN32_SOURCES})

@@ -7,6 +7,8 @@
 #include <new>
 
 #include "render_shapes.h"
+#include "swf/render/blend.h"
+#include "swf/render/filters.h"
 
 namespace {
 std::atomic<long> allocations{0};
@@ -79,6 +81,48 @@ TEST(RenderAllocation, ASecondFrameAllocatesNothing) {
   EXPECT_EQ(allocations.load() - before, 0);
   EXPECT_EQ(s.pixel(30, 25), first);
   EXPECT_NE(first, 0xFFFFFFFFu);  // something was drawn there
+}
+
+TEST(RenderAllocation, BitmapFillsAndLayerWorkAllocateNothingTheSecondTime) {
+  // A smoothed repeating bitmap, a layer blended onto the frame through a mask, and each filter.
+  struct OneBitmap final : swf::render::BitmapSource {
+    std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(16 * 16, 0xFF336699);
+    swf::render::BitmapView view{pixels.data(), 16, 16};
+    const swf::render::BitmapView* bitmap(std::uint16_t id) const override {
+      return id == 5 ? &view : nullptr;
+    }
+  } bitmaps;
+  Shape shape;
+  FillStyle f;
+  f.kind = FillKind::Bitmap;
+  f.bitmapId = 5;
+  f.matrix = Matrix{30, 5, -5, 30, 100, 100};
+  shape.fills = {f, solidFill(0, 0, 0)};
+  shape.paths = {closedPath(circle(40, 30, 25), 0, 1), closedPath(rect(10, 10, 30, 30), 1, 2)};
+
+  Surface frame(96, 72), layer(96, 72), mask(96, 72);
+  Renderer renderer;
+  swf::render::FilterWorkspace work;
+  auto draw = [&] {
+    frame.fill(0xFFFFFFFF);
+    layer.fill(0);
+    mask.fill(0);
+    renderer.drawShape(layer, shape, kTwipsToPixels, {}, &bitmaps);
+    renderer.drawShape(mask, shape, kTwipsToPixels, {}, &bitmaps);
+    swf::render::applyBlur(layer, {6, 6, 2}, work);
+    swf::render::applyShadow(layer, {}, work);
+    swf::render::applyGlow(layer, {}, work);
+    swf::render::applyColorMatrix(layer, {});
+    swf::render::applyMask(layer, mask);
+    swf::render::compositeLayer(frame, layer, swf::render::BlendMode::Multiply);
+  };
+  draw();
+  const std::uint32_t first = frame.pixel(40, 30);
+  const long before = allocations.load();
+  draw();
+  EXPECT_EQ(allocations.load() - before, 0);
+  EXPECT_EQ(frame.pixel(40, 30), first);
+  EXPECT_NE(first, 0xFFFFFFFFu);
 }
 
 }  // namespace

@@ -204,14 +204,6 @@ TEST(RenderPaint, ColourTransformAppliesToEveryPaint) {
   EXPECT_NEAR(blue(s.pixel(0, 1)), 50 * 128 / 255 + 127, 1);  // black plus 50 blue, half alpha
 }
 
-TEST(RenderPaint, BitmapFillsDrawNothingYet) {
-  FillStyle f;
-  f.kind = FillKind::Bitmap;
-  f.bitmapId = 1;
-  const Surface s = drawFill(f, 8, 8);
-  EXPECT_EQ(s.pixel(4, 4), kWhite);
-}
-
 // A 40-pixel horizontal line at y = 20 from x = 10, 4 pixels wide unless said otherwise.
 Surface drawLine(LineStyle line, const Matrix& m = kTwipsToPixels, double y = 20) {
   Shape shape;

@@ -171,7 +171,9 @@ void fill(BitWriter& w, const Fill& f, int version) {
       break;
     }
     case Fill::BitmapRepeat:
-    case Fill::BitmapClipped: {
+    case Fill::BitmapClipped:
+    case Fill::BitmapRepeatNearest:
+    case Fill::BitmapClippedNearest: {
       Bytes b;
       put16(b, f.bitmapId);
       w.bytes(b);

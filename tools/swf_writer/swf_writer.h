@@ -71,7 +71,8 @@ Bytes pushString(const std::string& s);  // an action the timeline skips by its 
 // Fill and line styles of a shape, encoded for the shape's version when the shape is written.
 struct Fill {
   enum Kind : std::uint8_t { Solid = 0x00, Linear = 0x10, Radial = 0x12, Focal = 0x13,
-                             BitmapRepeat = 0x40, BitmapClipped = 0x41 };
+                             BitmapRepeat = 0x40, BitmapClipped = 0x41,
+                             BitmapRepeatNearest = 0x42, BitmapClippedNearest = 0x43 };
   Kind kind = Solid;
   Rgba color;
   Matrix matrix;  // gradient square (-16384..16384) or bitmap to shape space

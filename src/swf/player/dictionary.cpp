@@ -20,7 +20,7 @@ CharacterKind kindOfTag(std::uint16_t code) {
 }  // namespace
 
 Dictionary::Dictionary(const Movie& movie, const LoadOptions& options, const ShapeLimits& shapeLimits)
-    : movie_(movie), options_(options), shapeLimits_(shapeLimits) {
+    : movie_(movie), options_(options), shapeLimits_(shapeLimits), bitmaps_(movie) {
   for (const Frame& f : movie.frames) {
     for (const Tag& t : f.displayTags) {
       CharacterKind kind = kindOfTag(t.code);
@@ -68,6 +68,7 @@ const SpriteTimeline* Dictionary::sprite(std::uint16_t id) {
 }
 
 void Dictionary::release(std::uint16_t id) {
+  bitmaps_.release(id);
   Entry* e = find(id);
   if (!e) return;
   // A sprite's timeline may still run in instances on the display list: only shapes go.

@@ -8,6 +8,7 @@
 
 #include "swf/format/movie.h"
 #include "swf/format/shape_reader.h"
+#include "swf/player/bitmap_cache.h"
 #include "swf/render/shape.h"
 
 namespace swf {
@@ -26,6 +27,9 @@ class Dictionary {
   // FreeCharacter: the read form is dropped; a later use reads the tag again.
   void release(std::uint16_t id);
 
+  BitmapCache& bitmaps() { return bitmaps_; }
+  const BitmapCache& bitmaps() const { return bitmaps_; }
+
  private:
   struct Entry {
     Tag tag;
@@ -40,6 +44,7 @@ class Dictionary {
   LoadOptions options_;
   ShapeLimits shapeLimits_;
   std::unordered_map<std::uint16_t, Entry> entries_;
+  BitmapCache bitmaps_;
 };
 
 }  // namespace swf

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "swf/render/blend.h"
+
 namespace swf {
 
 namespace {
@@ -76,7 +78,9 @@ void Player::draw(render::Surface& target, const View& view) {
   render::Point bottomRight = toView.apply({static_cast<float>(r.xmax), static_cast<float>(r.ymax)});
   fillRect(target, topLeft.x, topLeft.y, bottomRight.x, bottomRight.y, opaque(view.stageColor));
   const DisplayList& list = root_->displayList();
+  dictionary_.bitmaps().beginDraw();
   drawRange(target, list.begin(), list.end(), toView, render::ColorTransform{}, 0);
+  dictionary_.bitmaps().endDraw();
 }
 
 void Player::drawRange(render::Surface& target, Iterator begin, Iterator end,
@@ -101,6 +105,20 @@ void Player::drawObject(render::Surface& target, const DisplayObject& object,
                         const render::Matrix& toPixels, const render::ColorTransform& color,
                         unsigned nesting) {
   if (!object.visible) return;
+  // Blend modes past normal (0 and 1 in the file) and layer (2) draw the object apart first.
+  if (object.blendMode > 2 && object.blendMode <= 14 && blendsOpen_ < context_.maxNesting) {
+    if (blendLayers_.size() <= blendsOpen_)
+      blendLayers_.push_back(std::make_unique<render::Surface>());
+    render::Surface& layer = *blendLayers_[blendsOpen_];
+    layer.resize(target.width(), target.height());  // cleared to transparent
+    DisplayObject plain = object;
+    plain.blendMode = 0;
+    ++blendsOpen_;
+    drawObject(layer, plain, toPixels, color, nesting);
+    --blendsOpen_;
+    render::compositeLayer(target, layer, static_cast<render::BlendMode>(object.blendMode - 1));
+    return;
+  }
   const render::Matrix m = toPixels * object.matrix;
   const render::ColorTransform c = color * object.colorTransform;
   if (object.sprite) {
@@ -111,7 +129,7 @@ void Player::drawObject(render::Surface& target, const DisplayObject& object,
     return;
   }
   if (const render::Shape* shape = dictionary_.shape(object.characterId))
-    renderer_.drawShape(target, *shape, m, c);
+    renderer_.drawShape(target, *shape, m, c, &dictionary_.bitmaps());
 }
 
 void Player::drawMasked(render::Surface& target, const DisplayObject& mask, Iterator begin,

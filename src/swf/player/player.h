@@ -64,6 +64,8 @@ class Player {
   // Grows whenever the picture may have changed; a window redraws when it differs from the
   // value of its last drawing.
   std::uint64_t changes() const { return context_.changes; }
+  // Bitmaps held decoded now: those the last drawing used.
+  std::size_t decodedBitmaps() const { return dictionary_.bitmaps().decodedCount(); }
 
   // Draws the current frame into `target` (resized to the view) for the view.
   void draw(render::Surface& target, const View& view);
@@ -87,6 +89,10 @@ class Player {
   };
   std::vector<std::unique_ptr<MaskLayer>> maskLayers_;
   std::size_t masksOpen_ = 0;
+  // Surfaces of objects drawn apart to be blended with what lies below, one per blended object
+  // inside another; kept between frames.
+  std::vector<std::unique_ptr<render::Surface>> blendLayers_;
+  std::size_t blendsOpen_ = 0;
 
   Movie movie_;
   PlayerOptions options_;

@@ -1,4 +1,6 @@
 list(APPEND TL_PORTABLE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/bitmap_cache.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/bitmap_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dictionary.cpp
   ${CMAKE_CURRENT_LIST_DIR}/frame_clock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/frame_export.cpp

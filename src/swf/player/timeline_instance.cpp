@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "swf/format/place_object.h"
+#include "swf/player/bitmap_reader.h"
 
 namespace swf {
 
@@ -75,7 +76,9 @@ void TimelineInstance::applyTag(const Tag& t) {
         context_.dictionary.release(static_cast<std::uint16_t>(payload[0] | (payload[1] << 8)));
       break;
     default:
-      break;  // definitions are found by the dictionary
+      // Definitions are found by the dictionary; a bitmap id may be defined again later on.
+      if (isBitmapTag(t.code)) context_.dictionary.bitmaps().define(t);
+      break;
   }
 }
 

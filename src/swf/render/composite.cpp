@@ -29,7 +29,12 @@ void compositeColors(std::uint32_t* dst, const float* cover, float coverRun, int
   if (!cover) {
     const std::uint32_t c = coverage8(coverRun);
     if (c == 0) return;
-    for (int i = 0; i < n; ++i) dst[i] = over(c == 255 ? colors[i] : scalePixel(colors[i], c), dst[i]);
+    if (c == 255) {
+      // Opaque colours replace what lies below: most of a photo, all of a plain bitmap.
+      for (int i = 0; i < n; ++i) dst[i] = colors[i] >= 0xFF000000u ? colors[i] : over(colors[i], dst[i]);
+      return;
+    }
+    for (int i = 0; i < n; ++i) dst[i] = over(scalePixel(colors[i], c), dst[i]);
     return;
   }
   for (int i = 0; i < n; ++i) {

@@ -63,6 +63,7 @@ struct Renderer::Impl final : CoverageRasterizer::RowSink, PolygonSink {
   const Paint* direct = nullptr;  // the one paint of the layer drawn, when only one
   int dirty0 = 0, dirty1 = 0;
 
+  const BitmapSource* bitmaps = nullptr;
   void drawFills(const Shape& shape, const Matrix& m, const ColorTransform& cx);
   void drawStrokes(const Shape& shape, const Matrix& m, const ColorTransform& cx);
   void strokeRun(const StrokeStyle& style, bool closed);
@@ -187,7 +188,7 @@ void Renderer::Impl::drawFills(const Shape& shape, const Matrix& m, const ColorT
   for (std::size_t i = 1; i <= fillCount; ++i) {
     if (!used[i]) continue;
     const FillStyle& style = shape.fills[i - 1];
-    preparePaint(style, m, cx, paints[i], tables[needsTable(style) ? table++ : 0]);
+    preparePaint(style, m, cx, paints[i], tables[needsTable(style) ? table++ : 0], bitmaps);
     ++layers;
     only = static_cast<std::uint32_t>(i);
   }
@@ -255,7 +256,7 @@ void Renderer::Impl::drawStrokes(const Shape& shape, const Matrix& m, const Colo
     if (raster.empty()) continue;
     if (tables.empty()) tables.resize(1);
     if (ls.hasFill) {
-      preparePaint(ls.fill, m, cx, strokePaint, tables[0]);
+      preparePaint(ls.fill, m, cx, strokePaint, tables[0], bitmaps);
     } else {
       FillStyle solid;
       solid.color = ls.color;
@@ -271,7 +272,7 @@ Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
 Renderer::~Renderer() = default;
 
 void Renderer::drawShape(Surface& target, const Shape& shape, const Matrix& toPixels,
-                         const ColorTransform& color) {
+                         const ColorTransform& color, const BitmapSource* bitmaps) {
   if (target.width() <= 0 || target.height() <= 0 || !finiteMatrix(toPixels)) return;
   Impl& r = *impl_;
   r.target = &target;
@@ -281,9 +282,11 @@ void Renderer::drawShape(Surface& target, const Shape& shape, const Matrix& toPi
     r.spanColor.assign(w, 0u);
   }
   r.dirty0 = r.dirty1 = 0;
+  r.bitmaps = bitmaps;
   r.drawFills(shape, toPixels, color);
   r.drawStrokes(shape, toPixels, color);
   r.target = nullptr;
+  r.bitmaps = nullptr;
 }
 
 }  // namespace swf::render

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "swf/render/bitmap.h"
 #include "swf/render/shape.h"
 #include "swf/render/surface.h"
 
@@ -21,8 +22,10 @@ class Renderer {
   // shape's twips to surface pixels; `color` is applied to every paint of the shape.
   // Fills are drawn first, then strokes in path order. Regions of one shape that share an edge
   // show no seam: coverage is accumulated per fill style and combined before compositing.
+  // Bitmap fills take their pixels from `bitmaps`; without it, or for an id it does not know,
+  // they draw nothing.
   void drawShape(Surface& target, const Shape& shape, const Matrix& toPixels,
-                 const ColorTransform& color = {});
+                 const ColorTransform& color = {}, const BitmapSource* bitmaps = nullptr);
 
  private:
   struct Impl;

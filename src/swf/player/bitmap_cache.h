@@ -1,0 +1,58 @@
+// The movie's bitmaps as the renderer asks for them: each decoded on first use and kept while
+// something draws it. An id may be defined again further on (movies of video frames free and
+// redefine one id per frame): the definition last met on the timeline counts, and meeting a new
+// one, or FreeCharacter, drops the decoded picture. A draw that does not use a bitmap drops it too,
+// so only the pictures on screen stay decoded.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <unordered_map>
+
+#include "swf/codec/image.h"
+#include "swf/format/movie.h"
+#include "swf/render/bitmap.h"
+
+namespace swf {
+
+class BitmapCache : public render::BitmapSource {
+ public:
+  // Finds the first definition of every bitmap id, and the movie's JPEGTables.
+  explicit BitmapCache(const Movie& movie, const codec::ImageLimits& limits = {});
+
+  // A bitmap definition tag met on the timeline: the id now means this tag.
+  void define(const Tag& definition);
+  // FreeCharacter: the decoded picture goes; a later use decodes the definition again.
+  void release(std::uint16_t id);
+
+  // The picture with this id, decoded now if it is not yet; nullptr when there is no such
+  // bitmap or it cannot be decoded (a failed decode is not retried until the id is redefined).
+  const render::BitmapView* bitmap(std::uint16_t id) const override;
+
+  // Around a draw: what the draw did not ask for is dropped at its end.
+  void beginDraw();
+  void endDraw();
+
+  std::size_t decodedCount() const;
+
+ private:
+  struct Entry {
+    Tag tag;
+    bool tried = false;  // decoded, or failed to
+    bool used = false;   // asked for since beginDraw
+    codec::Image image;
+    render::BitmapView view;
+    void drop() {
+      tried = false;
+      image = {};
+      view = {};
+    }
+  };
+
+  const Movie& movie_;
+  codec::ImageLimits limits_;
+  std::span<const std::uint8_t> jpegTables_;
+  mutable std::unordered_map<std::uint16_t, Entry> entries_;
+};
+
+}  // namespace swf
