@@ -1,0 +1,128 @@
+#include "swf/codec/mp3_synthesis.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "swf/codec/mp3_tables.h"
+
+namespace swf::codec {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct FilterTables {
+  float alias_cs[8], alias_ca[8];
+  float imdct_long[36][18];
+  float imdct_short[12][6];
+  float window[4][36];  // by block type; type 2 holds the 12-tap short window
+  float matrix[64][32];
+  float synthesis[512];
+
+  FilterTables() {
+    static const double kAliasCoefficients[8] = {-0.6, -0.535, -0.33, -0.185, -0.095, -0.041, -0.0142, -0.0037};
+    for (int i = 0; i < 8; ++i) {
+      const double root = std::sqrt(1.0 + kAliasCoefficients[i] * kAliasCoefficients[i]);
+      alias_cs[i] = static_cast<float>(1.0 / root);
+      alias_ca[i] = static_cast<float>(kAliasCoefficients[i] / root);
+    }
+    for (int i = 0; i < 36; ++i)
+      for (int k = 0; k < 18; ++k)
+        imdct_long[i][k] = static_cast<float>(std::cos(kPi / 72 * (2 * i + 1 + 18) * (2 * k + 1)));
+    for (int i = 0; i < 12; ++i)
+      for (int k = 0; k < 6; ++k)
+        imdct_short[i][k] = static_cast<float>(std::cos(kPi / 24 * (2 * i + 1 + 6) * (2 * k + 1)));
+    for (int i = 0; i < 36; ++i) {
+      const double normal = std::sin(kPi / 36 * (i + 0.5));
+      window[0][i] = static_cast<float>(normal);
+      // Start window: long rise, flat, short fall, zeros.
+      window[1][i] = static_cast<float>(i < 18 ? normal : i < 24 ? 1.0 : i < 30 ? std::sin(kPi / 12 * (i - 18 + 0.5)) : 0.0);
+      // Stop window: zeros, short rise, flat, long fall.
+      window[3][i] = static_cast<float>(i < 6 ? 0.0 : i < 12 ? std::sin(kPi / 12 * (i - 6 + 0.5)) : i < 18 ? 1.0 : normal);
+      window[2][i] = i < 12 ? static_cast<float>(std::sin(kPi / 12 * (i + 0.5))) : 0.0f;
+    }
+    for (int i = 0; i < 64; ++i)
+      for (int k = 0; k < 32; ++k)
+        matrix[i][k] = static_cast<float>(std::cos((16 + i) * (2 * k + 1) * kPi / 64));
+    // The window is symmetric about tap 256: mirrored taps change sign except at multiples of 64.
+    for (int i = 0; i < 512; ++i) {
+      const std::int32_t tap = i <= 256 ? kMp3SynthesisWindowHalf[i]
+                               : (i % 64 == 0) ? kMp3SynthesisWindowHalf[512 - i]
+                                               : -kMp3SynthesisWindowHalf[512 - i];
+      synthesis[i] = static_cast<float>(tap / 65536.0);
+    }
+  }
+};
+
+const FilterTables& tables() {
+  static const FilterTables t;
+  return t;
+}
+
+}  // namespace
+
+void mp3_alias_reduce(float* lines, int subbands) {
+  const FilterTables& t = tables();
+  for (int sb = 1; sb < subbands; ++sb) {
+    float* edge = lines + 18 * sb;
+    for (int i = 0; i < 8; ++i) {
+      const float below = edge[-1 - i], above = edge[i];
+      edge[-1 - i] = below * t.alias_cs[i] - above * t.alias_ca[i];
+      edge[i] = above * t.alias_cs[i] + below * t.alias_ca[i];
+    }
+  }
+}
+
+void mp3_imdct_subband(const float* lines, int block_type, float* overlap, float* out) {
+  const FilterTables& t = tables();
+  float raw[36];
+  if (block_type == 2) {
+    // Three short windows, lines interleaved as k*3 + window, placed at 6, 12 and 18.
+    std::memset(raw, 0, sizeof raw);
+    for (int w = 0; w < 3; ++w) {
+      for (int i = 0; i < 12; ++i) {
+        float sum = 0;
+        for (int k = 0; k < 6; ++k) sum += lines[k * 3 + w] * t.imdct_short[i][k];
+        raw[6 + 6 * w + i] += sum * t.window[2][i];
+      }
+    }
+  } else {
+    const float* window = t.window[block_type];
+    for (int i = 0; i < 36; ++i) {
+      float sum = 0;
+      for (int k = 0; k < 18; ++k) sum += lines[k] * t.imdct_long[i][k];
+      raw[i] = sum * window[i];
+    }
+  }
+  for (int i = 0; i < 18; ++i) {
+    out[i] = raw[i] + overlap[i];
+    overlap[i] = raw[i + 18];
+  }
+}
+
+void Mp3SynthesisFilter::reset() {
+  std::memset(v_, 0, sizeof v_);
+  offset_ = 0;
+}
+
+void Mp3SynthesisFilter::run(const float* subbands, std::int16_t* pcm, int stride) {
+  const FilterTables& t = tables();
+  offset_ = (offset_ - 64) & 1023;
+  float* v = v_ + offset_;
+  for (int i = 0; i < 64; ++i) {
+    float sum = 0;
+    for (int k = 0; k < 32; ++k) sum += t.matrix[i][k] * subbands[k];
+    v[i] = sum;
+  }
+  for (int j = 0; j < 32; ++j) {
+    float sum = 0;
+    for (int i = 0; i < 8; ++i) {
+      sum += t.synthesis[j + 64 * i] * v_[(offset_ + 128 * i + j) & 1023];
+      sum += t.synthesis[j + 64 * i + 32] * v_[(offset_ + 128 * i + 96 + j) & 1023];
+    }
+    float scaled = sum * 32768.0f;
+    scaled = scaled > 32767.0f ? 32767.0f : scaled < -32768.0f ? -32768.0f : scaled;
+    pcm[j * stride] = static_cast<std::int16_t>(std::lrintf(scaled));
+  }
+}
+
+}  // namespace swf::codec
