@@ -2,6 +2,7 @@
 // mid/side and intensity stereo, short blocks and the bit reservoir; and its refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -262,6 +263,99 @@ TEST(Mp3Fixtures, CoverShortBlocksMidSideAndADeepReservoir) {
   EXPECT_TRUE(short_blocks[0] && short_blocks[1] && short_blocks[2]);
   EXPECT_TRUE(mid_side);
   EXPECT_GT(deepest_reservoir, 400);  // most of the 511 bytes a frame may borrow
+}
+
+// The MP3 data of a movie's root-level stream blocks, end to end (each block starts with
+// a sample count and a seek offset).
+Bytes stream_mp3_of_movie(const Bytes& swf) {
+  Bytes mp3;
+  if (swf.size() < 9 || swf[0] != 'F') return mp3;  // uncompressed movies only
+  const unsigned rect_bits = 5 + 4 * (swf[8] >> 3);
+  std::size_t pos = 8 + (rect_bits + 7) / 8 + 4;
+  while (pos + 2 <= swf.size()) {
+    const unsigned code_and_length = swf[pos] | (swf[pos + 1] << 8);
+    pos += 2;
+    std::size_t length = code_and_length & 0x3f;
+    if (length == 0x3f) {
+      if (pos + 4 > swf.size()) break;
+      length = swf[pos] | (swf[pos + 1] << 8) | (swf[pos + 2] << 16) | (std::size_t{swf[pos + 3]} << 24);
+      pos += 4;
+    }
+    if (length > swf.size() - pos) break;
+    if ((code_and_length >> 6) == 19 && length > 4)  // SoundStreamBlock
+      mp3.insert(mp3.end(), swf.begin() + static_cast<std::ptrdiff_t>(pos + 4),
+                 swf.begin() + static_cast<std::ptrdiff_t>(pos + length));
+    if ((code_and_length >> 6) == 0) break;
+    pos += length;
+  }
+  return mp3;
+}
+
+// Real streams written by another tool: the MP3 soundtracks of the corpus movies.
+TEST(Mp3AgainstMpg123Corpus, StreamBlocksOfCorpusMovies) {
+#ifndef TL_HAVE_LIBMPG123
+  GTEST_SKIP() << "libmpg123 is not installed";
+#else
+  const std::filesystem::path dir = std::filesystem::path(TL_CORPUS_DIR) / "ffmpeg";
+  if (!std::filesystem::exists(dir)) GTEST_SKIP() << "no corpus at " << dir;
+  int movies = 0;
+  for (const char* name : {"mp3only_44100hz_5s.swf", "flv1_mp3_550x400_24fps_10s.swf",
+                           "mjpeg_mp3_128x96_12fps_60s.swf", "flv1_mp3_160x120_12fps_60s.swf"}) {
+    if (!std::filesystem::exists(dir / name)) continue;
+    const Bytes mp3 = stream_mp3_of_movie(read_file(dir / name));
+    ASSERT_GT(mp3.size(), 1000u) << name;
+    const OurDecode ours = decode_ours(mp3);
+    const auto reference = testsupport::mpg123_decode_all(mp3);
+    ASSERT_EQ(ours.pcm.size(), reference.pcm.size()) << name;
+    const double snr = snr_db(reference.pcm, ours.pcm);
+    std::printf("  %s: %d frames at %d Hz, SNR %.1f dB\n", name, ours.frames, ours.sample_rate, snr);
+    EXPECT_GE(snr, kMinSnrDb) << name;
+    ++movies;
+  }
+  if (movies == 0) GTEST_SKIP() << "no MP3 movie in " << dir;
+#endif
+}
+
+TEST(Mp3Decoder, RefusesFreeFormatAndReportsShortData) {
+  Mp3Decoder decoder;
+  std::int16_t pcm[Mp3Decoder::kMaxPcmSamples];
+  const std::uint8_t free_format[4] = {0xff, 0xfb, 0x00, 0x44};  // MPEG-1 layer III, bit rate 0
+  EXPECT_EQ(decoder.decode_frame(free_format, 4, pcm).status, Mp3Status::free_format);
+  const std::uint8_t layer2[4] = {0xff, 0xfd, 0x90, 0x44};
+  EXPECT_EQ(decoder.decode_frame(layer2, 4, pcm).status, Mp3Status::bad_header);
+  const Bytes mp3 = read_file(std::filesystem::path(TL_FIXTURE_DIR) / "mp3" / "mpeg1_44k_joint.mp3");
+  ASSERT_GT(mp3.size(), 500u);
+  const auto cut = decoder.decode_frame(mp3.data(), 300, pcm);  // a 417-byte frame cut short
+  EXPECT_EQ(cut.status, Mp3Status::need_more_data);
+  EXPECT_EQ(cut.consumed, 0u);
+}
+
+// A stream joined in the middle: frames whose reservoir lies before the join play as silence
+// of the right length, and decoding goes on from the next self-contained frame.
+TEST(Mp3Decoder, FramesMissingTheirReservoirPlayAsSilence) {
+  const Bytes mp3 = read_file(std::filesystem::path(TL_FIXTURE_DIR) / "mp3" / "mpeg1_44k_vbr.mp3");
+  Mp3Decoder decoder;
+  std::int16_t pcm[Mp3Decoder::kMaxPcmSamples];
+  std::size_t pos = swf::codec::find_mp3_frame(mp3.data(), mp3.size());
+  int silent = 0, decoded = 0;
+  bool joined = false;
+  while (pos < mp3.size()) {
+    const auto r = decoder.decode_frame(mp3.data() + pos, mp3.size() - pos, pcm);
+    ASSERT_EQ(r.status, Mp3Status::ok);
+    if (!joined && r.facts.main_data_begin > 0 && decoded > 2) {
+      decoder.reset();  // as if the stream started at the next frame
+      joined = true;
+    } else if (joined && r.facts.reservoir_short) {
+      EXPECT_EQ(r.samples, 1152);
+      EXPECT_TRUE(std::all_of(pcm, pcm + 2304, [](std::int16_t v) { return v == 0; }));
+      ++silent;
+    }
+    ++decoded;
+    pos += r.consumed;
+  }
+  EXPECT_TRUE(joined);
+  EXPECT_GE(silent, 1);
+  EXPECT_LE(silent, 2);
 }
 
 }  // namespace
