@@ -86,12 +86,19 @@ void mp3_imdct_subband(const float* lines, int block_type, float* overlap, float
       }
     }
   } else {
-    const float* window = t.window[block_type];
-    for (int i = 0; i < 36; ++i) {
+    // The 36 outputs mirror each other: x[17-i] = -x[i] and x[53-i] = x[i]; only 9..26 are
+    // computed.
+    for (int i = 9; i < 27; ++i) {
       float sum = 0;
       for (int k = 0; k < 18; ++k) sum += lines[k] * t.imdct_long[i][k];
-      raw[i] = sum * window[i];
+      raw[i] = sum;
     }
+    for (int i = 0; i < 9; ++i) {
+      raw[i] = -raw[17 - i];
+      raw[35 - i] = raw[18 + i];
+    }
+    const float* window = t.window[block_type];
+    for (int i = 0; i < 36; ++i) raw[i] *= window[i];
   }
   for (int i = 0; i < 18; ++i) {
     out[i] = raw[i] + overlap[i];
@@ -108,10 +115,21 @@ void Mp3SynthesisFilter::run(const float* subbands, std::int16_t* pcm, int strid
   const FilterTables& t = tables();
   offset_ = (offset_ - 64) & 1023;
   float* v = v_ + offset_;
-  for (int i = 0; i < 64; ++i) {
+  // Rows mirror each other: v[32-i] = -v[i] (so v[16] = 0) and v[96-i] = v[i]; only rows
+  // 0..15 and 33..48 are computed.
+  auto row = [&](int i) {
     float sum = 0;
     for (int k = 0; k < 32; ++k) sum += t.matrix[i][k] * subbands[k];
-    v[i] = sum;
+    return sum;
+  };
+  for (int i = 0; i < 16; ++i) {
+    v[i] = row(i);
+    v[32 - i] = -v[i];
+  }
+  v[16] = 0;
+  for (int i = 33; i < 49; ++i) {
+    v[i] = row(i);
+    v[96 - i] = v[i];
   }
   for (int j = 0; j < 32; ++j) {
     float sum = 0;
