@@ -13,6 +13,7 @@
 
 #include "swf/codec/mp3_decoder.h"
 #include "swf/codec/mp3_frame_header.h"
+#include "../support/swf_stream_blocks.h"
 
 #ifdef TL_HAVE_LIBMPG123
 #include "../support/mpg123_oracle.h"
@@ -265,32 +266,6 @@ TEST(Mp3Fixtures, CoverShortBlocksMidSideAndADeepReservoir) {
   EXPECT_GT(deepest_reservoir, 400);  // most of the 511 bytes a frame may borrow
 }
 
-// The MP3 data of a movie's root-level stream blocks, end to end (each block starts with
-// a sample count and a seek offset).
-Bytes stream_mp3_of_movie(const Bytes& swf) {
-  Bytes mp3;
-  if (swf.size() < 9 || swf[0] != 'F') return mp3;  // uncompressed movies only
-  const unsigned rect_bits = 5 + 4 * (swf[8] >> 3);
-  std::size_t pos = 8 + (rect_bits + 7) / 8 + 4;
-  while (pos + 2 <= swf.size()) {
-    const unsigned code_and_length = swf[pos] | (swf[pos + 1] << 8);
-    pos += 2;
-    std::size_t length = code_and_length & 0x3f;
-    if (length == 0x3f) {
-      if (pos + 4 > swf.size()) break;
-      length = swf[pos] | (swf[pos + 1] << 8) | (swf[pos + 2] << 16) | (std::size_t{swf[pos + 3]} << 24);
-      pos += 4;
-    }
-    if (length > swf.size() - pos) break;
-    if ((code_and_length >> 6) == 19 && length > 4)  // SoundStreamBlock
-      mp3.insert(mp3.end(), swf.begin() + static_cast<std::ptrdiff_t>(pos + 4),
-                 swf.begin() + static_cast<std::ptrdiff_t>(pos + length));
-    if ((code_and_length >> 6) == 0) break;
-    pos += length;
-  }
-  return mp3;
-}
-
 // Real streams written by another tool: the MP3 soundtracks of the corpus movies.
 TEST(Mp3AgainstMpg123Corpus, StreamBlocksOfCorpusMovies) {
 #ifndef TL_HAVE_LIBMPG123
@@ -302,7 +277,7 @@ TEST(Mp3AgainstMpg123Corpus, StreamBlocksOfCorpusMovies) {
   for (const char* name : {"mp3only_44100hz_5s.swf", "flv1_mp3_550x400_24fps_10s.swf",
                            "mjpeg_mp3_128x96_12fps_60s.swf", "flv1_mp3_160x120_12fps_60s.swf"}) {
     if (!std::filesystem::exists(dir / name)) continue;
-    const Bytes mp3 = stream_mp3_of_movie(read_file(dir / name));
+    const Bytes mp3 = testsupport::stream_mp3_of_movie(read_file(dir / name));
     ASSERT_GT(mp3.size(), 1000u) << name;
     const OurDecode ours = decode_ours(mp3);
     const auto reference = testsupport::mpg123_decode_all(mp3);
