@@ -15,7 +15,7 @@ struct FilterTables {
   float imdct_long[36][18];
   float imdct_short[12][6];
   float window[4][36];  // by block type; type 2 holds the 12-tap short window
-  float matrix[64][32];
+  float dct_scale[32];  // 1 / (2 cos((2k+1) pi / 2N)) for N = 32, 16, 8, 4, 2, packed
   float synthesis[512];
 
   FilterTables() {
@@ -40,9 +40,9 @@ struct FilterTables {
       window[3][i] = static_cast<float>(i < 6 ? 0.0 : i < 12 ? std::sin(kPi / 12 * (i - 6 + 0.5)) : i < 18 ? 1.0 : normal);
       window[2][i] = i < 12 ? static_cast<float>(std::sin(kPi / 12 * (i + 0.5))) : 0.0f;
     }
-    for (int i = 0; i < 64; ++i)
-      for (int k = 0; k < 32; ++k)
-        matrix[i][k] = static_cast<float>(std::cos((16 + i) * (2 * k + 1) * kPi / 64));
+    for (int n = 32, at = 0; n >= 2; at += n / 2, n /= 2)
+      for (int k = 0; k < n / 2; ++k)
+        dct_scale[at + k] = static_cast<float>(0.5 / std::cos((2 * k + 1) * kPi / (2 * n)));
     // The window is symmetric about tap 256: mirrored taps change sign except at multiples of 64.
     for (int i = 0; i < 512; ++i) {
       const std::int32_t tap = i <= 256 ? kMp3SynthesisWindowHalf[i]
@@ -56,6 +56,29 @@ struct FilterTables {
 const FilterTables& tables() {
   static const FilterTables t;
   return t;
+}
+
+// Unnormalised DCT-II of length N, X[n] = sum x[k] cos(pi n (2k+1) / 2N), by Lee's recursive
+// split into the sum and the scaled difference halves. `scale` holds the factors of N and of
+// every smaller size after it.
+template <int N>
+void dct2(const float* x, float* out, const float* scale) {
+  if constexpr (N == 1) {
+    out[0] = x[0];
+  } else {
+    float sum[N / 2], diff[N / 2], even[N / 2], odd[N / 2 + 1];
+    for (int k = 0; k < N / 2; ++k) {
+      sum[k] = x[k] + x[N - 1 - k];
+      diff[k] = (x[k] - x[N - 1 - k]) * scale[k];
+    }
+    dct2<N / 2>(sum, even, scale + N / 2);
+    dct2<N / 2>(diff, odd, scale + N / 2);
+    odd[N / 2] = 0;
+    for (int m = 0; m < N / 2; ++m) {
+      out[2 * m] = even[m];
+      out[2 * m + 1] = odd[m] + odd[m + 1];
+    }
+  }
 }
 
 }  // namespace
@@ -115,21 +138,19 @@ void Mp3SynthesisFilter::run(const float* subbands, std::int16_t* pcm, int strid
   const FilterTables& t = tables();
   offset_ = (offset_ - 64) & 1023;
   float* v = v_ + offset_;
-  // Rows mirror each other: v[32-i] = -v[i] (so v[16] = 0) and v[96-i] = v[i]; only rows
-  // 0..15 and 33..48 are computed.
-  auto row = [&](int i) {
-    float sum = 0;
-    for (int k = 0; k < 32; ++k) sum += t.matrix[i][k] * subbands[k];
-    return sum;
-  };
+  // v[i] = sum_k cos((16 + i)(2k + 1) pi / 64) s[k] is a DCT-II of length 32 read in four
+  // mirrored quarters: v[i] = X[i + 16] for i < 16, v[16] = 0, v[32 - i] = -v[i], and
+  // v[48 - m] = -X[m], v[48 + m] = -X[m].
+  float x[32];
+  dct2<32>(subbands, x, t.dct_scale);
   for (int i = 0; i < 16; ++i) {
-    v[i] = row(i);
-    v[32 - i] = -v[i];
+    v[i] = x[i + 16];
+    v[32 - i] = -x[i + 16];
   }
   v[16] = 0;
-  for (int i = 33; i < 49; ++i) {
-    v[i] = row(i);
-    v[96 - i] = v[i];
+  for (int m = 0; m < 16; ++m) {
+    v[48 - m] = -x[m];
+    v[48 + m] = -x[m];
   }
   for (int j = 0; j < 32; ++j) {
     float sum = 0;
