@@ -12,8 +12,8 @@ constexpr double kPi = 3.14159265358979323846;
 
 struct FilterTables {
   float alias_cs[8], alias_ca[8];
-  float imdct_long[36][18];
-  float imdct_short[12][6];
+  float imdct_long[18][18];  // [k][i - 9]: the outputs 9..26 that the others mirror
+  float imdct_short[6][12];  // [k][i]
   float window[4][36];  // by block type; type 2 holds the 12-tap short window
   float dct_scale[32];  // 1 / (2 cos((2k+1) pi / 2N)) for N = 32, 16, 8, 4, 2, packed
   float synthesis[512];
@@ -25,12 +25,12 @@ struct FilterTables {
       alias_cs[i] = static_cast<float>(1.0 / root);
       alias_ca[i] = static_cast<float>(kAliasCoefficients[i] / root);
     }
-    for (int i = 0; i < 36; ++i)
+    for (int i = 9; i < 27; ++i)
       for (int k = 0; k < 18; ++k)
-        imdct_long[i][k] = static_cast<float>(std::cos(kPi / 72 * (2 * i + 1 + 18) * (2 * k + 1)));
+        imdct_long[k][i - 9] = static_cast<float>(std::cos(kPi / 72 * (2 * i + 1 + 18) * (2 * k + 1)));
     for (int i = 0; i < 12; ++i)
       for (int k = 0; k < 6; ++k)
-        imdct_short[i][k] = static_cast<float>(std::cos(kPi / 24 * (2 * i + 1 + 6) * (2 * k + 1)));
+        imdct_short[k][i] = static_cast<float>(std::cos(kPi / 24 * (2 * i + 1 + 6) * (2 * k + 1)));
     for (int i = 0; i < 36; ++i) {
       const double normal = std::sin(kPi / 36 * (i + 0.5));
       window[0][i] = static_cast<float>(normal);
@@ -97,24 +97,25 @@ void mp3_alias_reduce(float* lines, int subbands) {
 
 void mp3_imdct_subband(const float* lines, int block_type, float* overlap, float* out) {
   const FilterTables& t = tables();
-  float raw[36];
+  // Sums are accumulated line by line over all outputs at once, which vectorises.
+  float raw[36] = {};
   if (block_type == 2) {
     // Three short windows, lines interleaved as k*3 + window, placed at 6, 12 and 18.
-    std::memset(raw, 0, sizeof raw);
     for (int w = 0; w < 3; ++w) {
-      for (int i = 0; i < 12; ++i) {
-        float sum = 0;
-        for (int k = 0; k < 6; ++k) sum += lines[k * 3 + w] * t.imdct_short[i][k];
-        raw[6 + 6 * w + i] += sum * t.window[2][i];
+      float y[12] = {};
+      for (int k = 0; k < 6; ++k) {
+        const float line = lines[k * 3 + w];
+        for (int i = 0; i < 12; ++i) y[i] += line * t.imdct_short[k][i];
       }
+      for (int i = 0; i < 12; ++i) raw[6 + 6 * w + i] += y[i] * t.window[2][i];
     }
   } else {
     // The 36 outputs mirror each other: x[17-i] = -x[i] and x[53-i] = x[i]; only 9..26 are
     // computed.
-    for (int i = 9; i < 27; ++i) {
-      float sum = 0;
-      for (int k = 0; k < 18; ++k) sum += lines[k] * t.imdct_long[i][k];
-      raw[i] = sum;
+    float* mid = raw + 9;
+    for (int k = 0; k < 18; ++k) {
+      const float line = lines[k];
+      for (int i = 0; i < 18; ++i) mid[i] += line * t.imdct_long[k][i];
     }
     for (int i = 0; i < 9; ++i) {
       raw[i] = -raw[17 - i];
@@ -152,13 +153,18 @@ void Mp3SynthesisFilter::run(const float* subbands, std::int16_t* pcm, int strid
     v[48 - m] = -x[m];
     v[48 + m] = -x[m];
   }
+  // out[j] = sum over i of D[j + 64i] v[128i + j] + D[j + 64i + 32] v[128i + 96 + j]: each
+  // term's 32 taps and 32 values are contiguous, so whole rows are multiplied at once.
+  float sum[32] = {};
+  for (int i = 0; i < 8; ++i) {
+    const float* d0 = t.synthesis + 64 * i;
+    const float* v0 = v_ + ((offset_ + 128 * i) & 1023);
+    const float* d1 = d0 + 32;
+    const float* v1 = v_ + ((offset_ + 128 * i + 96) & 1023);
+    for (int j = 0; j < 32; ++j) sum[j] += d0[j] * v0[j] + d1[j] * v1[j];
+  }
   for (int j = 0; j < 32; ++j) {
-    float sum = 0;
-    for (int i = 0; i < 8; ++i) {
-      sum += t.synthesis[j + 64 * i] * v_[(offset_ + 128 * i + j) & 1023];
-      sum += t.synthesis[j + 64 * i + 32] * v_[(offset_ + 128 * i + 96 + j) & 1023];
-    }
-    float scaled = sum * 32768.0f;
+    float scaled = sum[j] * 32768.0f;
     scaled = scaled > 32767.0f ? 32767.0f : scaled < -32768.0f ? -32768.0f : scaled;
     pcm[j * stride] = static_cast<std::int16_t>(std::lrintf(scaled));
   }
