@@ -36,7 +36,7 @@ inline std::int32_t lerp(std::int32_t a, std::int32_t b, std::uint32_t frac16) {
 SoundMixer::SoundMixer() = default;
 
 std::uint64_t SoundMixer::step_for(double sample_rate) {
-  if (!(sample_rate > 0) || sample_rate > 1e6) sample_rate = kMixRate;
+  if (!(sample_rate >= 1000 && sample_rate <= 192000)) sample_rate = kMixRate;  // not a rate: play as is
   return static_cast<std::uint64_t>(std::llround(sample_rate / kMixRate * double(kOne)));
 }
 
@@ -46,6 +46,7 @@ bool SoundMixer::start_sound(int id, std::shared_ptr<const DecodedSound> sound, 
     return false;
   }
   if (!sound || sound->channels < 1 || sound->channels > 2 || sound->frames() == 0) return false;
+  if (!(sound->sample_rate >= 1000 && sound->sample_rate <= 192000)) return false;
   if (info.no_multiple && is_playing(id)) return false;
   Instance instance;
   instance.id = id;
