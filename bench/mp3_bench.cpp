@@ -104,8 +104,8 @@ int main(int argc, char** argv) {
   std::printf("%-42s %10s %10s %8s\n", "stream", "ours ms", "mpg123 ms", "ratio");
   for (const auto& [name, mp3] : streams) {
     long long sum_ours = 0, sum_ref = 0, n_ours = 0, n_ref = 0;
-    const double ours = best_seconds([&] { n_ours = decode_ours(mp3, sum_ours); }, 5);
-    const double ref = best_seconds([&] { n_ref = decode_mpg123(mp3, sum_ref); }, 5);
+    const double ours = best_seconds([&] { n_ours = decode_ours(mp3, sum_ours); }, 15);
+    const double ref = best_seconds([&] { n_ref = decode_mpg123(mp3, sum_ref); }, 15);
     std::printf("%-42s %10.2f %10.2f %8.2f%s\n", name.c_str(), ours * 1e3, ref * 1e3, ours / ref,
                 n_ours == n_ref ? "" : "  (sample counts differ)");
     total_ours += ours;
