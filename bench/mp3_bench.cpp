@@ -3,7 +3,8 @@
 // Streams: the soundtracks of a few corpus movies when the corpus is there, and our fixtures.
 #include <mpg123.h>
 
-#include <chrono>
+#include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,7 +18,6 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using Clock = std::chrono::steady_clock;
 
 Bytes read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -70,13 +70,14 @@ long long decode_mpg123(const Bytes& mp3, long long& checksum) {
   return samples;
 }
 
+// Processor time of the best run: the machine is shared, and wall time counts the others' work.
 template <typename F>
 double best_seconds(F&& run, int repeats) {
   double best = 1e9;
   for (int i = 0; i < repeats; ++i) {
-    const auto start = Clock::now();
+    const std::clock_t start = std::clock();
     run();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    best = std::min(best, double(std::clock() - start) / CLOCKS_PER_SEC);
   }
   return best;
 }
