@@ -2,6 +2,7 @@
 // uses, envelopes, loops with in and out points, clipping, the sound-info flags, streams.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
