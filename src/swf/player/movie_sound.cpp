@@ -87,7 +87,8 @@ void MovieSound::forget(int timeline) {
   streams_.erase(timeline);
 }
 
-void MovieSound::enterFrame(int timeline, const TagTimeline& tags, std::uint32_t frame, Entry how) {
+void MovieSound::enterFrame(int timeline, const TagTimeline& tags, std::uint32_t frame, Entry how,
+                            bool playing) {
   std::lock_guard lock(mutex_);
   if (!attached_ || frame >= tags.frames.size()) return;
   const Frame& f = tags.frames[frame];
@@ -100,6 +101,11 @@ void MovieSound::enterFrame(int timeline, const TagTimeline& tags, std::uint32_t
   Stream& s = streams_[timeline];
   if (!s.headSearched) findHead(s, tags);
   if (!s.head) return;
+  if (!playing) {
+    if (s.running) mixer_.stream_clear(timeline);
+    s.running = false;
+    return;
+  }
   if (how == Entry::Jump || !s.running) {
     startStream(timeline, s, frame);
   } else {

@@ -32,8 +32,9 @@ class MovieSound {
 
   // How a timeline came to stand on a frame.
   enum class Entry : std::uint8_t { Next, Jump };
-  // `timeline` tells timelines apart (the root is 0). A Jump restarts the stream at the frame.
-  void enterFrame(int timeline, const TagTimeline& tags, std::uint32_t frame, Entry how);
+  // `timeline` tells timelines apart (the root is 0). A Jump restarts the stream at the frame;
+  // a halted timeline starts its event sounds but no stream.
+  void enterFrame(int timeline, const TagTimeline& tags, std::uint32_t frame, Entry how, bool playing);
   // The timeline halted or went away: its stream stops at once.
   void stopStream(int timeline);
   // The timeline is gone: its stream stops and its state goes.

@@ -77,8 +77,7 @@ void Player::setSoundOutput(bool attached) {
   const bool was = sound_->outputAttached();
   sound_->setOutput(attached);
   // Attached to a movie already on a frame: that frame's sound starts now.
-  if (attached && !was && isPlaying())
-    sound_->enterFrame(0, movie_, currentFrame(), MovieSound::Entry::Jump);
+  if (attached && !was) root_->restartSound();
 }
 
 void Player::step() {

@@ -30,7 +30,8 @@ void TimelineInstance::start() {
 void TimelineInstance::soundEnter(bool jumped) {
   if (context_.sound && !context_.rebuilding)
     context_.sound->enterFrame(soundId_, tags_, playhead_.currentFrame(),
-                               jumped ? MovieSound::Entry::Jump : MovieSound::Entry::Next);
+                               jumped ? MovieSound::Entry::Jump : MovieSound::Entry::Next,
+                               playhead_.isPlaying());
 }
 
 void TimelineInstance::tick() {
@@ -67,7 +68,13 @@ void TimelineInstance::seek(std::uint32_t frame) {
     apply(f);
   }
   context_.rebuilding = outerRebuild;
+  if (!outerRebuild) restartSound();
+}
+
+void TimelineInstance::restartSound() {
   soundEnter(true);
+  for (auto& [depth, object] : list_)
+    if (object.sprite) object.sprite->restartSound();
 }
 
 void TimelineInstance::tickChildren() {

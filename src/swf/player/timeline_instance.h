@@ -52,6 +52,9 @@ class TimelineInstance {
   void tick();
   // Rebuilds the display list for `frame` (clamped) and stands there, its actions pending.
   void seek(std::uint32_t frame);
+  // The sound of the frame this timeline and every sprite on it stands on starts again (after
+  // a seek, or when an output is attached).
+  void restartSound();
 
   Timeline& playhead() { return playhead_; }
   const Timeline& playhead() const { return playhead_; }
