@@ -50,6 +50,12 @@ if(GIF_LIB AND GIF_INCLUDE)
   target_link_libraries(tl_native_tests PRIVATE ${GIF_LIB})
   target_compile_definitions(tl_native_tests PRIVATE TL_HAVE_GIFLIB=1)
 endif()
+# The MP3 decoder tests compare with Debian's libmpg123 (an oracle, never in the program).
+find_library(MPG123_LIB mpg123)
+if(MPG123_LIB)
+  target_link_libraries(tl_native_tests PRIVATE ${MPG123_LIB})
+  target_compile_definitions(tl_native_tests PRIVATE TL_HAVE_LIBMPG123=1)
+endif()
 include(GoogleTest)
 gtest_discover_tests(tl_native_tests DISCOVERY_TIMEOUT 60)
 

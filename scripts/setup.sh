@@ -6,7 +6,7 @@ packages=(cmake g++ make googletest libgtest-dev libgmock-dev zlib1g-dev liblzma
   g++-mingw-w64-i686 gcc-mingw-w64-i686 libz-mingw-w64-dev
   wine wine32:i386 wine64 xvfb xauth x11-utils locales fonts-wqy-zenhei imagemagick
   clang libclang-rt-14-dev python3
-  libcairo2-dev libmpg123-dev libjpeg62-turbo-dev libfreetype-dev nasm pulseaudio pulseaudio-utils
+  libcairo2-dev libmpg123-dev lame libjpeg62-turbo-dev libfreetype-dev nasm pulseaudio pulseaudio-utils
   dpkg-dev ffmpeg libpng-dev libgif-dev)
 
 # Source packages too: the Windows build cross-compiles libjpeg-turbo from Debian's source package

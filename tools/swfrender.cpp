@@ -1,9 +1,12 @@
 // swfrender MOVIE OUT.png [--frame N] [--size WxH]
+// swfrender MOVIE --audio OUT.wav
 //
 // Draws frame N (1-based, default 1, reached by playing from the first frame) of an SWF movie
 // at W x H pixels (default: the stage size), the whole stage in view, on the movie's background
 // colour (white when it sets none), and writes it as a PNG file. On any failure it prints one
 // line saying why and exits with status 1 (2 for a wrong command line).
+// With --audio it writes the movie's sound instead, as the player mixes it playing from the
+// first frame to the last once: a 44,100 Hz stereo 16-bit WAV file.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -11,7 +14,9 @@
 
 #include "base/file_io.h"
 #include "base/png_writer.h"
+#include "base/wav_writer.h"
 #include "swf/player/frame_export.h"
+#include "swf/player/soundtrack_export.h"
 
 namespace {
 
@@ -29,8 +34,8 @@ bool parseNumber(const std::string& s, long long max, long long& out) {
 }
 
 int run(int argc, char** argv) {
-  const char* usage = "usage: swfrender MOVIE OUT.png [--frame N] [--size WxH]";
-  std::string movie, out;
+  const char* usage = "usage: swfrender MOVIE OUT.png [--frame N] [--size WxH] | swfrender MOVIE --audio OUT.wav";
+  std::string movie, out, audio;
   swf::FrameRequest request;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -47,6 +52,8 @@ int run(int argc, char** argv) {
         return fail(2, "--size wants WxH, each from 1 to " + std::to_string(swf::kMaxExportSide));
       request.width = static_cast<int>(w);
       request.height = static_cast<int>(h);
+    } else if (a == "--audio" && i + 1 < argc) {
+      audio = argv[++i];
     } else if (!a.empty() && a[0] == '-') {
       return fail(2, "unknown option " + a + "; " + usage);
     } else if (movie.empty()) {
@@ -57,10 +64,18 @@ int run(int argc, char** argv) {
       return fail(2, usage);
     }
   }
-  if (movie.empty() || out.empty()) return fail(2, usage);
+  if (movie.empty() || (out.empty() == audio.empty())) return fail(2, usage);
 
   auto player = swf::Player::loadFile(movie);
   if (!player) return fail(1, "cannot load " + movie + ": " + player.error().message);
+  if (!audio.empty()) {
+    const std::vector<std::int16_t> samples = swf::exportSoundtrack(**player);
+    std::vector<std::uint8_t> wav = base::EncodeWav(samples, 2, 44100);
+    if (wav.empty()) return fail(1, "the soundtrack is too long for a WAV file");
+    if (!WriteFileAtomically(audio, std::string_view(reinterpret_cast<const char*>(wav.data()), wav.size())))
+      return fail(1, "cannot write " + audio);
+    return 0;
+  }
   auto picture = swf::exportFrame(**player, request);
   if (!picture) return fail(1, picture.error().message);
   const swf::render::Surface& s = picture.value();

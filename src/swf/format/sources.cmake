@@ -8,4 +8,5 @@ list(APPEND TL_PORTABLE_SOURCES
 list(APPEND TL_PORTABLE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/place_object.cpp
   ${CMAKE_CURRENT_LIST_DIR}/records.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/shape_reader.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/shape_reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sound_tags.cpp)

@@ -28,11 +28,13 @@ Player::Player(Movie movie, const PlayerOptions& options)
     : movie_(std::move(movie)),
       options_(options),
       dictionary_(movie_, options_.load, options_.shapes),
+      sound_(std::make_unique<MovieSound>(movie_)),
       context_{movie_, dictionary_},
       clock_(movie_.header.frameRate, options_.maxCatchUp) {
   context_.maxNesting = options_.maxNesting;
   context_.maxInstances = options_.maxInstances;
   context_.maxTagsPerStep = options_.maxTagsPerStep;
+  context_.sound = sound_.get();
   root_ = std::make_unique<TimelineInstance>(context_, movie_, std::max(movie_.totalFrames(), 1u), 0);
   root_->start();
 }
@@ -54,9 +56,30 @@ Result<std::unique_ptr<Player>> Player::loadFile(const std::string& path,
 }
 
 unsigned Player::advance(std::chrono::nanoseconds elapsed) {
+  const double fps = clock_.framesPerSecond();
+  if (auto lead = sound_->streamLead(0)) {
+    // The stream leads: the picture runs to where the sound is, skipping the drawing of the
+    // frames in between when it fell behind, and waits when it is ahead.
+    clock_.reset();
+    const auto most = static_cast<unsigned>(fps * 2) + 1;
+    unsigned shown = 0;
+    while (lead && *lead > 0 && shown < most) {
+      step();
+      ++shown;
+      lead = sound_->streamLead(0);
+    }
+    return shown;
+  }
   unsigned due = clock_.advance(elapsed);
   for (unsigned i = 0; i < due; ++i) step();
   return due;
+}
+
+void Player::setSoundOutput(bool attached) {
+  const bool was = sound_->outputAttached();
+  sound_->setOutput(attached);
+  // Attached to a movie already on a frame: that frame's sound starts now.
+  if (attached && !was) root_->restartSound();
 }
 
 void Player::step() {

@@ -13,6 +13,7 @@
 #include "swf/format/shape_reader.h"
 #include "swf/player/dictionary.h"
 #include "swf/player/frame_clock.h"
+#include "swf/player/movie_sound.h"
 #include "swf/player/timeline_instance.h"
 #include "swf/player/view.h"
 #include "swf/render/renderer.h"
@@ -48,7 +49,11 @@ class Player {
 
   // Timeline commands on the root.
   void play() { root_->playhead().play(); }
-  void stop() { root_->playhead().stop(); }
+  // A stopped movie is silent at once; play() starts its stream again from the frame it is on.
+  void stop() {
+    root_->playhead().stop();
+    sound_->silence();
+  }
   void setLoop(bool loop) { root_->playhead().setLoop(loop); }
   void gotoFrame(std::uint32_t frame);  // 0-based, clamped
   void forward() { gotoFrame(currentFrame() + 1); }
@@ -66,6 +71,13 @@ class Player {
   std::uint64_t changes() const { return context_.changes; }
   // Bitmaps held decoded now: those the last drawing used.
   std::size_t decodedBitmaps() const { return dictionary_.bitmaps().decodedCount(); }
+
+  // Sound. The output attaches while a device plays what mix() gives (from its own thread);
+  // while it is attached and the movie's stream plays, advance() follows the sound instead of
+  // the clock. Detached (the default), the movie plays silently by the clock.
+  void setSoundOutput(bool attached);
+  void mix(std::int16_t* out, std::size_t frames) { sound_->mix(out, frames); }
+  MovieSound& sound() { return *sound_; }
 
   // Draws the current frame into `target` (resized to the view) for the view.
   void draw(render::Surface& target, const View& view);
@@ -97,6 +109,7 @@ class Player {
   Movie movie_;
   PlayerOptions options_;
   Dictionary dictionary_;
+  std::unique_ptr<MovieSound> sound_;  // outlives the timelines, which report to it
   PlayerContext context_;
   std::unique_ptr<TimelineInstance> root_;
   FrameClock clock_;

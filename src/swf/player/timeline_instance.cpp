@@ -4,21 +4,46 @@
 
 #include "swf/format/place_object.h"
 #include "swf/player/bitmap_reader.h"
+#include "swf/player/movie_sound.h"
 
 namespace swf {
 
 TimelineInstance::TimelineInstance(PlayerContext& context, const TagTimeline& tags,
                                    std::uint32_t frameCount, unsigned nesting)
-    : context_(context), tags_(tags), playhead_(timelineOf(tags, frameCount)), nesting_(nesting) {
+    : context_(context),
+      tags_(tags),
+      playhead_(timelineOf(tags, frameCount)),
+      nesting_(nesting),
+      soundId_(nesting == 0 ? 0 : context.nextSoundId++) {
   ++context_.liveInstances;
 }
 
-TimelineInstance::~TimelineInstance() { --context_.liveInstances; }
+TimelineInstance::~TimelineInstance() {
+  --context_.liveInstances;
+  if (context_.sound) context_.sound->forget(soundId_);
+}
 
-void TimelineInstance::start() { apply(0); }
+void TimelineInstance::start() {
+  apply(0);
+  soundEnter(true);
+}
+
+void TimelineInstance::soundEnter(bool jumped) {
+  if (context_.sound && !context_.rebuilding)
+    context_.sound->enterFrame(soundId_, tags_, playhead_.currentFrame(),
+                               jumped ? MovieSound::Entry::Jump : MovieSound::Entry::Next,
+                               playhead_.isPlaying());
+}
 
 void TimelineInstance::tick() {
+  const bool wasPlaying = playhead_.isPlaying();
   Timeline::Move move = playhead_.tick();
+  if (move == Timeline::Move::None && wasPlaying && !playhead_.isPlaying() && context_.sound) {
+    // Halted by the timeline: its stream stops, unless it ran to its end and halted there,
+    // when what is queued of the last frame plays out.
+    const bool atEnd = !playhead_.loop() && playhead_.currentFrame() + 1 >= playhead_.frameCount();
+    if (!atEnd) context_.sound->stopStream(soundId_);
+  }
   if (move == Timeline::Move::Jump) {
     seek(playhead_.currentFrame());
     // The jump's target runs its actions at the next interval, as a seek leaves it.
@@ -28,6 +53,7 @@ void TimelineInstance::tick() {
   if (move == Timeline::Move::Next) {
     apply(playhead_.currentFrame());
     ++context_.changes;
+    soundEnter(false);
   }
 }
 
@@ -36,10 +62,20 @@ void TimelineInstance::seek(std::uint32_t frame) {
   std::uint32_t target = playhead_.currentFrame();
   list_.clear();
   ++context_.changes;
+  const bool outerRebuild = context_.rebuilding;
+  context_.rebuilding = true;
   for (std::uint32_t f = 0; f <= target; ++f) {
     if (f > 0) tickChildren();
     apply(f);
   }
+  context_.rebuilding = outerRebuild;
+  if (!outerRebuild) restartSound();
+}
+
+void TimelineInstance::restartSound() {
+  soundEnter(true);
+  for (auto& [depth, object] : list_)
+    if (object.sprite) object.sprite->restartSound();
 }
 
 void TimelineInstance::tickChildren() {

@@ -20,6 +20,7 @@
 namespace swf {
 
 struct PlaceRecord;
+class MovieSound;
 
 // What every timeline of one movie shares: the dictionary, and the budgets that keep a hostile
 // movie (a sprite that places itself, copies of copies) bounded in time and memory.
@@ -32,6 +33,9 @@ struct PlayerContext {
   std::size_t liveInstances = 0;
   std::size_t tagsThisStep = 0;
   std::uint64_t changes = 0;           // grows whenever anything on screen may have changed
+  MovieSound* sound = nullptr;         // told of the frames entered; none: silent
+  int nextSoundId = 1;                 // the root's sound is 0, sprites number from here
+  bool rebuilding = false;             // a seek replays frames: their sounds do not start
 };
 
 class TimelineInstance {
@@ -48,6 +52,9 @@ class TimelineInstance {
   void tick();
   // Rebuilds the display list for `frame` (clamped) and stands there, its actions pending.
   void seek(std::uint32_t frame);
+  // The sound of the frame this timeline and every sprite on it stands on starts again (after
+  // a seek, or when an output is attached).
+  void restartSound();
 
   Timeline& playhead() { return playhead_; }
   const Timeline& playhead() const { return playhead_; }
@@ -59,12 +66,14 @@ class TimelineInstance {
   void place(const PlaceRecord& record);
   void tickChildren();
   std::shared_ptr<TimelineInstance> instantiate(std::uint16_t characterId);
+  void soundEnter(bool jumped);
 
   PlayerContext& context_;
   const TagTimeline& tags_;
   Timeline playhead_;
   DisplayList list_;
   unsigned nesting_;
+  int soundId_;  // the root's is 0
 };
 
 }  // namespace swf

@@ -1,0 +1,60 @@
+#include "swf/codec/mp3_stream.h"
+
+#include <algorithm>
+
+namespace swf::codec {
+
+void Mp3Stream::reset() {
+  decoder_.reset();
+  pending_.clear();
+  channels_ = sample_rate_ = 0;
+  frames_decoded_ = 0;
+}
+
+bool Mp3Stream::feed(const std::uint8_t* data, std::size_t size, std::vector<std::int16_t>& pcm) {
+  pending_.insert(pending_.end(), data, data + size);
+  bool consistent = true;
+  std::size_t pos = 0;
+  while (pos < pending_.size()) {
+    const auto r = decoder_.decode_frame(pending_.data() + pos, pending_.size() - pos, frame_pcm_);
+    if (r.status == Mp3Status::need_more_data) break;
+    if (r.status == Mp3Status::bad_header || r.status == Mp3Status::free_format) {
+      const std::size_t next = find_mp3_frame(pending_.data(), pending_.size(), pos + 1);
+      if (next >= pending_.size()) {
+        // No header in what is here; its last bytes may start one that the next piece ends.
+        pos = std::max(pos + 1, pending_.size() >= 3 ? pending_.size() - 3 : 0);
+        break;
+      }
+      pos = next;
+      continue;
+    }
+    if (channels_ == 0) {
+      channels_ = r.header.channels;
+      sample_rate_ = r.header.sample_rate;
+    }
+    if (r.header.channels != channels_ || r.header.sample_rate != sample_rate_) {
+      consistent = false;
+    } else {
+      pcm.insert(pcm.end(), frame_pcm_, frame_pcm_ + r.samples * channels_);
+      frames_decoded_ += static_cast<std::uint64_t>(r.samples);
+    }
+    pos += r.consumed;
+  }
+  pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(std::min(pos, pending_.size())));
+  if (pending_.size() > kMaxPending) pending_.clear();
+  return consistent;
+}
+
+bool decode_mp3_sound(const std::uint8_t* data, std::size_t size, std::size_t max_frames,
+                      std::vector<std::int16_t>& pcm, int& channels, int& sample_rate) {
+  Mp3Stream stream;
+  pcm.clear();
+  stream.feed(data, size, pcm);
+  channels = stream.channels();
+  sample_rate = stream.sample_rate();
+  if (channels == 0) return false;
+  pcm.resize(std::min(pcm.size(), max_frames * static_cast<std::size_t>(channels)));
+  return true;
+}
+
+}  // namespace swf::codec

@@ -1,0 +1,236 @@
+#include "swf/player/movie_sound.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "swf/codec/sound_format.h"
+
+namespace swf {
+
+namespace {
+
+// Stream blocks are queued this far ahead of the frame shown, so the output, which asks for a
+// buffer at a time, always finds sound queued.
+constexpr double kFeedAheadSeconds = 0.5;
+
+double rateOf(const Movie& movie) { return std::clamp(movie.header.frameRate, 1.0, 120.0); }
+
+}  // namespace
+
+MovieSound::MovieSound(const Movie& movie) : movie_(movie) {
+  for (const Tag& t : movie.tags) {
+    auto payload = movie.payload(t);
+    if (t.code == tag::DefineSound) {
+      if (auto d = readDefineSound(payload)) soundTags_.try_emplace(d->id, t);
+    } else if (t.code == tag::DefineButtonSound) {
+      if (auto b = readDefineButtonSound(payload)) buttonSounds_.insert_or_assign(b->buttonId, *b);
+    }
+  }
+}
+
+void MovieSound::note(const std::string& reason) {
+  if (!reason.empty() && std::find(reasons_.begin(), reasons_.end(), reason) == reasons_.end())
+    reasons_.push_back(reason);
+}
+
+std::vector<std::string> MovieSound::silenceReasons() const {
+  std::lock_guard lock(mutex_);
+  return reasons_;
+}
+
+const ButtonSoundRecord* MovieSound::buttonSounds(std::uint16_t buttonId) const {
+  auto it = buttonSounds_.find(buttonId);
+  return it == buttonSounds_.end() ? nullptr : &it->second;
+}
+
+void MovieSound::setOutput(bool attached) {
+  std::lock_guard lock(mutex_);
+  attached_ = attached;
+  if (!attached) {
+    mixer_.stop_all();
+    for (auto& [id, s] : streams_) s.running = false;
+  }
+}
+
+bool MovieSound::outputAttached() const {
+  std::lock_guard lock(mutex_);
+  return attached_;
+}
+
+void MovieSound::mix(std::int16_t* out, std::size_t frames) {
+  std::lock_guard lock(mutex_);
+  mixer_.mix(out, frames);
+}
+
+void MovieSound::setVolume(double gain) {
+  std::lock_guard lock(mutex_);
+  mixer_.set_master_volume(std::clamp(gain, 0.0, 1.0));
+}
+
+void MovieSound::silence() {
+  std::lock_guard lock(mutex_);
+  mixer_.stop_all();
+  for (auto& [id, s] : streams_) s.running = false;
+}
+
+void MovieSound::stopStream(int timeline) {
+  std::lock_guard lock(mutex_);
+  auto it = streams_.find(timeline);
+  if (it == streams_.end()) return;
+  mixer_.stream_clear(timeline);
+  it->second.running = false;
+}
+
+void MovieSound::forget(int timeline) {
+  std::lock_guard lock(mutex_);
+  mixer_.stream_clear(timeline);
+  streams_.erase(timeline);
+}
+
+void MovieSound::enterFrame(int timeline, const TagTimeline& tags, std::uint32_t frame, Entry how,
+                            bool playing) {
+  std::lock_guard lock(mutex_);
+  if (!attached_ || frame >= tags.frames.size()) return;
+  const Frame& f = tags.frames[frame];
+  for (std::uint32_t i = f.firstTag; i < f.firstTag + f.tagCount && i < tags.tags.size(); ++i) {
+    const Tag& t = tags.tags[i];
+    if (t.code != tag::StartSound && t.code != tag::StartSound2) continue;
+    if (auto record = readStartSound(t.code, movie_.payload(t))) startEvent(*record);
+  }
+
+  Stream& s = streams_[timeline];
+  if (!s.headSearched) findHead(s, tags);
+  if (!s.head) return;
+  if (!playing) {
+    if (s.running) mixer_.stream_clear(timeline);
+    s.running = false;
+    return;
+  }
+  if (how == Entry::Jump || !s.running) {
+    startStream(timeline, s, frame);
+  } else {
+    ++s.framesShown;
+  }
+  const auto ahead = static_cast<std::uint32_t>(std::ceil(rateOf(movie_) * kFeedAheadSeconds));
+  feed(timeline, s, frame, frame + ahead);
+}
+
+void MovieSound::findHead(Stream& s, const TagTimeline& tags) {
+  s.headSearched = true;
+  s.tags = &tags;
+  for (const Tag& t : tags.tags) {
+    if (t.code != tag::SoundStreamHead && t.code != tag::SoundStreamHead2) continue;
+    s.head = readSoundStreamHead(movie_.payload(t));
+    if (s.head) return;
+  }
+}
+
+void MovieSound::startStream(int timeline, Stream& s, std::uint32_t frame) {
+  mixer_.stream_clear(timeline);
+  s.decoder = std::make_unique<sound::StreamBlockDecoder>(s.head->fields, s.head->samplesPerBlock);
+  note(s.decoder->silence_reason());
+  s.running = true;
+  s.fedToEnd = false;
+  s.nextBlockFrame = frame;
+  s.framesShown = 0;
+  s.dropAtStart = frame == 0 && s.head->latencySeek > 0 ? static_cast<std::size_t>(s.head->latencySeek) : 0;
+  s.startedInMixer = false;
+}
+
+void MovieSound::feed(int timeline, Stream& s, std::uint32_t shownFrame, std::uint32_t throughFrame) {
+  const TagTimeline& tags = *s.tags;
+  pcm_.clear();
+  frameSizes_.clear();
+  std::uint32_t f = s.nextBlockFrame;
+  const std::uint32_t firstFed = f;
+  std::optional<std::uint32_t> firstBlock;
+  for (; f <= throughFrame && f < tags.frames.size(); ++f) {
+    const Frame& frame = tags.frames[f];
+    const std::size_t before = pcm_.size();
+    for (std::uint32_t i = frame.firstTag; i < frame.firstTag + frame.tagCount && i < tags.tags.size(); ++i) {
+      const Tag& t = tags.tags[i];
+      if (t.code != tag::SoundStreamBlock) continue;
+      auto payload = movie_.payload(t);
+      if (!firstBlock) firstBlock = f;
+      s.decoder->decode_block(payload.data(), payload.size(), pcm_);
+    }
+    frameSizes_.push_back(pcm_.size() - before);
+  }
+  s.nextBlockFrame = f;
+  s.fedToEnd = f >= tags.frames.size();
+  const std::size_t ch = static_cast<std::size_t>(s.decoder->channels());
+  const double rate = s.decoder->sample_rate();
+  std::size_t skipFrames = 0;  // fed frames before the first block: covered by the padding
+  if (!s.startedInMixer) {
+    if (pcm_.empty()) return;
+    mixer_.stream_start(timeline, rate, static_cast<int>(ch));
+    s.startedInMixer = true;
+    s.framesShown = 0;  // the sound's position 0 is the frame shown now
+    s.framesPlayed = 0;
+    s.queuedSamples = 0;
+    s.frameEnds.clear();
+    // MP3 encoders put a delay before the sound; the head says how much of it to skip.
+    const std::size_t drop = std::min(s.dropAtStart, frameSizes_[*firstBlock - firstFed] / ch);
+    pcm_.erase(pcm_.begin(), pcm_.begin() + static_cast<std::ptrdiff_t>(drop * ch));
+    frameSizes_[*firstBlock - firstFed] -= drop * ch;
+    s.dropAtStart = 0;
+    // Frames before the first block are silent: the sound starts with its own frame.
+    const auto perFrame = static_cast<std::size_t>(std::lround(rate / rateOf(movie_)));
+    for (std::uint32_t silent = shownFrame; silent < *firstBlock; ++silent) {
+      s.queuedSamples += perFrame;
+      s.frameEnds.push_back(s.queuedSamples);
+    }
+    pcm_.insert(pcm_.begin(), (*firstBlock - std::min(shownFrame, *firstBlock)) * perFrame * ch, 0);
+    skipFrames = *firstBlock - firstFed;
+  }
+  for (std::size_t i = skipFrames; i < frameSizes_.size(); ++i) {
+    s.queuedSamples += frameSizes_[i] / ch;
+    s.frameEnds.push_back(s.queuedSamples);
+  }
+  if (!pcm_.empty()) mixer_.stream_push(timeline, pcm_.data(), pcm_.size() / ch);
+}
+
+std::optional<std::int64_t> MovieSound::streamLead(int timeline) {
+  std::lock_guard lock(mutex_);
+  if (!attached_) return std::nullopt;
+  auto it = streams_.find(timeline);
+  if (it == streams_.end() || !it->second.running || !it->second.startedInMixer) return std::nullopt;
+  Stream& s = it->second;
+  if (s.fedToEnd && mixer_.stream_queued(timeline) == 0) return std::nullopt;  // the sound is over
+  // A frame counts as heard once its last sample is played; frames without sound pass with
+  // the frame before them.
+  const std::uint64_t played = mixer_.stream_position(timeline);
+  std::size_t done = 0;
+  while (done < s.frameEnds.size() && s.frameEnds[done] <= played) ++done;
+  s.frameEnds.erase(s.frameEnds.begin(), s.frameEnds.begin() + static_cast<std::ptrdiff_t>(done));
+  s.framesPlayed += static_cast<std::int64_t>(done);
+  return s.framesPlayed - s.framesShown;
+}
+
+std::shared_ptr<const sound::DecodedSound> MovieSound::decoded(std::uint16_t id) {
+  if (auto it = decoded_.find(id); it != decoded_.end()) return it->second;
+  std::shared_ptr<const sound::DecodedSound> result;
+  if (auto t = soundTags_.find(id); t != soundTags_.end()) {
+    if (auto d = readDefineSound(movie_.payload(t->second))) {
+      auto r = sound::decode_define_sound(d->fields, d->sampleCount, d->data.data(), d->data.size());
+      note(r.silence_reason);
+      result = r.sound;
+    }
+  }
+  decoded_[id] = result;  // a sound that does not decode is not tried again
+  return result;
+}
+
+void MovieSound::startEvent(const StartSoundRecord& record) {
+  if (!record.className.empty()) {
+    note("a sound named by class plays only with the movie's scripts");
+    return;
+  }
+  if (record.info.stop) {
+    mixer_.stop_sound(record.soundId);
+    return;
+  }
+  if (auto sound = decoded(record.soundId)) mixer_.start_sound(record.soundId, sound, record.info);
+}
+
+}  // namespace swf

@@ -1,0 +1,100 @@
+// The sound of one playing movie: its event sounds, each timeline's streaming sound, and the
+// mixer the audio output pulls from.
+//
+// Timelines report the frames they enter; the frame's sound tags then start or stop event
+// sounds, and a timeline with a stream feeds its blocks to the mixer a little ahead of the frame
+// shown, so the output never waits for the picture. While the root's stream plays, the player
+// asks streamLead() how far the picture lags the sound and runs that many frames.
+//
+// Nothing is fed while no output is attached: a movie without a sound device plays silently by
+// its clock and queues nothing. mix() is called from the output's thread; every other call
+// comes from the player's; one lock serialises them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "swf/format/movie.h"
+#include "swf/format/sound_tags.h"
+#include "swf/sound/sound_decode.h"
+#include "swf/sound/sound_mixer.h"
+
+namespace swf {
+
+class MovieSound {
+ public:
+  explicit MovieSound(const Movie& movie);
+
+  // How a timeline came to stand on a frame.
+  enum class Entry : std::uint8_t { Next, Jump };
+  // `timeline` tells timelines apart (the root is 0). A Jump restarts the stream at the frame;
+  // a halted timeline starts its event sounds but no stream.
+  void enterFrame(int timeline, const TagTimeline& tags, std::uint32_t frame, Entry how, bool playing);
+  // The timeline halted or went away: its stream stops at once.
+  void stopStream(int timeline);
+  // The timeline is gone: its stream stops and its state goes.
+  void forget(int timeline);
+
+  // The output: attach when a device plays what mix() gives; detaching silences everything.
+  void setOutput(bool attached);
+  bool outputAttached() const;
+  void mix(std::int16_t* out, std::size_t frames);
+  void setVolume(double gain);  // 0..1
+  // Everything stops sounding now (the movie was stopped).
+  void silence();
+
+  // While the timeline's stream leads: how many frames the sound has played beyond the frames
+  // the timeline has shown since the stream started (negative when the picture is ahead).
+  // Nothing when no stream leads (no output, no stream, or the stream has run out).
+  std::optional<std::int64_t> streamLead(int timeline);
+
+  // DefineButtonSound records by button id, kept for the buttons.
+  const ButtonSoundRecord* buttonSounds(std::uint16_t buttonId) const;
+  // Why some sound of the movie plays as silence, once per reason.
+  std::vector<std::string> silenceReasons() const;
+
+ private:
+  struct Stream {
+    const TagTimeline* tags = nullptr;
+    bool headSearched = false;
+    std::optional<StreamHeadRecord> head;
+    std::unique_ptr<sound::StreamBlockDecoder> decoder;
+    bool running = false;        // the mixer has a stream for it
+    bool fedToEnd = false;       // every block of the timeline is queued
+    std::uint32_t nextBlockFrame = 0;
+    std::int64_t framesShown = 0;  // entered since the stream started, the first one counted
+    std::size_t dropAtStart = 0;   // MP3 latency still to drop
+    bool startedInMixer = false;   // the first samples were queued
+    // Where each frame's sound ends, in the stream's samples since it started, for the frames
+    // queued and not yet wholly played; framesPlayed counts the ones that were.
+    std::vector<std::uint64_t> frameEnds;
+    std::uint64_t queuedSamples = 0;
+    std::int64_t framesPlayed = 0;
+  };
+
+  void findHead(Stream& s, const TagTimeline& tags);
+  void startStream(int timeline, Stream& s, std::uint32_t frame);
+  void feed(int timeline, Stream& s, std::uint32_t shownFrame, std::uint32_t throughFrame);
+  void startEvent(const StartSoundRecord& record);
+  std::shared_ptr<const sound::DecodedSound> decoded(std::uint16_t id);
+  void note(const std::string& reason);
+
+  const Movie& movie_;
+  mutable std::mutex mutex_;
+  sound::SoundMixer mixer_;
+  bool attached_ = false;
+  std::unordered_map<int, Stream> streams_;
+  std::unordered_map<std::uint16_t, Tag> soundTags_;
+  std::unordered_map<std::uint16_t, std::shared_ptr<const sound::DecodedSound>> decoded_;
+  std::unordered_map<std::uint16_t, ButtonSoundRecord> buttonSounds_;
+  std::vector<std::string> reasons_;
+  std::vector<std::int16_t> pcm_;  // decoded blocks on their way to the mixer, reused
+  std::vector<std::size_t> frameSizes_;  // samples (not frames) each fed frame added to pcm_
+};
+
+}  // namespace swf

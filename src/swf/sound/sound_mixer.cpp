@@ -1,0 +1,205 @@
+#include "swf/sound/sound_mixer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace swf::sound {
+namespace {
+
+constexpr std::uint64_t kOne = std::uint64_t{1} << 32;
+
+// Envelope level (0..32768) at a position, linear between points, held before the first and
+// after the last.
+struct Levels {
+  std::int32_t left, right;
+};
+Levels envelope_at(const std::vector<EnvelopePoint>& points, double position44) {
+  if (position44 <= points.front().position44) return {points.front().left_level, points.front().right_level};
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    const EnvelopePoint& a = points[i - 1];
+    const EnvelopePoint& b = points[i];
+    if (position44 < b.position44) {
+      const double t = (position44 - a.position44) / double(b.position44 - a.position44);
+      return {static_cast<std::int32_t>(a.left_level + (b.left_level - a.left_level) * t),
+              static_cast<std::int32_t>(a.right_level + (b.right_level - a.right_level) * t)};
+    }
+  }
+  return {points.back().left_level, points.back().right_level};
+}
+
+inline std::int32_t lerp(std::int32_t a, std::int32_t b, std::uint32_t frac16) {
+  return a + static_cast<std::int32_t>((static_cast<std::int64_t>(b - a) * frac16) >> 16);
+}
+
+}  // namespace
+
+SoundMixer::SoundMixer() = default;
+
+std::uint64_t SoundMixer::step_for(double sample_rate) {
+  if (!(sample_rate >= 1000 && sample_rate <= 192000)) sample_rate = kMixRate;  // not a rate: play as is
+  return static_cast<std::uint64_t>(std::llround(sample_rate / kMixRate * double(kOne)));
+}
+
+bool SoundMixer::start_sound(int id, std::shared_ptr<const DecodedSound> sound, const SoundInfo& info) {
+  if (info.stop) {
+    stop_sound(id);
+    return false;
+  }
+  if (!sound || sound->channels < 1 || sound->channels > 2 || sound->frames() == 0) return false;
+  if (!(sound->sample_rate >= 1000 && sound->sample_rate <= 192000)) return false;
+  if (info.no_multiple && is_playing(id)) return false;
+  Instance instance;
+  instance.id = id;
+  instance.step = step_for(sound->sample_rate);
+  const double per44 = sound->sample_rate / kMixRate;  // source frames per 44.1 kHz sample
+  const std::uint64_t frames = sound->frames();
+  instance.begin = info.in_point ? std::min<std::uint64_t>(std::llround(*info.in_point * per44), frames) : 0;
+  instance.end = info.out_point ? std::min<std::uint64_t>(std::llround(*info.out_point * per44), frames) : frames;
+  if (instance.end <= instance.begin) return false;
+  instance.position = instance.begin << 32;
+  instance.loops_left = std::max<int>(1, info.loop_count);
+  instance.envelope = info.envelope;
+  std::stable_sort(instance.envelope.begin(), instance.envelope.end(),
+                   [](const EnvelopePoint& a, const EnvelopePoint& b) { return a.position44 < b.position44; });
+  instance.sound = std::move(sound);
+  if (instances_.size() >= kMaxInstances) instances_.erase(instances_.begin());
+  instances_.push_back(std::move(instance));
+  return true;
+}
+
+void SoundMixer::stop_sound(int id) {
+  std::erase_if(instances_, [id](const Instance& i) { return i.id == id; });
+}
+
+bool SoundMixer::is_playing(int id) const {
+  return std::any_of(instances_.begin(), instances_.end(), [id](const Instance& i) { return i.id == id; });
+}
+
+SoundMixer::Stream* SoundMixer::find_stream(int id) {
+  for (Stream& s : streams_)
+    if (s.id == id) return &s;
+  return nullptr;
+}
+const SoundMixer::Stream* SoundMixer::find_stream(int id) const {
+  for (const Stream& s : streams_)
+    if (s.id == id) return &s;
+  return nullptr;
+}
+
+void SoundMixer::stream_start(int stream, double sample_rate, int channels) {
+  Stream* s = find_stream(stream);
+  if (!s) {
+    streams_.emplace_back();
+    s = &streams_.back();
+  }
+  s->id = stream;
+  s->channels = channels == 2 ? 2 : 1;
+  s->sample_rate = sample_rate;
+  s->step = step_for(sample_rate);
+  s->phase = 0;
+  s->queue.clear();
+  s->read_frame = 0;
+  s->played = 0;
+}
+
+void SoundMixer::stream_push(int stream, const std::int16_t* samples, std::size_t frames) {
+  Stream* s = find_stream(stream);
+  if (!s || frames == 0) return;
+  // Drop what was played before growing the queue.
+  if (s->read_frame > 0 && s->read_frame * 2 >= s->queue.size() / static_cast<std::size_t>(s->channels)) {
+    s->queue.erase(s->queue.begin(), s->queue.begin() + static_cast<std::ptrdiff_t>(s->read_frame * static_cast<std::size_t>(s->channels)));
+    s->read_frame = 0;
+  }
+  s->queue.insert(s->queue.end(), samples, samples + frames * static_cast<std::size_t>(s->channels));
+}
+
+void SoundMixer::stream_clear(int stream) {
+  std::erase_if(streams_, [stream](const Stream& s) { return s.id == stream; });
+}
+
+std::uint64_t SoundMixer::stream_position(int stream) const {
+  const Stream* s = find_stream(stream);
+  return s ? s->played : 0;
+}
+
+std::size_t SoundMixer::stream_queued(int stream) const {
+  const Stream* s = find_stream(stream);
+  return s ? s->queue.size() / static_cast<std::size_t>(s->channels) - s->read_frame : 0;
+}
+
+void SoundMixer::stop_all() {
+  instances_.clear();
+  streams_.clear();
+}
+
+void SoundMixer::set_master_volume(double gain) {
+  master_gain_ = std::llround(std::clamp(gain, 0.0, 1.0) * 65536.0);
+}
+
+void SoundMixer::mix_instance(Instance& in, std::size_t frames) {
+  const DecodedSound& sound = *in.sound;
+  const std::int16_t* data = sound.samples.data();
+  const std::size_t ch = static_cast<std::size_t>(sound.channels);
+  const double to44 = kMixRate / sound.sample_rate;
+  std::int32_t* acc = accumulator_.data();
+  for (std::size_t f = 0; f < frames; ++f) {
+    std::uint64_t index = in.position >> 32;
+    if (index >= in.end) {
+      if (--in.loops_left <= 0) return;
+      in.position = in.begin << 32;
+      index = in.begin;
+    }
+    // The last frame of a part interpolates towards the next loop's first, or holds.
+    const std::uint64_t next = index + 1 < in.end ? index + 1 : in.loops_left > 1 ? in.begin : index;
+    const auto frac = static_cast<std::uint32_t>((in.position >> 16) & 0xffff);
+    std::int32_t left = lerp(data[index * ch], data[next * ch], frac);
+    std::int32_t right = ch == 2 ? lerp(data[index * ch + 1], data[next * ch + 1], frac) : left;
+    if (!in.envelope.empty()) {
+      const Levels levels = envelope_at(in.envelope, double(in.position) / double(kOne) * to44);
+      left = static_cast<std::int32_t>((std::int64_t{left} * levels.left) >> 15);
+      right = static_cast<std::int32_t>((std::int64_t{right} * levels.right) >> 15);
+    }
+    acc[2 * f] += left;
+    acc[2 * f + 1] += right;
+    in.position += in.step;
+  }
+}
+
+void SoundMixer::mix_stream(Stream& s, std::size_t frames) {
+  const std::size_t ch = static_cast<std::size_t>(s.channels);
+  const std::size_t queued = s.queue.size() / ch;
+  const std::int16_t* data = s.queue.data();
+  std::int32_t* acc = accumulator_.data();
+  for (std::size_t f = 0; f < frames && s.read_frame < queued; ++f) {
+    const std::size_t index = s.read_frame;
+    const std::size_t next = index + 1 < queued ? index + 1 : index;
+    const auto frac = static_cast<std::uint32_t>((s.phase >> 16) & 0xffff);
+    const std::int32_t left = lerp(data[index * ch], data[next * ch], frac);
+    const std::int32_t right = ch == 2 ? lerp(data[index * ch + 1], data[next * ch + 1], frac) : left;
+    acc[2 * f] += left;
+    acc[2 * f + 1] += right;
+    s.phase += s.step;
+    const std::uint64_t whole = s.phase >> 32;
+    s.phase &= kOne - 1;
+    s.read_frame += whole;
+    s.played += whole;
+  }
+  if (s.read_frame > queued) {  // a step of more than one frame ran past the end
+    s.played -= s.read_frame - queued;
+    s.read_frame = queued;
+  }
+}
+
+void SoundMixer::mix(std::int16_t* out, std::size_t frames) {
+  if (accumulator_.size() < frames * 2) accumulator_.resize(frames * 2);
+  std::fill(accumulator_.begin(), accumulator_.begin() + static_cast<std::ptrdiff_t>(frames * 2), 0);
+  for (Instance& instance : instances_) mix_instance(instance, frames);
+  std::erase_if(instances_, [](const Instance& i) { return (i.position >> 32) >= i.end && i.loops_left <= 1; });
+  for (Stream& stream : streams_) mix_stream(stream, frames);
+  for (std::size_t i = 0; i < frames * 2; ++i) {
+    const std::int64_t v = (std::int64_t{accumulator_[i]} * master_gain_) >> 16;
+    out[i] = static_cast<std::int16_t>(std::clamp<std::int64_t>(v, -32768, 32767));
+  }
+}
+
+}  // namespace swf::sound

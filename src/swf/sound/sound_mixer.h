@@ -1,0 +1,108 @@
+// The movie's sound mixer: event-sound instances and streaming sound, resampled to 44,100 Hz
+// stereo 16-bit, mixed with clipping (never wrap-around) under a master volume.
+//
+// The player drives it: start_sound/stop_sound for the sound tags and their sound-info
+// records, stream_* for a timeline's streaming sound (fed block by block), mix() from the audio
+// output, stream_position() to let the picture follow the sound. Not thread-safe: the caller
+// serialises calls (the output thread and the player share it under one lock).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace swf::sound {
+
+inline constexpr int kMixRate = 44100;
+
+// Decoded sound of a DefineSound character, shared by all its playing instances.
+struct DecodedSound {
+  double sample_rate = kMixRate;       // 5512.5, 11025, 22050, 44100 or an MP3 rate
+  int channels = 1;                    // 1 or 2
+  std::vector<std::int16_t> samples;   // interleaved
+  std::size_t frames() const { return channels > 0 ? samples.size() / static_cast<std::size_t>(channels) : 0; }
+};
+
+struct EnvelopePoint {
+  std::uint32_t position44 = 0;  // in 44.1 kHz samples from the start of the sound
+  std::uint16_t left_level = 32768;   // 0..32768 = silence..unchanged
+  std::uint16_t right_level = 32768;
+};
+
+// The sound-info record of StartSound, StartSound2 and button sounds. Points are in 44.1 kHz
+// samples of the sound, whatever its own rate.
+struct SoundInfo {
+  bool stop = false;         // stop the sound's playing instances instead of starting one
+  bool no_multiple = false;  // do not start when an instance already plays
+  std::optional<std::uint32_t> in_point;
+  std::optional<std::uint32_t> out_point;
+  std::uint16_t loop_count = 1;  // plays of the [in, out) part; 0 plays once
+  std::vector<EnvelopePoint> envelope;
+};
+
+class SoundMixer {
+ public:
+  static constexpr std::size_t kMaxInstances = 64;  // oldest dropped beyond this
+
+  SoundMixer();
+
+  // Starts (or, with info.stop, stops) an instance of sound `id`. Returns true when an instance
+  // started.
+  bool start_sound(int id, std::shared_ptr<const DecodedSound> sound, const SoundInfo& info);
+  void stop_sound(int id);
+  bool is_playing(int id) const;
+  std::size_t playing_instances() const { return instances_.size(); }
+
+  // Streaming sound of one timeline (`stream` tells timelines apart). Blocks are queued and
+  // played in order; running dry plays silence until more comes.
+  void stream_start(int stream, double sample_rate, int channels);
+  void stream_push(int stream, const std::int16_t* samples, std::size_t frames);
+  void stream_clear(int stream);  // stops it and drops what was queued
+  // Frames of the stream's own rate played so far since stream_start.
+  std::uint64_t stream_position(int stream) const;
+  // Frames queued and not yet played.
+  std::size_t stream_queued(int stream) const;
+
+  void stop_all();
+  void set_master_volume(double gain);  // 0..1
+  double master_volume() const { return master_gain_ / 65536.0; }
+
+  // Mixes `frames` stereo frames (interleaved int16) into `out`, advancing everything.
+  void mix(std::int16_t* out, std::size_t frames);
+
+ private:
+  struct Instance {
+    int id = 0;
+    std::shared_ptr<const DecodedSound> sound;
+    std::uint64_t position = 0;  // 32.32 fixed point, in source frames
+    std::uint64_t step = 0;      // source frames per output frame, 32.32
+    std::uint64_t begin = 0, end = 0;  // source frames of the [in, out) part
+    int loops_left = 1;
+    std::vector<EnvelopePoint> envelope;
+  };
+  struct Stream {
+    int id = 0;
+    int channels = 1;
+    std::uint64_t step = 0;
+    std::uint64_t phase = 0;  // fraction of a source frame, 32.32
+    std::vector<std::int16_t> queue;  // interleaved; played from read_frame on
+    std::size_t read_frame = 0;
+    std::uint64_t played = 0;
+    double sample_rate = kMixRate;
+  };
+
+  static std::uint64_t step_for(double sample_rate);
+  void mix_instance(Instance& instance, std::size_t frames);  // false when it ended
+  void mix_stream(Stream& stream, std::size_t frames);
+  Stream* find_stream(int id);
+  const Stream* find_stream(int id) const;
+
+  std::vector<Instance> instances_;
+  std::vector<Stream> streams_;
+  std::vector<std::int32_t> accumulator_;  // grows once to the largest mix() request
+  std::int64_t master_gain_ = 65536;
+};
+
+}  // namespace swf::sound

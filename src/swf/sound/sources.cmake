@@ -1,0 +1,3 @@
+list(APPEND TL_PORTABLE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/sound_decode.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sound_mixer.cpp)

@@ -1,0 +1,106 @@
+// libFuzzer target over the sound decoders: MP3 (frame search, every frame decoded with the
+// reservoir kept across frames), SWF ADPCM and PCM, and a sound tag's body decoded and played
+// through the mixer with a sound-info record taken from the input. The first byte picks the
+// path and the channel count; the rest is the data. Built and run by scripts/fuzz_codecs.sh.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "swf/codec/adpcm.h"
+#include "swf/codec/mp3_decoder.h"
+#include "swf/codec/pcm.h"
+#include "swf/sound/sound_decode.h"
+#include "swf/sound/sound_mixer.h"
+
+namespace {
+
+void require(bool ok) {
+  if (!ok) std::abort();
+}
+
+void fuzz_mp3(const std::uint8_t* data, std::size_t size) {
+  static swf::codec::Mp3Decoder decoder;  // reused, as a player reuses it from frame to frame
+  decoder.reset();
+  static std::int16_t pcm[swf::codec::Mp3Decoder::kMaxPcmSamples];
+  std::size_t pos = swf::codec::find_mp3_frame(data, size);
+  while (pos < size) {
+    const auto r = decoder.decode_frame(data + pos, size - pos, pcm);
+    if (r.status == swf::codec::Mp3Status::need_more_data) break;
+    if (r.status == swf::codec::Mp3Status::bad_header || r.status == swf::codec::Mp3Status::free_format) {
+      pos = swf::codec::find_mp3_frame(data, size, pos + 1);
+      continue;
+    }
+    require(r.consumed > 0 && r.consumed <= size - pos);
+    require(r.samples == 576 || r.samples == 1152);
+    pos += r.consumed;
+  }
+}
+
+// A DefineSound body with fields and a sound-info record from the first bytes, played for a
+// while, and the same bytes as two stream blocks.
+void fuzz_sound_tag(const std::uint8_t* data, std::size_t size) {
+  if (size < 12) return;
+  swf::sound::SoundFormatFields fields;
+  fields.format = data[0] >> 4;
+  fields.rate_field = (data[0] >> 2) & 3;
+  fields.sixteen_bit = data[0] & 2;
+  fields.stereo = data[0] & 1;
+  const std::uint32_t count = data[1] | (data[2] << 8) | (std::uint32_t{data[3]} << 16);
+  swf::sound::SoundInfo info;
+  info.no_multiple = data[4] & 1;
+  if (data[4] & 2) info.in_point = data[5] * 97u;
+  if (data[4] & 4) info.out_point = data[6] * 131u;
+  info.loop_count = data[7] & 7;
+  for (int i = 0; i < (data[8] & 3); ++i)
+    info.envelope.push_back({data[9] * 50u * static_cast<unsigned>(i), static_cast<std::uint16_t>(data[10] << 7),
+                             static_cast<std::uint16_t>(data[11] << 7)});
+  const auto decoded = swf::sound::decode_define_sound(fields, count, data + 12, size - 12);
+  require(decoded.sound || !decoded.silence_reason.empty());
+  static swf::sound::SoundMixer mixer;
+  mixer.stop_all();
+  static std::int16_t out[2 * 2048];
+  if (decoded.sound) {
+    mixer.start_sound(1, decoded.sound, info);
+    mixer.start_sound(1, decoded.sound, info);
+  }
+  swf::sound::StreamBlockDecoder blocks(fields, static_cast<std::uint16_t>(count & 0x3ff));
+  std::vector<std::int16_t> pcm;
+  blocks.decode_block(data + 12, (size - 12) / 2, pcm);
+  blocks.decode_block(data + 12 + (size - 12) / 2, size - 12 - (size - 12) / 2, pcm);
+  require(pcm.size() % static_cast<std::size_t>(blocks.channels()) == 0);
+  mixer.stream_start(2, blocks.sample_rate(), blocks.channels());
+  mixer.stream_push(2, pcm.data(), pcm.size() / static_cast<std::size_t>(blocks.channels()));
+  for (int i = 0; i < 4; ++i) mixer.mix(out, 2048);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1) return 0;
+  const std::uint8_t choice = data[0];
+  const int channels = (choice & 1) ? 2 : 1;
+  ++data;
+  --size;
+  switch ((choice >> 1) % 4) {
+    case 0:
+      fuzz_mp3(data, size);
+      break;
+    case 1: {
+      const std::size_t capacity = swf::codec::adpcm_frame_capacity(size, channels);
+      std::vector<std::int16_t> out(capacity * static_cast<std::size_t>(channels));
+      const auto r = swf::codec::decode_adpcm(data, size, channels, out.data(), capacity);
+      require(r.frames <= capacity);
+      break;
+    }
+    case 3:
+      fuzz_sound_tag(data, size);
+      break;
+    default: {
+      std::vector<std::int16_t> out(size + 2);
+      require(swf::codec::decode_pcm(data, size, channels, (choice & 8) != 0, out.data(), size) <= size);
+      break;
+    }
+  }
+  return 0;
+}
