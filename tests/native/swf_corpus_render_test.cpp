@@ -41,14 +41,16 @@ double psnr(const std::vector<std::uint8_t>& ours, cairo_surface_t* theirs) {
 TEST(CorpusRender, VectorMoviesDrawCloseToTheirReferencePictures) {
   const std::filesystem::path dir = std::filesystem::path(TL_CORPUS_DIR) / "freehep";
   if (!std::filesystem::exists(dir)) GTEST_SKIP() << "no corpus at " << dir;
-  // Movies whose frame 1 is vector shapes only, with floors a little under what they measure.
-  // Not held to one: bitmaps (not drawn yet: about 8 dB) and text, which the reference draws
-  // with hinted glyphs while the movie holds their outlines (15-18 dB, though they look alike).
+  // Movies whose frame 1 we draw, with floors a little under what they measure (the static
+  // text of fhll_font_text_v5 from its embedded font included). Not held to one: bitmaps (not
+  // drawn yet: about 8 dB) and fh_text, whose text is shapes that the reference draws as
+  // hinted glyphs (18 dB, though they look alike).
   // The strokes stay near 20 dB: hairlines are drawn at least one pixel wide.
   const std::map<std::string, double> floors = {
       {"fh_fills", 45},       {"fh_linear_gradients", 40},           {"fh_strokes", 20},
       {"fh_transforms", 28},  {"fhll_anim_48frames_24fps_fws", 32},  {"fh_clip", 28},
       {"fhll_gradients_shape4_cws", 25}, {"fhll_avm1_gotoandplay_v5", 25},
+      {"fhll_font_text_v5", 42},
   };
   int compared = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
