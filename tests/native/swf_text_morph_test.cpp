@@ -125,6 +125,66 @@ TEST(StaticText, FontCodesAndLayoutAreRead) {
   }
 }
 
+// Edit texts in a font whose 'A' is a half-em square with an advance of half an em, and '*' a
+// narrow bar: at 20 pixels, squares of 10 pixels side by side, the first line's squares on
+// rows 10..19 and the second's on 31..40 (ascent 900 and descent 200 of 1024).
+TEST(EditText, AlignmentWrapLinesPasswordAndHtmlPlaceTheGlyphs) {
+  struct Case {
+    const char* what;
+    swfwrite::EditTextDef def;
+    std::vector<std::pair<int, int>> ink, blank;
+  };
+  auto field = [](std::string text, std::uint8_t align = 0) {
+    swfwrite::EditTextDef e;
+    e.id = 2;
+    e.font = 1;
+    e.height = 20 * kPx;
+    e.xmax = 100 * kPx;
+    e.ymax = 60 * kPx;
+    e.color = Rgba{0, 128, 0, 255};
+    e.align = align;
+    e.text = std::move(text);
+    return e;
+  };
+  Case cases[] = {
+      {"left", field("AA"), {{7, 12}, {17, 12}}, {{25, 12}, {7, 34}}},
+      {"right", field("AA", 1), {{85, 12}, {95, 12}}, {{7, 12}, {75, 12}}},
+      {"center", field("AA", 2), {{45, 12}, {55, 12}}, {{35, 12}, {65, 12}}},
+      {"one line without wrap", field("AAAA AAAAAA"), {{7, 12}, {105 - 10, 12}}, {{7, 34}}},
+      {"wrapped at the space", [&] { auto e = field("AAAA AAAAAA"); e.wordWrap = true; e.xmax = 60 * kPx; return e; }(),
+       {{7, 12}, {37, 12}, {7, 34}, {47, 34}}, {{47, 12}, {55, 34}}},
+      {"line ends when multiline", [&] { auto e = field("A\rA"); e.multiline = true; return e; }(),
+       {{7, 12}, {7, 34}}, {{17, 12}}},
+      {"line ends ignored otherwise", field("A\rA"), {{7, 12}, {17, 12}}, {{7, 34}}},
+      {"password", [&] { auto e = field("AA"); e.password = true; return e; }(),
+       {{3, 8}, {13, 8}}, {{7, 12}}},
+      {"html", [&] { auto e = field("<p align=\"left\"><b>A</b><br/>A&amp;</p>");
+                     e.html = e.multiline = true; return e; }(),
+       {{7, 12}, {7, 34}}, {{17, 12}, {27, 34}}},
+      {"margins and indent", [&] { auto e = field("AA"); e.leftMargin = 10 * kPx; e.indent = 10 * kPx; return e; }(),
+       {{27, 12}, {37, 12}}, {{7, 12}, {17, 12}}},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    swfwrite::FontDef font;
+    font.id = 1;
+    font.glyphs = {boxGlyph(0, -512, 512, 0, 1024), boxGlyph(0, -700, 256, -512, 1024),
+                   boxGlyph(0, 0, 0, 0, 1024)};
+    font.codes = {'A', '*', ' '};
+    font.advances = {512, 512, 256};
+    font.ascent = 900;
+    font.descent = 200;
+    SwfBuilder b = stage();
+    b.version = 6;
+    b.tag(48, swfwrite::defineFont2(font), true);
+    b.tag(37, swfwrite::defineEditText(c.def));
+    b.placeObject2(placed(1, 2)).showFrame().end();
+    swf::render::Surface s = drawFrame(b);
+    for (auto [x, y] : c.ink) EXPECT_EQ(rgb(s, x, y), 0x008000u) << x << "," << y;
+    for (auto [x, y] : c.blank) EXPECT_EQ(rgb(s, x, y), 0xFFFFFFu) << x << "," << y;
+  }
+}
+
 // A morph from a red square (10..30 pixels) to a blue one (50..90), against plain shapes.
 SwfBuilder morphMovie(std::optional<std::uint16_t> ratio) {
   SwfBuilder b = stage();

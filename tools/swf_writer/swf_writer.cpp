@@ -436,6 +436,28 @@ Bytes defineText(std::uint16_t id, int version, const Bytes& bounds, const Matri
   return w.take();
 }
 
+Bytes defineEditText(const EditTextDef& e) {
+  Bytes out;
+  put16(out, e.id);
+  Bytes r = rect(e.xmin, e.xmax, e.ymin, e.ymax);
+  out.insert(out.end(), r.begin(), r.end());
+  out.push_back(static_cast<std::uint8_t>(0x80 | (e.wordWrap ? 0x40 : 0) | (e.multiline ? 0x20 : 0) |
+                                          (e.password ? 0x10 : 0) | 0x08 | 0x04 | 0x01));
+  out.push_back(static_cast<std::uint8_t>(0x20 | (e.html ? 0x02 : 0) | (e.useOutlines ? 0x01 : 0)));
+  put16(out, e.font);
+  put16(out, e.height);
+  out.insert(out.end(), {e.color.r, e.color.g, e.color.b, e.color.a});
+  out.push_back(e.align);
+  put16(out, e.leftMargin);
+  put16(out, e.rightMargin);
+  put16(out, e.indent);
+  put16(out, static_cast<std::uint16_t>(e.leading));
+  out.push_back(0);  // no variable
+  out.insert(out.end(), e.text.begin(), e.text.end());
+  out.push_back(0);
+  return out;
+}
+
 Bytes defineMorphShape(std::uint16_t id, const Bytes& startBounds, const Bytes& endBounds,
                        const std::vector<MorphFill>& fills, const std::vector<MorphLine>& lines,
                        const ShapeBuilder& start, const ShapeBuilder& end) {

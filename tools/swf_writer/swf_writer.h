@@ -171,6 +171,20 @@ struct TextRun {
 Bytes defineText(std::uint16_t id, int version, const Bytes& bounds, const Matrix& m,
                  const std::vector<TextRun>& runs);
 
+// DefineEditText with a font, colour, layout and initial text.
+struct EditTextDef {
+  std::uint16_t id = 1;
+  std::int32_t xmin = 0, xmax = 2000, ymin = 0, ymax = 2000;
+  bool wordWrap = false, multiline = false, password = false, html = false, useOutlines = true;
+  std::uint16_t font = 1, height = 240;
+  Rgba color;
+  std::uint8_t align = 0;  // 0 left, 1 right, 2 center, 3 justify
+  std::uint16_t leftMargin = 0, rightMargin = 0, indent = 0;
+  std::int16_t leading = 0;
+  std::string text;
+};
+Bytes defineEditText(const EditTextDef& e);
+
 // DefineMorphShape with solid fills and lines going from one colour (and width) to another.
 struct MorphFill {
   Rgba start, end;

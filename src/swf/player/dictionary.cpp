@@ -1,5 +1,6 @@
 #include "swf/player/dictionary.h"
 
+#include "swf/format/edit_text.h"
 #include "swf/format/text_reader.h"
 
 namespace swf {
@@ -7,14 +8,14 @@ namespace swf {
 namespace {
 
 CharacterKind kindOfTag(std::uint16_t code) {
-  if (isShapeTag(code) || isTextTag(code) || isMorphTag(code)) return CharacterKind::Shape;
+  if (isShapeTag(code) || isTextTag(code) || isMorphTag(code) || code == 37) return CharacterKind::Shape;
   if (isFontTag(code)) return CharacterKind::Font;
   switch (code) {
     case tag::DefineSprite: return CharacterKind::Sprite;
     // Bitmaps, buttons, fonts, texts, sounds, morph shapes, video and binary data: characters
     // with an id of their own that nothing draws yet.
     case 6: case 7: case 14: case 20: case 21: case 34: case 35:
-    case 36: case 37: case 60: case 87: case 90: case 91:
+    case 36: case 60: case 87: case 90: case 91:
       return CharacterKind::Other;
   }
   return CharacterKind::None;
@@ -63,6 +64,12 @@ const render::Shape* Dictionary::shape(std::uint16_t id, std::uint16_t ratio) {
     if (isMorphTag(code)) {
       auto morph = readMorphShape(code, payload, shapeLimits_);
       if (morph) e->morph = std::make_unique<MorphShape>(std::move(morph).value());
+    } else if (code == 37) {
+      // Edit texts show their initial text in their embedded font.
+      auto edit = readEditText(payload);
+      if (edit)
+        e->shape = std::make_unique<render::Shape>(layoutEditText(
+            *edit, edit->hasFont ? font(edit->fontId) : nullptr, movie_.header.version));
     } else {
       auto shape = isTextTag(code)
           ? readText(code, payload, [this](std::uint16_t f) { return font(f); }, shapeLimits_.maxEdges)
