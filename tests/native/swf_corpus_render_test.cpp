@@ -44,16 +44,18 @@ double psnr(const std::vector<std::uint8_t>& ours, cairo_surface_t* theirs) {
 TEST(CorpusRender, VectorMoviesDrawCloseToTheirReferencePictures) {
   const std::filesystem::path dir = std::filesystem::path(TL_CORPUS_DIR) / "freehep";
   if (!std::filesystem::exists(dir)) GTEST_SKIP() << "no corpus at " << dir;
-  // Movies whose frame 1 we draw whole, with floors a little under what they measure. Not held
-  // to one: text, which the reference draws with hinted glyphs while the movie holds their
-  // outlines (15-18 dB, though they look alike). The strokes stay near 20 dB: hairlines are
-  // drawn at least one pixel wide. The smoothed bitmap fill measures 27.8 dB: the reference
-  // blends the enlarged checker's edges over a slightly different width.
+  // Movies whose frame 1 we draw, with floors a little under what they measure (the static
+  // text of fhll_font_text_v5 from its embedded font included). Not held to one: fh_text, whose
+  // text is shapes that the reference draws as hinted glyphs (18 dB, though they look alike).
+  // The strokes stay near 20 dB: hairlines are drawn at least one pixel wide. The smoothed
+  // bitmap fill measures 27.8 dB: the reference blends the enlarged checker's edges over a
+  // slightly different width.
   const std::map<std::string, double> floors = {
       {"fh_fills", 45},       {"fh_linear_gradients", 40},           {"fh_strokes", 20},
       {"fh_transforms", 28},  {"fhll_anim_48frames_24fps_fws", 32},  {"fh_clip", 30},
       {"fh_bitmap_fill", 26}, {"fh_images_jpeg", 37},  {"fh_images_lossless", 40},
       {"fhll_gradients_shape4_cws", 25}, {"fhll_avm1_gotoandplay_v5", 25},
+      {"fhll_font_text_v5", 42},
   };
   int compared = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {

@@ -346,6 +346,148 @@ std::uint16_t ShapeBuilder::tagCode() const {
   }
 }
 
+Bytes ShapeBuilder::records() const {
+  BitWriter w;
+  w.ub(unsignedBits(first_.fills.size()), 4);
+  w.ub(unsignedBits(first_.lines.size()), 4);
+  w.align();
+  BitWriter copy = records_;
+  copy.ub(0, 6);
+  w.bytes(copy.take());
+  return w.take();
+}
+
+Bytes defineFont2(const FontDef& f) {
+  Bytes out;
+  put16(out, f.id);
+  std::uint8_t flags = 0x08;  // wide offsets
+  if (!f.advances.empty()) flags |= 0x80;
+  if (f.wideCodes) flags |= 0x04;
+  out.push_back(flags);
+  out.push_back(1);  // language
+  out.push_back(static_cast<std::uint8_t>(f.name.size()));
+  out.insert(out.end(), f.name.begin(), f.name.end());
+  put16(out, static_cast<std::uint32_t>(f.glyphs.size()));
+  std::uint32_t offset = static_cast<std::uint32_t>(4 * (f.glyphs.size() + 1));
+  Bytes table;
+  for (const Bytes& g : f.glyphs) {
+    put32(table, offset);
+    offset += static_cast<std::uint32_t>(g.size());
+  }
+  put32(table, offset);  // the code table
+  for (const Bytes& g : f.glyphs) table.insert(table.end(), g.begin(), g.end());
+  for (std::uint16_t c : f.codes) {
+    if (f.wideCodes) put16(table, c);
+    else table.push_back(static_cast<std::uint8_t>(c));
+  }
+  if (!f.advances.empty()) {
+    put16(table, f.ascent);
+    put16(table, f.descent);
+    put16(table, 0);
+    for (std::int16_t a : f.advances) put16(table, static_cast<std::uint16_t>(a));
+    for (std::size_t i = 0; i < f.glyphs.size(); ++i) {
+      Bytes r = rect(0, 0, 0, 0);
+      table.insert(table.end(), r.begin(), r.end());
+    }
+    put16(table, 0);  // no kerning
+  }
+  out.insert(out.end(), table.begin(), table.end());
+  return out;
+}
+
+Bytes defineText(std::uint16_t id, int version, const Bytes& bounds, const Matrix& m,
+                 const std::vector<TextRun>& runs) {
+  BitWriter w;
+  Bytes head;
+  put16(head, id);
+  w.bytes(head);
+  w.bytes(bounds);
+  matrix(w, m);
+  w.align();
+  std::int64_t maxIndex = 0, maxAdvance = 0;
+  for (const TextRun& r : runs)
+    for (auto [g, a] : r.glyphs) {
+      maxIndex = std::max<std::int64_t>(maxIndex, g);
+      maxAdvance = std::max<std::int64_t>(maxAdvance, a < 0 ? -a : a);
+    }
+  unsigned glyphBits = 1;
+  while ((std::int64_t{1} << glyphBits) <= maxIndex) ++glyphBits;
+  unsigned advanceBits = signedBits({maxAdvance, -maxAdvance});
+  w.bytes({static_cast<std::uint8_t>(glyphBits), static_cast<std::uint8_t>(advanceBits)});
+  for (const TextRun& r : runs) {
+    Bytes b;
+    b.push_back(static_cast<std::uint8_t>(0x80 | (r.font ? 0x08 : 0) | (r.color ? 0x04 : 0) |
+                                          (r.y ? 0x02 : 0) | (r.x ? 0x01 : 0)));
+    if (r.font) put16(b, *r.font);
+    if (r.color) {
+      b.insert(b.end(), {r.color->r, r.color->g, r.color->b});
+      if (version == 2) b.push_back(r.color->a);
+    }
+    if (r.x) put16(b, static_cast<std::uint16_t>(*r.x));
+    if (r.y) put16(b, static_cast<std::uint16_t>(*r.y));
+    if (r.font) put16(b, r.height.value_or(240));
+    b.push_back(static_cast<std::uint8_t>(r.glyphs.size()));
+    w.bytes(b);
+    for (auto [g, a] : r.glyphs) {
+      w.ub(g, glyphBits);
+      w.sb(a, advanceBits);
+    }
+    w.align();
+  }
+  w.bytes({0});
+  return w.take();
+}
+
+Bytes defineEditText(const EditTextDef& e) {
+  Bytes out;
+  put16(out, e.id);
+  Bytes r = rect(e.xmin, e.xmax, e.ymin, e.ymax);
+  out.insert(out.end(), r.begin(), r.end());
+  out.push_back(static_cast<std::uint8_t>(0x80 | (e.wordWrap ? 0x40 : 0) | (e.multiline ? 0x20 : 0) |
+                                          (e.password ? 0x10 : 0) | 0x08 | 0x04 | 0x01));
+  out.push_back(static_cast<std::uint8_t>(0x20 | (e.html ? 0x02 : 0) | (e.useOutlines ? 0x01 : 0)));
+  put16(out, e.font);
+  put16(out, e.height);
+  out.insert(out.end(), {e.color.r, e.color.g, e.color.b, e.color.a});
+  out.push_back(e.align);
+  put16(out, e.leftMargin);
+  put16(out, e.rightMargin);
+  put16(out, e.indent);
+  put16(out, static_cast<std::uint16_t>(e.leading));
+  out.push_back(0);  // no variable
+  out.insert(out.end(), e.text.begin(), e.text.end());
+  out.push_back(0);
+  return out;
+}
+
+Bytes defineMorphShape(std::uint16_t id, const Bytes& startBounds, const Bytes& endBounds,
+                       const std::vector<MorphFill>& fills, const std::vector<MorphLine>& lines,
+                       const ShapeBuilder& start, const ShapeBuilder& end) {
+  Bytes out;
+  put16(out, id);
+  out.insert(out.end(), startBounds.begin(), startBounds.end());
+  out.insert(out.end(), endBounds.begin(), endBounds.end());
+  Bytes styles;
+  styles.push_back(static_cast<std::uint8_t>(fills.size()));
+  for (const MorphFill& f : fills)
+    styles.insert(styles.end(), {0x00, f.start.r, f.start.g, f.start.b, f.start.a, f.end.r,
+                                 f.end.g, f.end.b, f.end.a});
+  styles.push_back(static_cast<std::uint8_t>(lines.size()));
+  for (const MorphLine& l : lines) {
+    put16(styles, l.startWidth);
+    put16(styles, l.endWidth);
+    styles.insert(styles.end(), {l.start.r, l.start.g, l.start.b, l.start.a, l.end.r, l.end.g,
+                                 l.end.b, l.end.a});
+  }
+  Bytes startEdges = start.records();
+  put32(out, static_cast<std::uint32_t>(styles.size() + startEdges.size()));
+  out.insert(out.end(), styles.begin(), styles.end());
+  out.insert(out.end(), startEdges.begin(), startEdges.end());
+  Bytes endEdges = end.records();
+  out.insert(out.end(), endEdges.begin(), endEdges.end());
+  return out;
+}
+
 Bytes ShapeBuilder::payload(std::uint16_t id, std::int32_t xmin, std::int32_t xmax,
                             std::int32_t ymin, std::int32_t ymax) {
   BitWriter w;

@@ -129,6 +129,8 @@ class ShapeBuilder {
   ShapeBuilder& rectangle(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1);
 
   std::uint16_t tagCode() const;
+  // The bare SHAPE record (index widths, records, end): a glyph or a morph shape's edges.
+  Bytes records() const;
   // The tag's payload with this character id and bounds (twips).
   Bytes payload(std::uint16_t id, std::int32_t xmin, std::int32_t xmax, std::int32_t ymin,
                 std::int32_t ymax);
@@ -144,6 +146,59 @@ class ShapeBuilder {
   unsigned fillBits_ = 0, lineBits_ = 0;
   std::int32_t x_ = 0, y_ = 0;
 };
+
+// DefineFont2 (or DefineFont3 when `font3`) with glyph outlines, codes and a layout.
+struct FontDef {
+  std::uint16_t id = 1;
+  std::string name = "Test";
+  bool font3 = false;
+  bool wideCodes = true;
+  std::vector<Bytes> glyphs;  // ShapeBuilder::records() of each glyph, in em units
+  std::vector<std::uint16_t> codes;
+  std::vector<std::int16_t> advances;  // empty: no layout
+  std::uint16_t ascent = 900, descent = 200;
+};
+Bytes defineFont2(const FontDef& f);
+
+// One TEXTRECORD of DefineText: the style fields given change, then the glyphs.
+struct TextRun {
+  std::optional<std::uint16_t> font;
+  std::optional<std::uint16_t> height;  // twips; needs font
+  std::optional<Rgba> color;
+  std::optional<std::int16_t> x, y;
+  std::vector<std::pair<std::uint32_t, std::int32_t>> glyphs;  // index, advance (twips)
+};
+// DefineText (version 1, RGB colours) or DefineText2 (version 2, RGBA).
+Bytes defineText(std::uint16_t id, int version, const Bytes& bounds, const Matrix& m,
+                 const std::vector<TextRun>& runs);
+
+// DefineEditText with a font, colour, layout and initial text.
+struct EditTextDef {
+  std::uint16_t id = 1;
+  std::int32_t xmin = 0, xmax = 2000, ymin = 0, ymax = 2000;
+  bool wordWrap = false, multiline = false, password = false, html = false, useOutlines = true;
+  std::uint16_t font = 1, height = 240;
+  Rgba color;
+  std::uint8_t align = 0;  // 0 left, 1 right, 2 center, 3 justify
+  std::uint16_t leftMargin = 0, rightMargin = 0, indent = 0;
+  std::int16_t leading = 0;
+  std::string text;
+};
+Bytes defineEditText(const EditTextDef& e);
+
+// DefineMorphShape with solid fills and lines going from one colour (and width) to another.
+struct MorphFill {
+  Rgba start, end;
+};
+struct MorphLine {
+  std::uint16_t startWidth = 20, endWidth = 20;
+  Rgba start, end;
+};
+// `start` uses fill and line indices into `fills` and `lines`; `end` holds only the edges, in
+// the same order.
+Bytes defineMorphShape(std::uint16_t id, const Bytes& startBounds, const Bytes& endBounds,
+                       const std::vector<MorphFill>& fills, const std::vector<MorphLine>& lines,
+                       const ShapeBuilder& start, const ShapeBuilder& end);
 
 // Options of PlaceObject2 and PlaceObject3.
 struct Place {

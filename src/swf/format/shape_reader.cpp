@@ -33,6 +33,20 @@ class ShapeReader {
     return std::move(shape_);
   }
 
+  // A SHAPE record alone (glyphs, morph edges): the index widths, then edges and style changes
+  // that refer to `fills` and `lines` styles the caller supplies.
+  Result<render::Shape> readRecordsOnly(std::size_t fills, std::size_t lines) {
+    if (fills > limits_.maxStyles || lines > limits_.maxStyles) return tooMany();
+    shape_.fills.resize(fills);
+    shape_.lines.resize(lines);
+    fillBits_ = r_.ub(4);
+    lineBits_ = r_.ub(4);
+    if (r_.overrun()) return Error{ErrorCode::Truncated, "shape record is empty"};
+    readRecords();
+    if (tooMany_) return tooMany();
+    return std::move(shape_);
+  }
+
  private:
   static int versionOf(std::uint16_t code) {
     switch (code) {
@@ -294,6 +308,11 @@ bool isShapeTag(std::uint16_t code) { return code == 2 || code == 22 || code == 
 Result<render::Shape> readShape(std::uint16_t code, std::span<const std::uint8_t> payload,
                                 const ShapeLimits& limits) {
   return ShapeReader(code, payload, limits).read();
+}
+
+Result<render::Shape> readShapeRecords(std::span<const std::uint8_t> record, std::size_t fills,
+                                       std::size_t lines, const ShapeLimits& limits) {
+  return ShapeReader(2, record, limits).readRecordsOnly(fills, lines);
 }
 
 }  // namespace swf

@@ -23,6 +23,12 @@ struct ShapeLimits {
 Result<render::Shape> readShape(std::uint16_t code, std::span<const std::uint8_t> payload,
                                 const ShapeLimits& limits = {});
 
+// A bare SHAPE record (a font's glyph, a morph shape's edges): the fill and line index widths,
+// then the records. Its paths refer to `fills` and `lines` styles, left default for the caller
+// to fill in (a glyph has one fill; a morph shape's styles come from its own arrays).
+Result<render::Shape> readShapeRecords(std::span<const std::uint8_t> record, std::size_t fills,
+                                       std::size_t lines, const ShapeLimits& limits = {});
+
 bool isShapeTag(std::uint16_t code);
 
 }  // namespace swf

@@ -10,3 +10,8 @@ list(APPEND TL_PORTABLE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/records.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shape_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sound_tags.cpp)
+list(APPEND TL_PORTABLE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/edit_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/font_reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/morph_reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/text_reader.cpp)

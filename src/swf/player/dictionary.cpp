@@ -1,17 +1,21 @@
 #include "swf/player/dictionary.h"
 
+#include "swf/format/edit_text.h"
+#include "swf/format/text_reader.h"
+
 namespace swf {
 
 namespace {
 
 CharacterKind kindOfTag(std::uint16_t code) {
-  if (isShapeTag(code)) return CharacterKind::Shape;
+  if (isShapeTag(code) || isTextTag(code) || isMorphTag(code) || code == 37) return CharacterKind::Shape;
+  if (isFontTag(code)) return CharacterKind::Font;
   switch (code) {
     case tag::DefineSprite: return CharacterKind::Sprite;
     // Bitmaps, buttons, fonts, texts, sounds, morph shapes, video and binary data: characters
     // with an id of their own that nothing draws yet.
-    case 6: case 7: case 10: case 11: case 14: case 20: case 21: case 33: case 34: case 35:
-    case 36: case 37: case 46: case 48: case 60: case 75: case 84: case 87: case 90: case 91:
+    case 6: case 7: case 14: case 20: case 21: case 34: case 35:
+    case 36: case 60: case 87: case 90: case 91:
       return CharacterKind::Other;
   }
   return CharacterKind::None;
@@ -23,6 +27,11 @@ Dictionary::Dictionary(const Movie& movie, const LoadOptions& options, const Sha
     : movie_(movie), options_(options), shapeLimits_(shapeLimits), bitmaps_(movie) {
   for (const Frame& f : movie.frames) {
     for (const Tag& t : f.displayTags) {
+      if (isFontInfoTag(t.code) && t.length >= 2) {
+        std::span<const std::uint8_t> p = movie.payload(t);
+        fontInfo_.try_emplace(static_cast<std::uint16_t>(p[0] | (p[1] << 8)), t);
+        continue;
+      }
       CharacterKind kind = kindOfTag(t.code);
       if (kind == CharacterKind::None || t.length < 2) continue;
       std::span<const std::uint8_t> p = movie.payload(t);
@@ -45,15 +54,59 @@ CharacterKind Dictionary::kind(std::uint16_t id) const {
   return it == entries_.end() ? CharacterKind::None : it->second.kind;
 }
 
-const render::Shape* Dictionary::shape(std::uint16_t id) {
+const render::Shape* Dictionary::shape(std::uint16_t id, std::uint16_t ratio) {
   Entry* e = find(id);
   if (!e || e->kind != CharacterKind::Shape) return nullptr;
+  const std::uint16_t code = e->tag.code;
   if (!e->read) {
     e->read = true;
-    auto shape = readShape(e->tag.code, movie_.payload(e->tag), shapeLimits_);
-    if (shape) e->shape = std::make_unique<render::Shape>(std::move(shape).value());
+    std::span<const std::uint8_t> payload = movie_.payload(e->tag);
+    if (isMorphTag(code)) {
+      auto morph = readMorphShape(code, payload, shapeLimits_);
+      if (morph) e->morph = std::make_unique<MorphShape>(std::move(morph).value());
+    } else if (code == 37) {
+      // Edit texts show their initial text in their embedded font.
+      auto edit = readEditText(payload);
+      if (edit)
+        e->shape = std::make_unique<render::Shape>(layoutEditText(
+            *edit, edit->hasFont ? font(edit->fontId) : nullptr, movie_.header.version));
+    } else {
+      auto shape = isTextTag(code)
+          ? readText(code, payload, [this](std::uint16_t f) { return font(f); }, shapeLimits_.maxEdges)
+          : readShape(code, payload, shapeLimits_);
+      if (shape) e->shape = std::make_unique<render::Shape>(std::move(shape).value());
+    }
   }
+  if (e->morph) return morphed(*e, ratio);
   return e->shape.get();
+}
+
+const render::Shape* Dictionary::morphed(Entry& e, std::uint16_t ratio) {
+  for (auto it = e.morphed.begin(); it != e.morphed.end(); ++it) {
+    if (it->first != ratio) continue;
+    e.morphed.splice(e.morphed.begin(), e.morphed, it);
+    return &e.morphed.front().second;
+  }
+  constexpr std::size_t kKeptRatios = 4;
+  if (e.morphed.size() >= kKeptRatios) e.morphed.pop_back();
+  e.morphed.emplace_front(ratio, morphAt(*e.morph, ratio));
+  return &e.morphed.front().second;
+}
+
+const Font* Dictionary::font(std::uint16_t id) {
+  Entry* e = find(id);
+  if (!e || e->kind != CharacterKind::Font) return nullptr;
+  if (!e->read) {
+    e->read = true;
+    auto font = readFont(e->tag.code, movie_.payload(e->tag), shapeLimits_);
+    if (font) {
+      e->font = std::make_unique<Font>(std::move(font).value());
+      auto info = fontInfo_.find(id);
+      if (info != fontInfo_.end())
+        applyFontInfo(*e->font, info->second.code, movie_.payload(info->second));
+    }
+  }
+  return e->font.get();
 }
 
 const SpriteTimeline* Dictionary::sprite(std::uint16_t id) {
@@ -74,6 +127,8 @@ void Dictionary::release(std::uint16_t id) {
   // A sprite's timeline may still run in instances on the display list: only shapes go.
   if (e->kind == CharacterKind::Shape) {
     e->shape.reset();
+    e->morph.reset();
+    e->morphed.clear();
     e->read = false;
   }
 }

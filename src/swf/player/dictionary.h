@@ -3,9 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <unordered_map>
 
+#include "swf/format/font_reader.h"
+#include "swf/format/morph_reader.h"
 #include "swf/format/movie.h"
 #include "swf/format/shape_reader.h"
 #include "swf/player/bitmap_cache.h"
@@ -13,7 +16,8 @@
 
 namespace swf {
 
-enum class CharacterKind : std::uint8_t { None, Shape, Sprite, Other };
+// Shape covers everything drawn as one: shapes, static texts and morph shapes.
+enum class CharacterKind : std::uint8_t { None, Shape, Sprite, Font, Other };
 
 class Dictionary {
  public:
@@ -21,8 +25,9 @@ class Dictionary {
 
   CharacterKind kind(std::uint16_t id) const;
   // The shape or sprite with this id, read on first use; nullptr when the id is not one, or its
-  // tag cannot be read.
-  const render::Shape* shape(std::uint16_t id);
+  // tag cannot be read. A morph shape is drawn at `ratio` (its last few ratios are kept).
+  const render::Shape* shape(std::uint16_t id, std::uint16_t ratio = 0);
+  const Font* font(std::uint16_t id);
   const SpriteTimeline* sprite(std::uint16_t id);
   // FreeCharacter: the read form is dropped; a later use reads the tag again.
   void release(std::uint16_t id);
@@ -37,7 +42,11 @@ class Dictionary {
     bool read = false;  // tried already (a failed read is not retried)
     std::unique_ptr<render::Shape> shape;
     std::unique_ptr<SpriteTimeline> sprite;
+    std::unique_ptr<Font> font;
+    std::unique_ptr<MorphShape> morph;
+    std::list<std::pair<std::uint16_t, render::Shape>> morphed;  // by ratio, latest first
   };
+  const render::Shape* morphed(Entry& e, std::uint16_t ratio);
   Entry* find(std::uint16_t id);
 
   const Movie& movie_;
@@ -45,6 +54,7 @@ class Dictionary {
   ShapeLimits shapeLimits_;
   std::unordered_map<std::uint16_t, Entry> entries_;
   BitmapCache bitmaps_;
+  std::unordered_map<std::uint16_t, Tag> fontInfo_;  // DefineFontInfo by font id
 };
 
 }  // namespace swf

@@ -151,7 +151,7 @@ void Player::drawObject(render::Surface& target, const DisplayObject& object,
     }
     return;
   }
-  if (const render::Shape* shape = dictionary_.shape(object.characterId))
+  if (const render::Shape* shape = dictionary_.shape(object.characterId, object.ratio))
     renderer_.drawShape(target, *shape, m, c, &dictionary_.bitmaps());
 }
 

@@ -1,0 +1,28 @@
+// DefineText and DefineText2 read into one drawable Shape: each glyph's outline placed by its
+// record's font, height, offsets and advances, filled with the record's colour.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+
+#include "swf/format/font_reader.h"
+#include "swf/format/result.h"
+#include "swf/render/shape.h"
+
+namespace swf {
+
+using FontLookup = std::function<const Font*(std::uint16_t id)>;
+
+bool isTextTag(std::uint16_t code);  // 11, 33
+
+// Glyphs of a font that is missing, or past its glyph count, draw nothing but still advance.
+Result<render::Shape> readText(std::uint16_t code, std::span<const std::uint8_t> payload,
+                               const FontLookup& fonts, std::size_t maxEdges = 1u << 20);
+
+// Adds `glyph` to `out`, mapped by `m`, filled with `color` (a fill of its own when the colour
+// changes from the last one added).
+void appendGlyph(render::Shape& out, const render::Shape& glyph, const render::Matrix& m,
+                 render::Rgba color);
+
+}  // namespace swf
