@@ -12,7 +12,8 @@ target_include_directories(tlcore PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(tlcore PUBLIC ZLIB::ZLIB)
 
 file(GLOB TL_NATIVE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/native/*.cpp)
-add_executable(tl_native_tests ${TL_NATIVE_TESTS})
+add_executable(tl_native_tests ${TL_NATIVE_TESTS} ${CMAKE_SOURCE_DIR}/tests/support/action_assembler.cpp)
+target_include_directories(tl_native_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
 target_link_libraries(tl_native_tests PRIVATE tlcore GTest::gtest GTest::gtest_main)
 target_compile_definitions(tl_native_tests PRIVATE
   TL_CORPUS_DIR="${CMAKE_SOURCE_DIR}/../shared/corpus"
