@@ -18,7 +18,7 @@ double daysFromCivil(double year, double month, double day) {
   const double y = month < 2 ? year - 1 : year;
   const double era = std::floor(y / 400);
   const double yoe = y - era * 400;
-  const double mp = month < 2 ? month + 9 : month - 3;
+  const double mp = month < 2 ? month + 10 : month - 2;  // March first
   const double doy = std::floor((153 * mp + 2) / 5);
   const double doe = yoe * 365 + std::floor(yoe / 4) - std::floor(yoe / 100) + doy;
   return era * 146097 + doe - 719468 + day - 1;
