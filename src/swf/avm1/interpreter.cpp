@@ -102,6 +102,12 @@ class Interpreter {
 
 Value Interpreter::run() {
   VersionScope versionScope(vm, version);
+  struct CurrentClip {
+    Vm& vm;
+    ClipId saved;
+    ~CurrentClip() { vm.currentClip = saved; }
+  } restore{vm, vm.currentClip};
+  vm.currentClip = target;
   std::size_t pc = start;
   while (pc < end && !returned) {
     vm.countInstructions(1);
@@ -405,6 +411,7 @@ void Interpreter::doAction(std::uint8_t code, ActionReader& r, std::size_t& pc, 
     case 0x8B: {
       const std::string path = r.str();
       target = path.empty() ? originalTarget : vm.resolveTarget(originalTarget, Value(path));
+      vm.currentClip = target;
       if (!inFunction && !scope.empty()) {
         Object* clip = vm.clipObject(target ? target : originalTarget);
         scope.front() = clip;
@@ -534,6 +541,7 @@ void Interpreter::doAction(std::uint8_t code, ActionReader& r, std::size_t& pc, 
       const Value t = pop();
       const bool empty = t.isString() && t.asString().empty();
       target = empty ? originalTarget : vm.resolveTarget(originalTarget, t);
+      vm.currentClip = target;
       if (!inFunction && !scope.empty()) scope.front() = vm.clipObject(target ? target : originalTarget);
       break;
     }

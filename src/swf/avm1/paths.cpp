@@ -80,6 +80,7 @@ ClipId Vm::resolvePathSegments(ClipId start, const std::string& path, bool& ok) 
 ClipId Vm::resolveTarget(ClipId base, const Value& target) {
   if (Object* o = target.asObject()) return clipOf(o);
   const std::string path = toString(target);
+  if (!base) base = currentClip ? currentClip : host_.level(0);
   if (path.empty()) return base;
   bool ok;
   const ClipId c = resolvePathSegments(base, path, ok);

@@ -178,6 +178,7 @@ class Vm {
   std::map<int, Interval> intervals;
   int nextIntervalId = 1;
 
+  ClipId currentClip = 0;  // the timeline the running code acts on, for relative targets
   int callDepth = 0;
   std::uint64_t runInstructions = 0;
   double runStartMs = 0;
