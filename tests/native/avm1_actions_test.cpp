@@ -117,6 +117,7 @@ const CommandCase kCommands[] = {
      "gotoAndPlay  2|gotoLabelStop mc intro|gotoAndStop mc 11"},
     {"QualityAndSounds", 3, "toggleQuality\nstopSounds", "toggleQuality|sound 5  0"},
     {"GetUrlToABrowserWindow", 3, "getUrl \"http://example.com/\" \"_blank\"", "getUrl http://example.com/ _blank 0 "},
+    {"JavascriptAddressesGoNowhere", 3, "getUrl \"javascript:alert(1)\" \"\"\nplay", "play "},
     {"FsCommandIsReportedApart", 3, "getUrl \"FSCommand:quit\" \"true\"", "fscommand quit true"},
     {"GetUrl2LoadsIntoALevelOrClip", 5,
      "push \"a.swf\", \"_level1\"\ngetUrl2 0\npush \"b.swf\", \"mc\"\ngetUrl2 0x40\npush \"v.txt\", \"mc\"\ngetUrl2 0xC0\n"

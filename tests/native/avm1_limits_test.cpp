@@ -60,6 +60,24 @@ TEST(Avm1Limits, TheTimeBudgetStopsAScriptThatIsSlowButNotLong) {
   EXPECT_NE(r.vm.lastProblem().find("too long"), std::string::npos);
 }
 
+TEST(Avm1Limits, RunsOfOneFrameShareTheFrameBudget) {
+  Limits l = smallLimits();
+  l.instructionsPerRun = 1000;
+  l.instructionsPerFrame = 1000;
+  ScriptRun r(7, l);
+  const std::string busy = "push \"i\", 0\nsetVariable\nloop:\npush \"i\", \"i\"\ngetVariable\nincrement\nsetVariable\n"
+                           "push \"i\"\ngetVariable\npush 60\nless2\nif loop\npush \"done\"\ntrace";
+  EXPECT_TRUE(r.run(busy));  // no frames marked yet: only the run's own budget counts
+  EXPECT_TRUE(r.run(busy));
+  r.vm.beginFrame();
+  EXPECT_TRUE(r.run(busy));
+  EXPECT_FALSE(r.run(busy));
+  EXPECT_NE(r.vm.lastProblem().find("frame"), std::string::npos);
+  r.vm.beginFrame();
+  EXPECT_TRUE(r.run(busy));
+  EXPECT_EQ(r.host.joined(), "done|done|done|done");
+}
+
 TEST(Avm1Limits, ASortWhoseComparisonLiesStillFinishes) {
   ScriptRun r(7, smallLimits());
   std::string script = "push \"a\"\n";

@@ -178,6 +178,9 @@ Value getUrl(Vm& vm, Object* self, Args& a) {
   const ClipId c = clipOf(vm, self);
   const UrlMethod m = methodOf(vm, a[2]);
   const std::string url = vm.toString(a[0]);
+  std::string scheme = url.substr(0, 11);
+  for (char& ch : scheme) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  if (scheme == "javascript:") return Value();  // there is no page around the movie
   if (url.size() >= 10 && (url.compare(0, 10, "FSCommand:") == 0 || url.compare(0, 10, "fscommand:") == 0)) {
     vm.host().fsCommand(url.substr(10), vm.toString(a[1]));
     return Value();

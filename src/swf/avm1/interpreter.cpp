@@ -262,6 +262,7 @@ void Interpreter::getUrl(const std::string& url, const std::string& window, std:
   const bool loadTarget = flags & 0x40;
   const bool loadVariables = flags & 0x80;
   const std::string vars = method == UrlMethod::None ? "" : EncodeClipVariables(vm, target);
+  if (startsWithNoCase(url, "javascript:")) return;  // there is no page around the movie
   if (startsWithNoCase(url, "fscommand:")) {
     host.fsCommand(url.substr(10), window);
     return;
@@ -386,7 +387,7 @@ void Interpreter::doAction(std::uint8_t code, ActionReader& r, std::size_t& pc, 
     }
     case 0x8A:
     case 0x8D: {
-      double frame;
+      double frame = 0;
       if (code == 0x8A) frame = r.u16();
       const std::uint8_t skip = r.u8();
       if (code == 0x8D) {

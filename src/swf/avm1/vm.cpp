@@ -593,9 +593,20 @@ void Vm::checkArrayLength(std::size_t n) {
 
 void Vm::countInstructions(std::uint64_t n) {
   runInstructions += n;
+  frameInstructions += n;
   if (runInstructions > limits_.instructionsPerRun) abandon("script ran too long");
-  if ((runInstructions & 0x3FF) < n && steadyMs() - runStartMs > limits_.millisecondsPerRun)
-    abandon("script ran too long");
+  const bool framed = frameStartMs >= 0;
+  if (framed && frameInstructions > limits_.instructionsPerFrame) abandon("the frame's scripts ran too long");
+  if ((runInstructions & 0x3FF) < n) {
+    const double now = steadyMs();
+    if (now - runStartMs > limits_.millisecondsPerRun) abandon("script ran too long");
+    if (framed && now - frameStartMs > limits_.millisecondsPerFrame) abandon("the frame's scripts ran too long");
+  }
+}
+
+void Vm::beginFrame() {
+  frameInstructions = 0;
+  frameStartMs = steadyMs();
 }
 
 void Vm::abandon(const char* reason) { throw ScriptAbandon{reason}; }

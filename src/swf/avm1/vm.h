@@ -22,8 +22,12 @@
 namespace swf::avm1 {
 
 struct Limits {
+  // Each run (a frame's actions, one event handler) and, once the player marks frames with
+  // beginFrame(), all runs of one frame together.
   std::uint64_t instructionsPerRun = 10'000'000;
   double millisecondsPerRun = 2000;
+  std::uint64_t instructionsPerFrame = 30'000'000;
+  double millisecondsPerFrame = 4000;
   int maxCallDepth = 200;
   std::size_t maxObjects = 400'000;
   std::size_t maxStringBytes = 4u << 20;
@@ -80,6 +84,9 @@ class Vm {
   void broadcast(const std::string& source, const std::string& event);
   // Runs the interval callbacks whose time has come (by Host::timeMs).
   void runIntervals();
+  // Starts the budget of a new frame: once called, every run of the frame shares it, and a
+  // frame that spent it runs no more scripts until the next call.
+  void beginFrame();
   // Frees objects nothing refers to any more; the player calls it between frames.
   void collectGarbage();
   // A clip made by the timeline or a script from an exported symbol: binds the class that
@@ -182,6 +189,8 @@ class Vm {
   int callDepth = 0;
   std::uint64_t runInstructions = 0;
   double runStartMs = 0;
+  std::uint64_t frameInstructions = 0;
+  double frameStartMs = -1;  // below 0 until the player first calls beginFrame()
 
  private:
   friend class Interpreter;
