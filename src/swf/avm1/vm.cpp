@@ -592,6 +592,7 @@ void Vm::checkArrayLength(std::size_t n) {
 }
 
 void Vm::countInstructions(std::uint64_t n) {
+  if (abandonPending_) abandon("a script it ran was abandoned");
   runInstructions += n;
   frameInstructions += n;
   if (runInstructions > limits_.instructionsPerRun) abandon("script ran too long");
@@ -625,9 +626,13 @@ bool Vm::topLevel(const char* what, const std::function<void()>& body) {
   } catch (const ScriptAbandon& a) {
     lastProblem_ = std::string(what) + ": " + a.reason;
     ok = false;
-    if (!outermost) throw;  // a nested run: the outer script is abandoned too
+    // A nested run (the host ran a frame for a Call action): the outer script is abandoned
+    // too, at its next instruction, so no exception passes through the host's code.
+    if (!outermost) abandonPending_ = true;
   }
+  if (abandonPending_) ok = false;
   if (outermost) {
+    abandonPending_ = false;
     runInstructions = 0;
     if (heap_.size() > liveAfterCollect_ * 2 + 4096) collectGarbage();
   }

@@ -74,7 +74,9 @@ class Vm {
   Vm& operator=(const Vm&) = delete;
 
   // Entry points for the player. Each returns false when the script was abandoned or threw
-  // out; the reason is in lastProblem().
+  // out; the reason is in lastProblem(). No exception leaves them, also when the host calls
+  // them again from inside a run (Host::callFrame). Object values handed out stay valid
+  // until the next collectGarbage().
   bool runActions(ClipId clip, std::span<const std::uint8_t> actions, int version);
   bool runActions(ClipId clip, std::shared_ptr<const std::vector<std::uint8_t>> actions,
                   std::size_t start, std::size_t end, int version);
@@ -209,6 +211,7 @@ class Vm {
   std::unordered_map<ClipId, Object*> clips_;
   std::size_t liveAfterCollect_ = 0;
   std::string lastProblem_;
+  bool abandonPending_ = false;
   friend struct VersionScope;
 };
 
