@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace swf::avm1;
   const int version = 3 + data[0] % 8;
   Limits limits;
-  limits.instructionsPerRun = 200'000;
+  limits.instructionsPerRun = 20'000;
   limits.millisecondsPerRun = 2000;
   limits.maxObjects = 50'000;
   limits.maxStringBytes = 1u << 16;

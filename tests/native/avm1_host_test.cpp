@@ -28,6 +28,9 @@ TEST(Avm1Host, ClipVariablesLiveOnTheirTimeline) {
   ASSERT_TRUE(r.run("push \"score\", 10\nsetVariable", r.mc));
   EXPECT_EQ(r.vm.clipVariable(r.mc, "score").asNumber(), 10);
   EXPECT_TRUE(r.vm.clipVariable(1, "score").isUndefined());
+  EXPECT_EQ(r.vm.clipVariable(1, "mc.score").asNumber(), 10);  // a text field bound to a path
+  r.vm.setClipVariable(r.mc, "_root.total", Value(3.0));
+  EXPECT_EQ(r.vm.clipVariable(1, "total").asNumber(), 3);
   r.vm.setUrlEncodedVariables(r.mc, "name=Li+Lei&msg=a%26b&empty");
   ASSERT_TRUE(r.run("push \"mc:name\"\ngetVariable\ntrace\npush \"mc:msg\"\ngetVariable\ntrace\npush \"mc:empty\"\ngetVariable\ntrace"));
   EXPECT_EQ(r.host.joined(), "Li Lei|a&b|");

@@ -692,12 +692,18 @@ void Vm::runIntervals() {
 }
 
 void Vm::setClipVariable(ClipId clip, const std::string& name, const Value& v) {
-  topLevel("variable", [&] { set(clipObject(clip), name, v); });
+  topLevel("variable", [&] {
+    Object* o = clipObject(clip);
+    setVariable({o}, o, clip, name, v);
+  });
 }
 
 Value Vm::clipVariable(ClipId clip, const std::string& name) {
   Value out;
-  topLevel("variable", [&] { out = get(clipObject(clip), name); });
+  topLevel("variable", [&] {
+    Object* o = clipObject(clip);
+    out = getVariable({o}, o, clip, name);
+  });
   return out;
 }
 

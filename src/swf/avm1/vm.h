@@ -95,7 +95,8 @@ class Vm {
   // Object.registerClass gave that symbol.
   void clipCreated(ClipId clip, const std::string& exportName);
   void clipRemoved(ClipId clip);
-  // Variables of a clip, for loadVariables results and text fields bound to variables.
+  // Variables of a clip, for loadVariables results and text fields bound to variables; the
+  // name may be a path ("score", "/:score", "_root.game.score"), read from that clip.
   void setClipVariable(ClipId clip, const std::string& name, const Value& v);
   Value clipVariable(ClipId clip, const std::string& name);
   void setUrlEncodedVariables(ClipId clip, const std::string& query);
