@@ -45,6 +45,11 @@ const ScriptCase kSwf5[] = {
      "pushDuplicate\npush \"length\"\ngetMember\ntrace\npush 0\ngetMember\ntrace",
      "3|6|1"},
     {"NewObjectOfABuiltIn", 5, "push 1, 2, 2, \"Array\"\nnewObject\ntrace", "2,1"},
+    {"NewMethodConstructsAMember", 5,
+     "push \"o\", \"C\", \"Array\"\ngetVariable\npush 1\ninitObject\nsetVariable\n"
+     "push 6, 5, 2, \"o\"\ngetVariable\npush \"C\"\nnewMethod\ntrace\n"
+     "push 7, 1, \"Array\"\ngetVariable\npush undefined\nnewMethod\npush \"length\"\ngetMember\ntrace",
+     "5,6|7"},
     {"EnumerateVisitsEachName", 5,
      "push \"o\", \"a\", 1, \"b\", 2, 2\ninitObject\nsetVariable\npush \"o\"\nenumerate\nnext:\npushDuplicate\npush null\nequals2\n"
      "if done\ntrace\njump next\ndone:\npop",
