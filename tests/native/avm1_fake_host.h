@@ -1,6 +1,7 @@
 #pragma once
 // A display tree in miniature for interpreter tests: clips with names, parents, frames and
 // labels; every command the interpreter gives is written to `log` as one line.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -150,6 +151,12 @@ class FakeHost : public Host {
     for (auto& [id, clip] : clips)
       if (!clip.removed && clip.parent == parentClip && clip.depth == d) return id;
     return 0;
+  }
+  int nextHighestDepth(ClipId parentClip) override {
+    int d = -1;
+    for (auto& [id, clip] : clips)
+      if (!clip.removed && clip.parent == parentClip) d = std::max(d, clip.depth);
+    return d + 1;
   }
   Rect bounds(ClipId c, ClipId) override { return Rect{clips[c].x, clips[c].y, clips[c].x + 10, clips[c].y + 10}; }
   bool hitTestPoint(ClipId c, double x, double y, bool) override {

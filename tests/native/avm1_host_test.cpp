@@ -137,8 +137,9 @@ TEST(Avm1Host, DrawingAndDuplicating) {
   ASSERT_TRUE(r.run("push 100, 0xFF, 2, \"mc\"\ngetVariable\npush \"beginFill\"\ncallMethod\npop\n"
                     "push 20, 10, 2, \"mc\"\ngetVariable\npush \"lineTo\"\ncallMethod\npop\n"
                     "push 9, \"twin\", 2, \"mc\"\ngetVariable\npush \"duplicateMovieClip\"\ncallMethod\ntargetPath\ntrace\n"
-                    "push 3, 1, \"mc\"\ngetVariable\npush \"swapDepths\"\ncallMethod\npop"));
-  EXPECT_EQ(r.host.joined(), "_level0.twin");
+                    "push 3, 1, \"mc\"\ngetVariable\npush \"swapDepths\"\ncallMethod\npop\n"
+                    "push 0, \"_root\"\ngetVariable\npush \"getNextHighestDepth\"\ncallMethod\ntrace"));
+  EXPECT_EQ(r.host.joined(), "_level0.twin|10");
   EXPECT_EQ(r.host.logged(), "draw mc 2 255 100|draw mc 5 10 20|duplicate mc twin 9|swap mc 3");
 }
 

@@ -97,6 +97,10 @@ Value getDepth(Vm& vm, Object* self, Args&) {
   const ClipId c = clipOf(vm, self);
   return c ? Value(static_cast<double>(vm.host().depth(c))) : Value();
 }
+Value getNextHighestDepth(Vm& vm, Object* self, Args&) {
+  const ClipId c = clipOf(vm, self);
+  return c ? Value(static_cast<double>(vm.host().nextHighestDepth(c))) : Value();
+}
 Value getInstanceAtDepth(Vm& vm, Object* self, Args& a) {
   const ClipId c = clipOf(vm, self);
   const ClipId at = c ? vm.host().clipAtDepth(c, depthOf(vm, a[0])) : 0;
@@ -219,6 +223,7 @@ void InstallClipBuiltins(Vm& vm) {
       {"duplicateMovieClip", duplicateMovieClip}, {"createEmptyMovieClip", createEmptyMovieClip},
       {"createTextField", createTextField}, {"removeMovieClip", removeMovieClip},
       {"swapDepths", swapDepths}, {"getDepth", getDepth}, {"getInstanceAtDepth", getInstanceAtDepth},
+      {"getNextHighestDepth", getNextHighestDepth},
       {"hitTest", hitTest}, {"getBounds", getBounds}, {"localToGlobal", convertPoint<true>},
       {"globalToLocal", convertPoint<false>}, {"getBytesLoaded", bytesLoaded},
       {"getBytesTotal", bytesTotal}, {"startDrag", startDrag}, {"stopDrag", stopDrag},

@@ -180,6 +180,17 @@ void InstallGlobalFunctions(Vm& vm) {
   vm.hidden(g, "NaN", Value(NAN));
   vm.hidden(g, "Infinity", Value(INFINITY));
 
+  // What movies ask about the player they run in.
+  Object* system = vm.newObject();
+  Object* capabilities = vm.newObject();
+  vm.set(capabilities, "version", Value("WIN 8,0,0,0"));
+  vm.set(capabilities, "os", Value("Windows XP"));
+  vm.set(capabilities, "language", Value("zh-CN"));
+  vm.set(capabilities, "playerType", Value("StandAlone"));
+  vm.set(capabilities, "manufacturer", Value("Macromedia Windows"));
+  vm.hidden(system, "capabilities", capabilities);
+  vm.hidden(g, "System", system);
+
   vm.errorProto = vm.newObject();
   Object* error = vm.newNative(errorCtor);
   vm.hidden(error, "prototype", vm.errorProto);

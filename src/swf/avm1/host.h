@@ -81,6 +81,7 @@ class Host {
   virtual int depth(ClipId clip) = 0;
   virtual void swapDepths(ClipId clip, int depth) = 0;
   virtual ClipId clipAtDepth(ClipId parent, int depth) = 0;
+  virtual int nextHighestDepth(ClipId parent) = 0;  // one above the highest child, at least 0
 
   // Geometry, in the coordinates of `space` (0: the stage).
   virtual Rect bounds(ClipId clip, ClipId space) = 0;
