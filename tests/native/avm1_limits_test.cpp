@@ -8,6 +8,7 @@ namespace {
 Limits smallLimits() {
   Limits l;
   l.instructionsPerRun = 200'000;
+  l.millisecondsPerRun = 1e9;  // counted limits only: a busy machine must not change which cap is hit
   l.maxObjects = 20'000;
   l.maxStringBytes = 1u << 16;
   l.maxArrayLength = 1u << 12;

@@ -4,6 +4,12 @@
 // Scripts are bounded: a budget of instructions and time per run, a call depth cap, caps on
 // the number of objects, string sizes and array lengths. A script that goes over one is
 // abandoned; the player goes on.
+//
+// How the player drives it, each frame: beginFrame(); runActions() for DoInitAction, then the
+// frame's DoAction blocks and clip event actions (button actions run on the button's parent);
+// callClipMethod() for onEnterFrame, onPress and the like; broadcast() for Key and Mouse
+// listeners; runIntervals(); collectGarbage() between frames. clipCreated() for clips placed
+// from exported symbols, clipRemoved() for every clip that leaves the display list.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
