@@ -1,4 +1,5 @@
 list(APPEND TL_PORTABLE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/drop_data.cpp
   ${CMAKE_CURRENT_LIST_DIR}/playlist_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/playlist_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/row_text.cpp
