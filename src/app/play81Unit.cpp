@@ -58,6 +58,7 @@ TcflashForm::TcflashForm(app::Services& services_, std::string exePath_, std::ve
   BuildSidePane();
   BuildMovieArea();
   BuildMenus();
+  SetUpAddingRoads();
   Realign();
 
   Timer1.OnTimer = [this] { Timer1Timer(); };

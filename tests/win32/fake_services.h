@@ -4,6 +4,7 @@
 #include <deque>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,7 @@ class FakeServices : public app::Services {
   void NotifyAssociationsChanged() override { ++associationNotifications; }
   bool RunSaveDialog(const app::FileDialogRequest& request, std::string& chosen) override;
   bool RunOpenDialog(const app::FileDialogRequest& request, std::string& chosen) override;
+  bool RunOpenFilesDialog(const app::FileDialogRequest& request, std::vector<std::string>& chosen) override;
   bool DownloadToFile(const std::string& url, const std::string& file) override;
   std::unique_ptr<playback::FlashControl> CreateFlashControl(ui::Control* parent) override;
   std::unique_ptr<web::WebBrowser> CreateWebBrowser(ui::Control* parent) override;
@@ -83,6 +85,7 @@ class FakeServices : public app::Services {
   int associationNotifications = 0;
   std::vector<app::FileDialogRequest> dialogs;
   std::string dialogAnswer;  // empty: cancelled
+  std::optional<std::vector<std::string>> openFilesAnswer;  // nullopt: cancelled
   std::vector<std::pair<std::string, std::string>> downloads;
   std::vector<FakeFlash*> flashControls;  // in creation order: flash2 first, then Flash1
   // When set, the form gets real movie controls instead of fakes.
