@@ -1,4 +1,6 @@
 // The browser-cache scan: cached copies of movies become playlist entries.
+#include <windows.h>
+
 #include <algorithm>
 
 #include "app/play81Unit.h"
@@ -18,9 +20,28 @@ class ScanningFlag {
   bool& flag_;
 };
 
+// A scan of a large cache takes seconds: the windows keep painting meanwhile (and the system
+// does not take the program for hung); clicks and keys wait in the queue until the scan ends.
+class PaintWhileBusy {
+ public:
+  void Tick() {
+    DWORD now = GetTickCount();
+    if (now - last_ < 50) return;
+    last_ = now;
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) DispatchMessageW(&msg);
+  }
+
+ private:
+  DWORD last_ = GetTickCount();
+};
+
+PaintWhileBusy* activeScan = nullptr;
+
 }  // namespace
 
 void TcflashForm::IECache1Entry(TIECache& sender, bool&) {
+  if (activeScan) activeScan->Tick();
   const std::string& file = sender.Entry().LocalFileName;
   if (file.size() >= 4 && ToLowerAscii(file.substr(file.size() - 4)) == ".swf") cacheList.push_back(file);
 }
@@ -31,6 +52,11 @@ void TcflashForm::sp4Click() {
   bool wasPlaying = false;
   {
     ScanningFlag flag(scanning);
+    PaintWhileBusy painter;
+    activeScan = &painter;
+    struct EndPainting {
+      ~EndPainting() { activeScan = nullptr; }
+    } endPainting;
     Flash1->Stop();
     wasPlaying = Flash1->IsPlaying();
     cacheList.clear();
@@ -55,6 +81,7 @@ void TcflashForm::sp4Click() {
         if (isListed(path) || (lastAdded && compare(*lastAdded, path) == 0)) continue;
         playlist.Append(path);
         lastAdded = &path;
+        painter.Tick();
       }
     }
   }
