@@ -18,6 +18,7 @@ void TcflashForm::FormCreate() {
   scanning = false;
   editorOpen = false;
   stallPending = false;
+  DropAllTarget1->Register(Panel4.get(), "Panel4");
   // Every window of the form paints through an off-screen buffer (ui::Control::PaintWindow),
   // so the form is double-buffered from the start.
 
@@ -40,6 +41,7 @@ void TcflashForm::FormCreate() {
   lastFileName = settings->ReadString("filename", "last", "");
   N21->checked = settings->ReadInteger("preview", "play", 0) == 1;
   firstRun = settings->ReadInteger("run", "first", 1) == 1;
+  od1.initialDir = exeDir;
 
   for (playback::FlashControl* f : {Flash1.get(), flash2.get()}) {
     f->SetBGColor("");

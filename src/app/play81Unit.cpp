@@ -59,6 +59,7 @@ TcflashForm::TcflashForm(app::Services& services_, std::string exePath_, std::ve
   BuildMovieArea();
   BuildMenus();
   WireBrowserPanes();
+  SetUpAddingRoads();
   Realign();
 
   Timer1.OnTimer = [this] { Timer1Timer(); };

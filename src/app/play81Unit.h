@@ -16,6 +16,8 @@
 #include "controls/mTrackBar.h"
 #include "controls/ColorGrid.h"
 #include "playback/flash_control.h"
+#include "playlist/DropTarget.h"
+#include "playlist/IECache.h"
 #include "playlist/locale_comparison.h"
 #include "playlist/playlist_list_box.h"
 #include "playlist/playlist_model.h"
@@ -87,6 +89,14 @@ class TcflashForm : public ui::Form {
   void SpeedButton3Click();
   void LoadPlaylistFile();
   void SavePlaylistFile();
+
+  // Adding movies: the open dialog, drops on the movie, the browser cache.
+  void sp5Click();
+  void N16Click();
+  void DropAllTarget1Drop(TDropTarget& sender, TShiftState shift, POINT point, DWORD& effect);
+  void sp4Click();
+  void IE1Click();
+  void IECache1Entry(TIECache& sender, bool& cancel);
 
   // Window chrome.
   void ApplicationMessage(MSG& msg, bool& handled);
@@ -207,6 +217,12 @@ class TcflashForm : public ui::Form {
   std::unique_ptr<ui::Panel> Panel4;
   std::unique_ptr<playback::FlashControl> Flash1;
 
+  // The open dialog's settings, kept between openings.
+  app::FileDialogRequest od1;
+  TIECache IECache1;
+  // Declared after the panel it is attached to, so it lets go of the window first.
+  std::unique_ptr<TDropAllTarget> DropAllTarget1;
+
   ui::Timer Timer1{500};
   ui::Timer Timer2{1000};
   ui::PopupMenu PopupMenu1;
@@ -238,7 +254,14 @@ class TcflashForm : public ui::Form {
   // Handles window messages until the hidden pane has completed its page; false on time-out or
   // when the program is ending.
   bool WaitForHiddenPage();
+  // The open dialog's settings, the cache enumerator and the drop target, and their buttons.
+  void SetUpAddingRoads();
   // The side pane on page 0 (playlist) or 1 (search), with the page labels' colours.
   void ShowSidePage(int page);
   bool IsExistingFile(const std::string& path) const;
+  bool IsExistingFolder(const std::string& path) const;
+  // Stops the main player and releases the Play button, as every adding road does first.
+  void StopMainPlayer();
+  // Selects the entry, brings it into view, previews and plays it.
+  void SelectAndPlay(int index);
 };

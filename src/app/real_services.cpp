@@ -10,6 +10,7 @@
 
 #include "app/services.h"
 #include "playback/flash_window.h"
+#include "playlist/ansi_text.h"
 #include "ui/wide_text.h"
 #include "web/html_pane.h"
 #include "web/http_get.h"
@@ -50,6 +51,44 @@ bool RunFileDialog(const FileDialogRequest& request, std::string& chosen, bool s
   return true;
 }
 
+// The open dialog for several files. The answer is a folder and the names in it, each ended by
+// a zero, or one whole path when a single file was chosen.
+bool RunOpenFilesDialogW(const FileDialogRequest& request, std::vector<std::string>& chosen) {
+  std::vector<wchar_t> file(32 * 1024, L'\0');
+  std::wstring preset = ui::ToWide(request.fileName);
+  if (preset.size() < file.size()) std::copy(preset.begin(), preset.end(), file.begin());
+  std::wstring filter = DialogFilter(request.filter);
+  std::wstring title = ui::ToWide(request.title);
+  std::wstring ext = ui::ToWide(request.defaultExt);
+  std::wstring dir = ui::ToWide(request.initialDir);
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = GetActiveWindow();
+  ofn.lpstrFilter = filter.c_str();
+  ofn.lpstrFile = file.data();
+  ofn.nMaxFile = static_cast<DWORD>(file.size());
+  ofn.lpstrTitle = title.empty() ? nullptr : title.c_str();
+  ofn.lpstrDefExt = ext.empty() ? nullptr : ext.c_str();
+  ofn.lpstrInitialDir = dir.empty() ? nullptr : dir.c_str();
+  ofn.Flags = request.options | OFN_EXPLORER;
+  if (!GetOpenFileNameW(&ofn)) return false;
+  std::vector<std::wstring> paths;
+  const wchar_t* first = file.data();
+  size_t firstLength = wcslen(first);
+  if (ofn.nFileOffset > firstLength) {  // a folder, then the names
+    std::wstring folder(first, firstLength);
+    if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
+    for (const wchar_t* name = first + firstLength + 1; *name; name += wcslen(name) + 1)
+      paths.push_back(folder + name);
+  } else {
+    paths.emplace_back(first, firstLength);
+  }
+  chosen.clear();
+  for (const auto& path : paths)
+    if (auto ansi = playlist_text::ToAnsiExactly(path)) chosen.push_back(std::move(*ansi));
+  return true;
+}
+
 class RealServices : public Services {
  public:
   int ShowMessage(HWND owner, const std::string& text, const std::string& caption, unsigned flags) override {
@@ -71,6 +110,9 @@ class RealServices : public Services {
   }
   bool RunOpenDialog(const FileDialogRequest& request, std::string& chosen) override {
     return RunFileDialog(request, chosen, false);
+  }
+  bool RunOpenFilesDialog(const FileDialogRequest& request, std::vector<std::string>& chosen) override {
+    return RunOpenFilesDialogW(request, chosen);
   }
   bool DownloadToFile(const std::string& url, const std::string& file) override {
     return URLDownloadToFileA(nullptr, url.c_str(), file.c_str(), 0, nullptr) == S_OK;

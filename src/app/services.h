@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "playback/flash_control.h"
 #include "ui/popup_menu.h"
@@ -21,6 +22,7 @@ struct FileDialogRequest {
   std::string defaultExt;
   std::string initialDir;
   DWORD options = 0;       // OFN_* flags
+  std::string fileName;    // the preset file name (open dialog for several files)
 };
 
 class Services {
@@ -37,6 +39,9 @@ class Services {
   virtual void NotifyAssociationsChanged() = 0;
   virtual bool RunSaveDialog(const FileDialogRequest& request, std::string& chosen) = 0;
   virtual bool RunOpenDialog(const FileDialogRequest& request, std::string& chosen) = 0;
+  // The open dialog allowing several files: false when cancelled, else the chosen paths in the
+  // order the dialog reports them. A path the ANSI code page cannot hold is left out.
+  virtual bool RunOpenFilesDialog(const FileDialogRequest& request, std::vector<std::string>& chosen) = 0;
   // URLDownloadToFile: the bytes served for the address into the file.
   virtual bool DownloadToFile(const std::string& url, const std::string& file) = 0;
   // One GET with the search's request settings (web/http_get.h): the body as bytes, or false

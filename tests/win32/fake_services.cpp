@@ -58,6 +58,13 @@ bool FakeServices::RunOpenDialog(const app::FileDialogRequest& request, std::str
   return RunSaveDialog(request, chosen);
 }
 
+bool FakeServices::RunOpenFilesDialog(const app::FileDialogRequest& request, std::vector<std::string>& chosen) {
+  dialogs.push_back(request);
+  if (!openFilesAnswer) return false;
+  chosen = *openFilesAnswer;
+  return true;
+}
+
 bool FakeServices::DownloadToFile(const std::string& url, const std::string& file) {
   downloads.emplace_back(url, file);
   return true;

@@ -5,6 +5,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,7 @@ class FakeServices : public app::Services {
   void NotifyAssociationsChanged() override { ++associationNotifications; }
   bool RunSaveDialog(const app::FileDialogRequest& request, std::string& chosen) override;
   bool RunOpenDialog(const app::FileDialogRequest& request, std::string& chosen) override;
+  bool RunOpenFilesDialog(const app::FileDialogRequest& request, std::vector<std::string>& chosen) override;
   bool DownloadToFile(const std::string& url, const std::string& file) override;
   // Requests for the search engine go to searchServer (a loopback server's "http://127.0.0.1:port")
   // through the real WinINet GET; with no server set every request fails.
@@ -95,6 +97,7 @@ class FakeServices : public app::Services {
   int associationNotifications = 0;
   std::vector<app::FileDialogRequest> dialogs;
   std::string dialogAnswer;  // empty: cancelled
+  std::optional<std::vector<std::string>> openFilesAnswer;  // nullopt: cancelled
   std::vector<std::pair<std::string, std::string>> downloads;
   std::string searchServer;
   std::vector<std::string> httpRequests;  // the addresses as the form asked for them
