@@ -17,7 +17,8 @@ add_library(tlswfwriter STATIC ${CMAKE_SOURCE_DIR}/tools/swf_writer/swf_writer.c
 target_include_directories(tlswfwriter PUBLIC ${CMAKE_SOURCE_DIR}/tools)
 target_link_libraries(tlswfwriter PUBLIC ZLIB::ZLIB)
 
-add_executable(tl_native_tests ${TL_NATIVE_TESTS})
+add_executable(tl_native_tests ${TL_NATIVE_TESTS} ${CMAKE_SOURCE_DIR}/tests/support/action_assembler.cpp)
+target_include_directories(tl_native_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
 target_link_libraries(tl_native_tests PRIVATE tlcore tlswfwriter GTest::gtest GTest::gtest_main)
 target_compile_definitions(tl_native_tests PRIVATE
   TL_CORPUS_DIR="${CMAKE_SOURCE_DIR}/../shared/corpus"

@@ -1,0 +1,131 @@
+#pragma once
+// What the interpreter asks of the player: the display list and timelines of clips, the
+// outside world (addresses, loading, sounds), input state and time. The player implements it;
+// tests implement it with a fake. Clips are named by ClipId; 0 is "no clip". A removed clip's
+// id must not be given to another clip.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "swf/avm1/object.h"
+#include "swf/avm1/value.h"
+
+namespace swf::avm1 {
+
+// Display properties in the order GetProperty/SetProperty number them.
+enum class ClipProperty : std::uint8_t {
+  X, Y, XScale, YScale, CurrentFrame, TotalFrames, Alpha, Visible, Width, Height, Rotation,
+  Target, FramesLoaded, Name, DropTarget, Url, HighQuality, FocusRect, SoundBufTime, Quality,
+  XMouse, YMouse,
+};
+inline constexpr int kClipPropertyCount = 22;
+
+enum class UrlMethod : std::uint8_t { None, Get, Post };
+
+struct Rect {
+  double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+};
+
+// Multipliers in percent (100 = unchanged) and offsets (-255..255), as Color.setTransform has them.
+struct ColorTransform {
+  double ra = 100, rb = 0, ga = 100, gb = 0, ba = 100, bb = 0, aa = 100, ab = 0;
+};
+
+enum class DrawOp : std::uint8_t { Clear, LineStyle, BeginFill, EndFill, MoveTo, LineTo, CurveTo };
+struct DrawCommand {
+  DrawOp op = DrawOp::Clear;
+  double a = 0, b = 0, c = 0, d = 0;  // coordinates, or thickness/colour/alpha for styles
+};
+
+enum class SoundOp : std::uint8_t { Attach, Start, Stop, SetVolume, SetPan, StopAll };
+struct SoundCommand {
+  SoundOp op = SoundOp::StopAll;
+  ClipId owner = 0;          // the clip the Sound object belongs to (0: the whole movie)
+  std::string linkage;       // Attach, and Stop of one sound
+  double number = 0;         // Start: offset in seconds; SetVolume, SetPan: the value
+  int loops = 0;             // Start
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // The display tree.
+  virtual ClipId level(int n) = 0;                   // _levelN, 0 when absent
+  virtual ClipId parent(ClipId clip) = 0;            // 0 for a level
+  virtual ClipId child(ClipId clip, const std::string& name, bool caseSensitive) = 0;
+  virtual bool alive(ClipId clip) = 0;
+
+  // Display properties; numeric ones take numbers, _name and _quality take strings.
+  virtual Value getProperty(ClipId clip, ClipProperty p) = 0;
+  virtual void setProperty(ClipId clip, ClipProperty p, const Value& v) = 0;
+
+  // Timeline commands. Frames count from 0; labels name frames of the clip's own timeline.
+  virtual void gotoFrame(ClipId clip, std::uint32_t frame, bool play) = 0;
+  virtual bool gotoLabel(ClipId clip, const std::string& label, bool play) = 0;
+  virtual std::optional<std::uint32_t> frameOfLabel(ClipId clip, const std::string& label) = 0;
+  virtual void play(ClipId clip) = 0;
+  virtual void stop(ClipId clip) = 0;
+  virtual void nextFrame(ClipId clip) = 0;
+  virtual void prevFrame(ClipId clip) = 0;
+  // Runs the actions of one frame of a clip now (the Call action); the host hands them to
+  // Vm::runActions.
+  virtual void callFrame(ClipId clip, std::uint32_t frame) = 0;
+
+  // Clips made and removed by scripts; each returns the new clip or 0.
+  virtual ClipId duplicateClip(ClipId source, const std::string& name, int depth) = 0;
+  virtual ClipId attachClip(ClipId parent, const std::string& exportName, const std::string& name, int depth) = 0;
+  virtual ClipId createEmptyClip(ClipId parent, const std::string& name, int depth) = 0;
+  virtual ClipId createTextField(ClipId parent, const std::string& name, int depth, const Rect& r) = 0;
+  virtual void removeClip(ClipId clip) = 0;
+  virtual int depth(ClipId clip) = 0;
+  virtual void swapDepths(ClipId clip, int depth) = 0;
+  virtual ClipId clipAtDepth(ClipId parent, int depth) = 0;
+  virtual int nextHighestDepth(ClipId parent) = 0;  // one above the highest child, at least 0
+
+  // Geometry, in the coordinates of `space` (0: the stage).
+  virtual Rect bounds(ClipId clip, ClipId space) = 0;
+  virtual bool hitTestPoint(ClipId clip, double stageX, double stageY, bool shape) = 0;
+  virtual void localToGlobal(ClipId clip, double& x, double& y) = 0;
+  virtual void globalToLocal(ClipId clip, double& x, double& y) = 0;
+  virtual void startDrag(ClipId clip, bool lockCenter, const std::optional<Rect>& limits) = 0;
+  virtual void stopDrag() = 0;
+  virtual void draw(ClipId clip, const DrawCommand& c) = 0;
+  virtual ColorTransform colorTransform(ClipId clip) = 0;
+  virtual void setColorTransform(ClipId clip, const ColorTransform& t) = 0;
+  virtual std::uint32_t bytesLoaded(ClipId clip) = 0;
+  virtual std::uint32_t bytesTotal(ClipId clip) = 0;
+
+  // The outside world. `variables` is the url-encoded form of a clip's variables, or empty.
+  virtual void getUrl(const std::string& url, const std::string& window, UrlMethod method,
+                      const std::string& variables) = 0;
+  virtual void fsCommand(const std::string& command, const std::string& args) = 0;
+  virtual void loadMovie(ClipId target, int level, const std::string& url, UrlMethod method,
+                         const std::string& variables) = 0;  // target 0: into `level`
+  virtual void unloadMovie(ClipId target, int level) = 0;
+  virtual void loadVariables(ClipId target, const std::string& url, UrlMethod method,
+                             const std::string& variables) = 0;
+  virtual void toggleQuality() = 0;
+  virtual void sound(const SoundCommand& c) = 0;
+
+  // Input and stage.
+  virtual bool keyDown(int keyCode) = 0;
+  virtual int lastKeyCode() = 0;
+  virtual int lastKeyAscii() = 0;
+  virtual void showMouse(bool visible) = 0;
+  virtual double stageWidth() = 0;
+  virtual double stageHeight() = 0;
+
+  // Time and chance: milliseconds since the movie started, and random bits.
+  virtual double timeMs() = 0;
+  virtual std::uint32_t randomBits() = 0;
+  // The calendar: milliseconds since 1970 (UTC), and the local zone's offset from UTC at a time.
+  virtual double dateNowMs() = 0;
+  virtual double localOffsetMs(double utcMs) = 0;
+  // Which level a top clip is (_levelN), for target paths.
+  virtual int levelNumber(ClipId levelClip) = 0;
+
+  virtual void trace(const std::string& text) = 0;
+};
+
+}  // namespace swf::avm1
