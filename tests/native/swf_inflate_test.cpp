@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <random>
 
-#include "swf/container.h"
-#include "swf/movie.h"
+#include "swf/format/container.h"
+#include "swf/format/movie.h"
 #include "swf_fixture.h"
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -5,14 +5,16 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
+#include "swf/format/button.h"
 #include "swf/format/movie.h"
 #include "swf/format/shape_reader.h"
 #include "swf/render/shape.h"
 
 namespace swf {
 
-enum class CharacterKind : std::uint8_t { None, Shape, Sprite, Other };
+enum class CharacterKind : std::uint8_t { None, Shape, Sprite, Button, Other };
 
 class Dictionary {
  public:
@@ -23,6 +25,8 @@ class Dictionary {
   // tag cannot be read.
   const render::Shape* shape(std::uint16_t id);
   const SpriteTimeline* sprite(std::uint16_t id);
+  // A button with its DefineButtonCxform and DefineButtonSound applied.
+  const ButtonDefinition* button(std::uint16_t id);
   // FreeCharacter: the read form is dropped; a later use reads the tag again.
   void release(std::uint16_t id);
 
@@ -33,6 +37,8 @@ class Dictionary {
     bool read = false;  // tried already (a failed read is not retried)
     std::unique_ptr<render::Shape> shape;
     std::unique_ptr<SpriteTimeline> sprite;
+    std::unique_ptr<ButtonDefinition> button;
+    std::vector<Tag> extras;  // DefineButtonCxform and DefineButtonSound of a button
   };
   Entry* find(std::uint16_t id);
 

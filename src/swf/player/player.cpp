@@ -31,11 +31,17 @@ Player::Player(Movie movie, const PlayerOptions& options)
   context_.maxNesting = options_.maxNesting;
   context_.maxInstances = options_.maxInstances;
   context_.maxTagsPerStep = options_.maxTagsPerStep;
+  scripts_ = std::make_unique<ScriptHost>(context_, movie_.header.version);
+  context_.scripts = scripts_.get();
   root_ = std::make_unique<TimelineInstance>(context_, movie_, std::max(movie_.totalFrames(), 1u), 0);
+  scripts_->setRoot(root_.get());
   root_->start();
 }
 
-Player::~Player() = default;
+Player::~Player() {
+  root_.reset();
+  context_.scripts = nullptr;
+}
 
 Result<std::unique_ptr<Player>> Player::load(std::span<const std::uint8_t> bytes,
                                              const PlayerOptions& options) {
@@ -59,7 +65,9 @@ unsigned Player::advance(std::chrono::nanoseconds elapsed) {
 
 void Player::step() {
   context_.tagsThisStep = 0;
+  scripts_->beginFrame();
   root_->tick();
+  scripts_->endFrame();
 }
 
 void Player::gotoFrame(std::uint32_t frame) {
@@ -110,8 +118,25 @@ void Player::drawObject(render::Surface& target, const DisplayObject& object,
     }
     return;
   }
+  if (const ButtonDefinition* button = dictionary_.button(object.characterId)) {
+    drawButton(target, *button, object.buttonState, m, c);
+    return;
+  }
   if (const render::Shape* shape = dictionary_.shape(object.characterId))
     renderer_.drawShape(target, *shape, m, c);
+}
+
+void Player::drawButton(render::Surface& target, const ButtonDefinition& button, std::uint8_t state,
+                        const render::Matrix& toPixels, const render::ColorTransform& color) {
+  // The records of the state shown, from the lowest depth up.
+  std::vector<const ButtonRecord*> shown;
+  for (const ButtonRecord& r : button.records)
+    if (r.states & state) shown.push_back(&r);
+  std::stable_sort(shown.begin(), shown.end(),
+                   [](const ButtonRecord* a, const ButtonRecord* b) { return a->depth < b->depth; });
+  for (const ButtonRecord* r : shown)
+    if (const render::Shape* shape = dictionary_.shape(r->characterId))
+      renderer_.drawShape(target, *shape, toPixels * r->matrix, color * r->colorTransform);
 }
 
 void Player::drawMasked(render::Surface& target, const DisplayObject& mask, Iterator begin,
