@@ -17,6 +17,7 @@ bool readRecords(BitReader& r, bool button2, std::size_t maxRecords, std::vector
     rec.characterId = r.u16();
     rec.depth = r.u16();
     rec.matrix = readMatrix(r);
+    r.align();
     if (button2) rec.colorTransform = readColorTransform(r, true);
     r.align();
     // A filter list's length is not stored; records after one cannot be found.

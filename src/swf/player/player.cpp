@@ -31,7 +31,7 @@ Player::Player(Movie movie, const PlayerOptions& options)
   context_.maxNesting = options_.maxNesting;
   context_.maxInstances = options_.maxInstances;
   context_.maxTagsPerStep = options_.maxTagsPerStep;
-  scripts_ = std::make_unique<ScriptHost>(context_, movie_.header.version);
+  scripts_ = std::make_unique<ScriptHost>(context_, movie_.header.version, options_.scripts);
   context_.scripts = scripts_.get();
   root_ = std::make_unique<TimelineInstance>(context_, movie_, std::max(movie_.totalFrames(), 1u), 0);
   scripts_->setRoot(root_.get());

@@ -24,6 +24,7 @@ namespace swf {
 struct PlayerOptions {
   LoadOptions load;
   ShapeLimits shapes;
+  avm1::Limits scripts;  // what one script run and one frame's scripts may spend
   unsigned maxNesting = 16;
   std::size_t maxInstances = 4096;
   std::size_t maxTagsPerStep = 1u << 20;

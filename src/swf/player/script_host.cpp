@@ -138,6 +138,7 @@ void ScriptHost::placed(TimelineInstance& timeline, std::uint16_t depth, std::ui
   if ((flags2 & 0x08) || ((flags2 & 0x10) && (flags & 0x02))) readString(r);  // class name
   if (flags & 0x02) r.u16();       // character
   if (flags & 0x04) readMatrix(r);
+  r.align();
   if (flags & 0x08) readColorTransform(r, true);
   r.align();
   if (flags & 0x10) r.u16();       // ratio
