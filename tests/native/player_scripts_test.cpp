@@ -255,3 +255,36 @@ TEST(PlayerScripts, TheCorpusLoopShowsRedOnceThenGreenAndBlueInTurn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PlayerScripts, TheWindowsPointsMapToStagePixelsUnderScaleAndZoom) {
+  swf::Rect stage{0, 2000, 0, 1000};  // 100 x 50 pixels
+  struct Case {
+    swf::ScaleMode mode;
+    double zoom;
+    double viewX, viewY, stageX, stageY;
+  } cases[] = {
+      {swf::ScaleMode::ShowAll, 1, 100, 100, 50, 25},    // 200 x 200 view: scale 2, bars above and below
+      {swf::ScaleMode::ShowAll, 1, 0, 50, 0, 0},
+      {swf::ScaleMode::ExactFit, 1, 200, 200, 100, 50},
+      {swf::ScaleMode::NoScale, 1, 50, 75, 0, 0},
+      {swf::ScaleMode::ShowAll, 2, 100, 100, 50, 25},    // zoom keeps the centre
+      {swf::ScaleMode::ShowAll, 2, 0, 100, 25, 25},
+  };
+  for (const Case& c : cases) {
+    swf::View v;
+    v.width = v.height = 200;
+    v.scaleMode = c.mode;
+    v.zoom = c.zoom;
+    double x = -1, y = -1;
+    ASSERT_TRUE(swf::viewToStage(stage, v, c.viewX, c.viewY, x, y));
+    EXPECT_NEAR(x, c.stageX, 1e-6) << static_cast<int>(c.mode) << " zoom " << c.zoom;
+    EXPECT_NEAR(y, c.stageY, 1e-6) << static_cast<int>(c.mode) << " zoom " << c.zoom;
+  }
+  swf::View empty;
+  double x, y;
+  EXPECT_FALSE(swf::viewToStage(stage, empty, 0, 0, x, y));
+}
+
+}  // namespace
