@@ -75,7 +75,9 @@ class RealServices : public Services {
     return URLDownloadToFileA(nullptr, url.c_str(), file.c_str(), 0, nullptr) == S_OK;
   }
   std::unique_ptr<playback::FlashControl> CreateFlashControl(ui::Control* parent) override {
-    return std::make_unique<playback::FlashWindow>(parent);
+    auto control = std::make_unique<playback::FlashWindow>(parent);
+    control->openUrl = [this](const std::string& url) { ShellOpen(url); };
+    return control;
   }
   std::unique_ptr<web::WebBrowser> CreateWebBrowser(ui::Control* parent) override {
     return std::make_unique<web::SimpleBrowser>(parent);
