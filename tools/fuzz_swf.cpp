@@ -1,6 +1,7 @@
 // libFuzzer target over the movie engine: container (FWS/CWS/ZWS with our LZMA decoder),
 // header, tag walk, frame actions, the timeline, CheckSwfHeader, and the player: every frame
-// played and drawn at a small size, then seeks.
+// played with its scripts and drawn at a small size, with mouse and keys from the input's
+// bytes, then seeks.
 // Built and run by scripts/fuzz.sh (clang++ -fsanitize=fuzzer,address,undefined).
 #include <cstddef>
 #include <cstdint>
@@ -66,7 +67,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   po.shapes.maxEdges = 1u << 16;
   po.maxInstances = 256;
   po.maxTagsPerStep = 1u << 14;
+  po.scripts.instructionsPerRun = 20'000;
+  po.scripts.instructionsPerFrame = 60'000;
+  po.scripts.millisecondsPerRun = 200;
+  po.scripts.millisecondsPerFrame = 400;
+  po.scripts.maxObjects = 20'000;
+  po.scripts.maxStringBytes = 1u << 16;
+  po.scripts.maxArrayLength = 1u << 12;
   swf::Player player(swf::Movie(m), po);
+  const std::span<const std::uint8_t> inputs = input.first(std::min<std::size_t>(size, 256));
   swf::View view;
   view.width = 48;
   view.height = 36;
@@ -75,6 +84,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::uint32_t i = 0; i < frames; ++i) {
     player.draw(surface, view);
     require(surface.width() == 48 && surface.height() == 36);
+    // Input between frames: the mouse over the stage, presses, keys.
+    if (i < inputs.size()) {
+      const std::uint8_t c = inputs[i];
+      player.mouseMove((c & 0x0F) * 40.0, (c >> 4) * 30.0);
+      if (c & 1) player.mouseDown();
+      if (c & 2) player.mouseUp();
+      if (c & 4) player.keyDown(c & 0x7F, c & 0x7F);
+      if (c & 8) player.keyUp(c & 0x7F);
+    }
     player.step();
     require(player.currentFrame() < std::max(player.totalFrames(), 1u));
   }

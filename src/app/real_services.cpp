@@ -133,7 +133,9 @@ class RealServices : public Services {
   }
   void MoveCursor(int x, int y) override { SetCursorPos(x, y); }
   std::unique_ptr<playback::FlashControl> CreateFlashControl(ui::Control* parent) override {
-    return std::make_unique<playback::FlashWindow>(parent);
+    auto control = std::make_unique<playback::FlashWindow>(parent);
+    control->openUrl = [this](const std::string& url) { ShellOpen(url); };
+    return control;
   }
   std::unique_ptr<web::WebBrowser> CreateWebBrowser(ui::Control* parent) override {
     return std::make_unique<web::HtmlPane>(parent);

@@ -1,5 +1,7 @@
 #include "playback/flash_window.h"
 
+#include <windowsx.h>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -114,6 +116,9 @@ void FlashWindow::Unload() {
 
 void FlashWindow::Install(swf::Movie movie) {
   loaded_ = std::make_unique<swf::Player>(std::move(movie));
+  loaded_->scriptHooks().openUrl = [this](const std::string& url) {
+    if (openUrl) openUrl(url);
+  };
   loaded_->setLoop(loop_);
   if (!playWhenLoaded_) loaded_->stop();
   pictureValid_ = false;
@@ -331,6 +336,19 @@ void FlashWindow::Paint(HDC dc) {
   BitBlt(dc, 0, 0, client.right, client.bottom, source.get(), 0, 0, SRCCOPY);
 }
 
+void FlashWindow::MouseToMovie(UINT msg, int x, int y) {
+  double stageX = 0, stageY = 0;
+  if (!swf::viewToStage(loaded_->movie().header.frameRect, CurrentView(), x, y, stageX, stageY)) return;
+  loaded_->mouseMove(stageX, stageY);
+  if (msg == WM_LBUTTONDOWN) {
+    SetFocus(hwnd_);  // keys go to the movie from now on
+    loaded_->mouseDown();
+  } else if (msg == WM_LBUTTONUP) {
+    loaded_->mouseUp();
+  }
+  Invalidate();
+}
+
 LRESULT FlashWindow::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_TIMER:
@@ -338,6 +356,28 @@ LRESULT FlashWindow::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
       ClockBeat();
       return 0;
     case kReadyStateMessage: RaiseQueuedReadyStates(); return 0;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+      if (loaded_) MouseToMovie(msg, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+      break;  // the control's own handling (menus, the message hook) goes on
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+      if (loaded_) {
+        int code = static_cast<int>(wp & 0xFF);
+        if (msg == WM_KEYDOWN)
+          loaded_->keyDown(code, static_cast<int>(MapVirtualKeyA(static_cast<UINT>(code), MAPVK_VK_TO_CHAR) & 0x7F));
+        else
+          loaded_->keyUp(code);
+        Invalidate();
+      }
+      break;
+    case WM_SETCURSOR:
+      if (loaded_ && LOWORD(lp) == HTCLIENT && loaded_->cursor() == swf::Cursor::Hand) {
+        SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_HAND)));
+        return TRUE;
+      }
+      break;
     case kDownloadDoneMessage: DownloadFinished(wp); return 0;
     default: break;
   }

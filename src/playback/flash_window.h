@@ -41,6 +41,9 @@ class FlashWindow : public FlashControl {
   explicit FlashWindow(ui::Control* parent);
   ~FlashWindow() override;
 
+  // Where a movie's getURL sends a web address (the user's browser); unset, nothing opens.
+  std::function<void(const std::string&)> openUrl;
+
   void SetMovie(const std::string& movie) override;
   std::string Movie() const override { return movieText_; }
   int ReadyState() const override { return readyState_; }
@@ -70,6 +73,8 @@ class FlashWindow : public FlashControl {
   // One frame interval of the movie, whatever the clock says. Tests call it instead of
   // waiting for the timer.
   void ClockTick();
+  // A mouse message in client pixels, handed to the movie in stage pixels.
+  void MouseToMovie(UINT msg, int x, int y);
   // What the timer does on each beat: the time passed since the last beat, read from the
   // clock, advances the movie.
   void ClockBeat();

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "avm1_script.h"
-#include "swf/movie.h"
+#include "swf/format/movie.h"
 
 namespace avm1test {
 namespace {

@@ -587,7 +587,25 @@ Bytes placeBody(const Place& p, bool three) {
     if (p.blendMode) w.bytes({*p.blendMode});
     if (p.cacheAsBitmap) w.bytes({static_cast<std::uint8_t>(*p.cacheAsBitmap)});
   }
-  return w.take();
+  Bytes out = w.take();
+  if (!three && !p.clipActions.empty()) {
+    out[0] |= 0x80;
+    Bytes c;
+    put16(c, 0);
+    std::uint32_t all = 0;
+    for (const ClipAction& a : p.clipActions) all |= a.events;
+    put32(c, all);
+    for (const ClipAction& a : p.clipActions) {
+      put32(c, a.events);
+      bool key = (a.events & 0x20000) != 0;
+      put32(c, static_cast<std::uint32_t>(a.actions.size() + (key ? 1 : 0)));
+      if (key) c.push_back(a.keyCode);
+      c.insert(c.end(), a.actions.begin(), a.actions.end());
+    }
+    put32(c, 0);
+    out.insert(out.end(), c.begin(), c.end());
+  }
+  return out;
 }
 
 }  // namespace
@@ -600,6 +618,57 @@ Self& TagList<Self>::placeObject2(const Place& p) {
 template <class Self>
 Self& TagList<Self>::placeObject3(const Place& p) {
   return tag(70, placeBody(p, true));
+}
+
+template <class Self>
+Self& TagList<Self>::doInitAction(std::uint16_t spriteId, const Bytes& actions) {
+  Bytes p;
+  put16(p, spriteId);
+  p.insert(p.end(), actions.begin(), actions.end());
+  return tag(59, p);
+}
+
+template <class Self>
+Self& TagList<Self>::exportAsset(std::uint16_t id, const std::string& name) {
+  Bytes p;
+  put16(p, 1);
+  put16(p, id);
+  p.insert(p.end(), name.begin(), name.end());
+  p.push_back(0);
+  return tag(56, p);
+}
+
+template <class Self>
+Self& TagList<Self>::defineButton2(std::uint16_t id, const std::vector<ButtonPart>& parts,
+                                   const std::vector<ButtonCondition>& conditions, bool trackAsMenu) {
+  Bytes records;
+  for (const ButtonPart& part : parts) {
+    BitWriter w;
+    Bytes head{part.states};
+    put16(head, part.character);
+    put16(head, part.depth);
+    w.bytes(head);
+    matrix(w, part.matrix);
+    colorTransform(w, ColorTransform{}, true);
+    Bytes r = w.take();
+    records.insert(records.end(), r.begin(), r.end());
+  }
+  records.push_back(0);
+  Bytes p;
+  put16(p, id);
+  p.push_back(trackAsMenu ? 1 : 0);
+  // The offset counts from its own field to the first condition block.
+  put16(p, conditions.empty() ? 0 : static_cast<std::uint32_t>(records.size() + 2));
+  p.insert(p.end(), records.begin(), records.end());
+  for (std::size_t i = 0; i < conditions.size(); ++i) {
+    const ButtonCondition& c = conditions[i];
+    bool last = i + 1 == conditions.size();
+    put16(p, last ? 0 : static_cast<std::uint32_t>(c.actions.size() + 4));
+    p.push_back(static_cast<std::uint8_t>(c.transitions & 0xFF));
+    p.push_back(static_cast<std::uint8_t>((c.keyCode << 1) | ((c.transitions >> 8) & 1)));
+    p.insert(p.end(), c.actions.begin(), c.actions.end());
+  }
+  return tag(34, p);
 }
 
 template <class Self>

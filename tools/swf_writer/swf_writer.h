@@ -200,6 +200,31 @@ Bytes defineMorphShape(std::uint16_t id, const Bytes& startBounds, const Bytes& 
                        const std::vector<MorphFill>& fills, const std::vector<MorphLine>& lines,
                        const ShapeBuilder& start, const ShapeBuilder& end);
 
+// One event handler of a placed sprite (PlaceObject2/3 clip actions, 32-bit event flags as
+// movies of version 6 and later store them): the event bits and their actions.
+struct ClipAction {
+  std::uint32_t events = 0;  // 0x01 load, 0x02 enterFrame, 0x10 mouseDown, 0x400 press, ...
+  std::uint8_t keyCode = 0;  // with the keyPress event (0x20000)
+  Bytes actions;             // ending with the end action
+};
+
+// One record of a DefineButton2: the states it shows in (1 up, 2 over, 4 down, 8 hit).
+struct ButtonPart {
+  std::uint8_t states = 0;
+  std::uint16_t character = 0;
+  std::uint16_t depth = 1;
+  Matrix matrix;
+};
+
+// One condition block of a DefineButton2: transition bits as stored in the first condition
+// byte (bit 0 idle to over-up ... bit 3 over-down to over-up ... bit 7 idle to over-down),
+// bit 8 over-down to idle, and an optional key.
+struct ButtonCondition {
+  std::uint16_t transitions = 0;
+  std::uint8_t keyCode = 0;
+  Bytes actions;  // ending with the end action
+};
+
 // Options of PlaceObject2 and PlaceObject3.
 struct Place {
   std::uint16_t depth = 1;
@@ -214,6 +239,7 @@ struct Place {
   std::optional<std::uint8_t> blendMode;
   std::optional<Bytes> filters;  // a filter list as stored, count included
   std::optional<bool> cacheAsBitmap;
+  std::vector<ClipAction> clipActions;  // PlaceObject2 only
 };
 
 // A list of tags: a movie's, or a sprite's inside DefineSprite. Each call appends one tag and
@@ -232,6 +258,12 @@ class TagList {
   Self& placeObject2(const Place& p);
   Self& placeObject3(const Place& p);
   Self& removeObject2(std::uint16_t depth);
+  // DoInitAction for sprite `spriteId`; the actions end with the end action.
+  Self& doInitAction(std::uint16_t spriteId, const Bytes& actions);
+  // ExportAssets of one character under a name.
+  Self& exportAsset(std::uint16_t id, const std::string& name);
+  Self& defineButton2(std::uint16_t id, const std::vector<ButtonPart>& parts,
+                      const std::vector<ButtonCondition>& conditions, bool trackAsMenu = false);
   Self& defineShape(std::uint16_t id, ShapeBuilder& shape, std::int32_t xmin, std::int32_t xmax,
                     std::int32_t ymin, std::int32_t ymax);
   // DefineSprite: `frames` frames of the given tags (which end with End).

@@ -6,7 +6,9 @@
 #include <list>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
+#include "swf/format/button.h"
 #include "swf/format/font_reader.h"
 #include "swf/format/morph_reader.h"
 #include "swf/format/movie.h"
@@ -17,7 +19,7 @@
 namespace swf {
 
 // Shape covers everything drawn as one: shapes, static texts and morph shapes.
-enum class CharacterKind : std::uint8_t { None, Shape, Sprite, Font, Other };
+enum class CharacterKind : std::uint8_t { None, Shape, Sprite, Font, Button, Other };
 
 class Dictionary {
  public:
@@ -29,6 +31,8 @@ class Dictionary {
   const render::Shape* shape(std::uint16_t id, std::uint16_t ratio = 0);
   const Font* font(std::uint16_t id);
   const SpriteTimeline* sprite(std::uint16_t id);
+  // A button with its DefineButtonCxform and DefineButtonSound applied.
+  const ButtonDefinition* button(std::uint16_t id);
   // FreeCharacter: the read form is dropped; a later use reads the tag again.
   void release(std::uint16_t id);
 
@@ -45,6 +49,8 @@ class Dictionary {
     std::unique_ptr<Font> font;
     std::unique_ptr<MorphShape> morph;
     std::list<std::pair<std::uint16_t, render::Shape>> morphed;  // by ratio, latest first
+    std::unique_ptr<ButtonDefinition> button;
+    std::vector<Tag> extras;  // DefineButtonCxform and DefineButtonSound of a button
   };
   const render::Shape* morphed(Entry& e, std::uint16_t ratio);
   Entry* find(std::uint16_t id);

@@ -27,8 +27,13 @@ struct DisplayObject {
   bool cacheAsBitmap = false;
   bool visible = true;
   std::shared_ptr<TimelineInstance> sprite;  // when the character is a sprite
+  std::uint8_t buttonState = 1;  // a button's state shown: 1 up, 2 over, 4 down
+  bool scripted = false;         // placed or moved by a script: the timeline's moves leave it be
 };
 
 using DisplayList = std::map<std::uint16_t, DisplayObject>;
+
+// Depths from here up belong to clips that scripts make (script depth 0 is this list depth).
+inline constexpr std::uint16_t kFirstScriptDepth = 16384;
 
 }  // namespace swf

@@ -35,11 +35,17 @@ Player::Player(Movie movie, const PlayerOptions& options)
   context_.maxInstances = options_.maxInstances;
   context_.maxTagsPerStep = options_.maxTagsPerStep;
   context_.sound = sound_.get();
+  scripts_ = std::make_unique<ScriptHost>(context_, movie_.header.version, options_.scripts);
+  context_.scripts = scripts_.get();
   root_ = std::make_unique<TimelineInstance>(context_, movie_, std::max(movie_.totalFrames(), 1u), 0);
+  scripts_->setRoot(root_.get());
   root_->start();
 }
 
-Player::~Player() = default;
+Player::~Player() {
+  root_.reset();
+  context_.scripts = nullptr;
+}
 
 Result<std::unique_ptr<Player>> Player::load(std::span<const std::uint8_t> bytes,
                                              const PlayerOptions& options) {
@@ -84,7 +90,9 @@ void Player::setSoundOutput(bool attached) {
 
 void Player::step() {
   context_.tagsThisStep = 0;
+  scripts_->beginFrame();
   root_->tick();
+  scripts_->endFrame();
 }
 
 void Player::gotoFrame(std::uint32_t frame) {
@@ -151,8 +159,26 @@ void Player::drawObject(render::Surface& target, const DisplayObject& object,
     }
     return;
   }
+  if (const ButtonDefinition* button = dictionary_.button(object.characterId)) {
+    drawButton(target, *button, object.buttonState, m, c);
+    return;
+  }
   if (const render::Shape* shape = dictionary_.shape(object.characterId, object.ratio))
     renderer_.drawShape(target, *shape, m, c, &dictionary_.bitmaps());
+}
+
+void Player::drawButton(render::Surface& target, const ButtonDefinition& button, std::uint8_t state,
+                        const render::Matrix& toPixels, const render::ColorTransform& color) {
+  // The records of the state shown, from the lowest depth up.
+  std::vector<const ButtonRecord*> shown;
+  for (const ButtonRecord& r : button.records)
+    if (r.states & state) shown.push_back(&r);
+  std::stable_sort(shown.begin(), shown.end(),
+                   [](const ButtonRecord* a, const ButtonRecord* b) { return a->depth < b->depth; });
+  for (const ButtonRecord* r : shown)
+    if (const render::Shape* shape = dictionary_.shape(r->characterId))
+      renderer_.drawShape(target, *shape, toPixels * r->matrix, color * r->colorTransform,
+                          &dictionary_.bitmaps());
 }
 
 void Player::drawMasked(render::Surface& target, const DisplayObject& mask, Iterator begin,

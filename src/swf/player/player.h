@@ -14,6 +14,7 @@
 #include "swf/player/dictionary.h"
 #include "swf/player/frame_clock.h"
 #include "swf/player/movie_sound.h"
+#include "swf/player/script_host.h"
 #include "swf/player/timeline_instance.h"
 #include "swf/player/view.h"
 #include "swf/render/renderer.h"
@@ -24,6 +25,7 @@ namespace swf {
 struct PlayerOptions {
   LoadOptions load;
   ShapeLimits shapes;
+  avm1::Limits scripts;  // what one script run and one frame's scripts may spend
   unsigned maxNesting = 16;
   std::size_t maxInstances = 4096;
   std::size_t maxTagsPerStep = 1u << 20;
@@ -79,6 +81,18 @@ class Player {
   void mix(std::int16_t* out, std::size_t frames) { sound_->mix(out, frames); }
   MovieSound& sound() { return *sound_; }
 
+  // Input, in stage pixels (the window maps its own coordinates through the view); keys as
+  // Key.getCode() numbers with their character (0 when none).
+  void mouseMove(double x, double y) { scripts_->mouseMove(x, y); }
+  void mouseDown() { scripts_->mouseDown(); }
+  void mouseUp() { scripts_->mouseUp(); }
+  void keyDown(int code, int ascii) { scripts_->keyDown(code, ascii); }
+  void keyUp(int code) { scripts_->keyUp(code); }
+  // The pointer to show over the movie: the hand over buttons and clips that take presses.
+  Cursor cursor() const { return scripts_->cursor(); }
+  // Trace output, web addresses to open, the movie's folder for the files it loads.
+  ScriptHooks& scriptHooks() { return scripts_->hooks; }
+
   // Draws the current frame into `target` (resized to the view) for the view.
   void draw(render::Surface& target, const View& view);
 
@@ -90,6 +104,8 @@ class Player {
   void drawObject(render::Surface& target, const DisplayObject& object,
                   const render::Matrix& toPixels, const render::ColorTransform& color,
                   unsigned nesting);
+  void drawButton(render::Surface& target, const ButtonDefinition& button, std::uint8_t state,
+                  const render::Matrix& toPixels, const render::ColorTransform& color);
   // The objects of [begin, end) seen only where `mask` covers.
   void drawMasked(render::Surface& target, const DisplayObject& mask, Iterator begin,
                   Iterator end, const render::Matrix& toPixels,
@@ -111,6 +127,7 @@ class Player {
   Dictionary dictionary_;
   std::unique_ptr<MovieSound> sound_;  // outlives the timelines, which report to it
   PlayerContext context_;
+  std::unique_ptr<ScriptHost> scripts_;  // outlives the timelines, which report to it
   std::unique_ptr<TimelineInstance> root_;
   FrameClock clock_;
   render::Renderer renderer_;

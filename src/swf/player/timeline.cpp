@@ -50,9 +50,10 @@ Timeline::Move Timeline::tick() {
     return Move::Next;
   }
   if (loop_) {
+    // A one-frame timeline stays where it is: nothing to rebuild, no actions to run again.
+    if (count_ == 1) return Move::None;
     enter(0);
-    // A one-frame timeline stays where it is: its display list has nothing to rebuild.
-    return count_ > 1 ? Move::Jump : Move::None;
+    return Move::Jump;
   }
   playing_ = false;
   return Move::None;

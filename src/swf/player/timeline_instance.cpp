@@ -9,18 +9,54 @@
 namespace swf {
 
 TimelineInstance::TimelineInstance(PlayerContext& context, const TagTimeline& tags,
-                                   std::uint32_t frameCount, unsigned nesting)
+                                   std::uint32_t frameCount, unsigned nesting,
+                                   TimelineInstance* parent)
     : context_(context),
       tags_(tags),
-      playhead_(timelineOf(tags, frameCount)),
+      // Frame actions are the scripts' business: the playhead itself only plays.
+      playhead_(frameCount),
       nesting_(nesting),
-      soundId_(nesting == 0 ? 0 : context.nextSoundId++) {
+      soundId_(nesting == 0 ? 0 : context.nextSoundId++),
+      parent_(parent),
+      id_(context.nextClipId++) {
   ++context_.liveInstances;
+  context_.clips[id_] = this;
 }
 
 TimelineInstance::~TimelineInstance() {
-  --context_.liveInstances;
+  // The children go first, so that a script hears of them while their parent still exists.
+  list_.clear();
+  context_.clips.erase(id_);
+  if (context_.scripts) context_.scripts->gone(*this);
   if (context_.sound) context_.sound->forget(soundId_);
+  --context_.liveInstances;
+}
+
+DisplayObject* TimelineInstance::holder() const {
+  if (!parent_) return nullptr;
+  for (auto& [depth, object] : parent_->list_)
+    if (object.sprite.get() == this) return &object;
+  return nullptr;
+}
+
+void TimelineInstance::jump(std::uint32_t frame) {
+  // Objects that stand at the same depth with the same character before and after the jump
+  // stay the same objects (a running sprite keeps its frame and its script state); clips made
+  // by scripts stay where they are.
+  DisplayList before = std::move(list_);
+  list_.clear();
+  seek(frame);
+  for (auto& [depth, old] : before) {
+    auto now = list_.find(depth);
+    if (now == list_.end()) {
+      if (old.scripted && depth >= kFirstScriptDepth) list_.emplace(depth, std::move(old));
+      continue;
+    }
+    if (now->second.characterId != old.characterId) continue;
+    if (old.scripted) now->second = std::move(old);
+    else if (old.sprite && now->second.sprite) now->second.sprite = std::move(old.sprite);
+  }
+  jumped_ = true;
 }
 
 void TimelineInstance::start() {
@@ -37,6 +73,14 @@ void TimelineInstance::soundEnter(bool jumped) {
 
 void TimelineInstance::tick() {
   const bool wasPlaying = playhead_.isPlaying();
+  jumped_ = false;
+  if (context_.scripts && !context_.scriptsMuted && playhead_.takePendingActions()) {
+    context_.scripts->runFrame(*this, playhead_.currentFrame());
+    if (jumped_) {
+      jumped_ = false;
+      return;
+    }
+  }
   Timeline::Move move = playhead_.tick();
   if (move == Timeline::Move::None && wasPlaying && !playhead_.isPlaying() && context_.sound) {
     // Halted by the timeline: its stream stops, unless it ran to its end and halted there,
@@ -50,6 +94,10 @@ void TimelineInstance::tick() {
     return;
   }
   tickChildren();
+  if (jumped_) {  // a child's script moved this timeline; the list is built for its frame
+    jumped_ = false;
+    return;
+  }
   if (move == Timeline::Move::Next) {
     apply(playhead_.currentFrame());
     ++context_.changes;
@@ -60,6 +108,9 @@ void TimelineInstance::tick() {
 void TimelineInstance::seek(std::uint32_t frame) {
   playhead_.gotoFrame(frame);
   std::uint32_t target = playhead_.currentFrame();
+  // Rebuilding runs no script: only what the tags place counts.
+  bool wasMuted = context_.scriptsMuted;
+  context_.scriptsMuted = true;
   list_.clear();
   ++context_.changes;
   const bool outerRebuild = context_.rebuilding;
@@ -68,6 +119,7 @@ void TimelineInstance::seek(std::uint32_t frame) {
     if (f > 0) tickChildren();
     apply(f);
   }
+  context_.scriptsMuted = wasMuted;
   context_.rebuilding = outerRebuild;
   if (!outerRebuild) restartSound();
 }
@@ -79,9 +131,13 @@ void TimelineInstance::restartSound() {
 }
 
 void TimelineInstance::tickChildren() {
-  // A child's tick changes only its own list, never this one.
+  // A child's scripts may change this list (remove, jump, duplicate): tick the children there
+  // were, each kept alive while it runs.
+  std::vector<std::shared_ptr<TimelineInstance>> children;
   for (auto& [depth, object] : list_)
-    if (object.sprite) object.sprite->tick();
+    if (object.sprite) children.push_back(object.sprite);
+  for (auto& child : children)
+    if (child->parent_ == this) child->tick();
 }
 
 void TimelineInstance::apply(std::uint32_t frame) {
@@ -99,7 +155,11 @@ void TimelineInstance::applyTag(const Tag& t) {
     case tag::PlaceObject:
     case tag::PlaceObject2:
     case tag::PlaceObject3:
-      if (auto record = readPlaceObject(t.code, payload)) place(*record);
+      if (auto record = readPlaceObject(t.code, payload)) {
+        place(*record);
+        if (t.code != tag::PlaceObject && context_.scripts && !context_.scriptsMuted)
+          context_.scripts->placed(*this, record->depth, t.code, payload);
+      }
       break;
     case tag::RemoveObject:
     case tag::RemoveObject2:
@@ -128,7 +188,7 @@ std::shared_ptr<TimelineInstance> TimelineInstance::instantiate(std::uint16_t ch
   if (!sprite) return nullptr;
   auto instance = std::make_shared<TimelineInstance>(context_, *sprite,
                                                      std::max<std::uint32_t>(sprite->totalFrames(), 1),
-                                                     nesting_ + 1);
+                                                     nesting_ + 1, this);
   instance->start();
   return instance;
 }
@@ -151,8 +211,9 @@ void TimelineInstance::place(const PlaceRecord& r) {
     object = &list_[r.depth];
     object->sprite = instantiate(*r.characterId);
   }
-  if (r.matrix) object->matrix = *r.matrix;
-  if (r.colorTransform) object->colorTransform = *r.colorTransform;
+  // A move leaves what a script set on the object alone.
+  if (r.matrix && !(r.move && object->scripted)) object->matrix = *r.matrix;
+  if (r.colorTransform && !(r.move && object->scripted)) object->colorTransform = *r.colorTransform;
   if (r.ratio) object->ratio = *r.ratio;
   if (r.name) object->name = *r.name;
   if (r.clipDepth) object->clipDepth = *r.clipDepth;

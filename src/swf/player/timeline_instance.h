@@ -11,6 +11,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <span>
+#include <unordered_map>
 
 #include "swf/format/movie.h"
 #include "swf/player/dictionary.h"
@@ -21,6 +24,20 @@ namespace swf {
 
 struct PlaceRecord;
 class MovieSound;
+class TimelineInstance;
+
+// What scripts add to timelines: the player runs a frame's actions through it, and hears of
+// clips that come and go.
+class TimelineScripts {
+ public:
+  virtual ~TimelineScripts() = default;
+  // The actions of `frame` of `timeline` are due (its display interval has ended).
+  virtual void runFrame(TimelineInstance& timeline, std::uint32_t frame) = 0;
+  // A placement of `timeline`'s tags put an object at `depth` (the PlaceObject2/3 tag).
+  virtual void placed(TimelineInstance& timeline, std::uint16_t depth, std::uint16_t code,
+                      std::span<const std::uint8_t> place) = 0;
+  virtual void gone(TimelineInstance& timeline) = 0;
+};
 
 // What every timeline of one movie shares: the dictionary, and the budgets that keep a hostile
 // movie (a sprite that places itself, copies of copies) bounded in time and memory.
@@ -36,12 +53,18 @@ struct PlayerContext {
   MovieSound* sound = nullptr;         // told of the frames entered; none: silent
   int nextSoundId = 1;                 // the root's sound is 0, sprites number from here
   bool rebuilding = false;             // a seek replays frames: their sounds do not start
+  // Scripts, when the player runs them; muted while a seek rebuilds display lists.
+  TimelineScripts* scripts = nullptr;
+  bool scriptsMuted = false;
+  // Every live timeline by its clip id; ids are never given twice.
+  std::unordered_map<std::uint32_t, TimelineInstance*> clips{};
+  std::uint32_t nextClipId = 1;
 };
 
 class TimelineInstance {
  public:
   TimelineInstance(PlayerContext& context, const TagTimeline& tags, std::uint32_t frameCount,
-                   unsigned nesting);
+                   unsigned nesting, TimelineInstance* parent = nullptr);
   ~TimelineInstance();
   TimelineInstance(const TimelineInstance&) = delete;
   TimelineInstance& operator=(const TimelineInstance&) = delete;
@@ -56,6 +79,19 @@ class TimelineInstance {
   // a seek, or when an output is attached).
   void restartSound();
 
+  // A jump asked by a script: the list is rebuilt for the frame now, and a tick running this
+  // timeline's actions ends there.
+  void jump(std::uint32_t frame);
+
+  std::uint32_t id() const { return id_; }
+  TimelineInstance* parent() const { return parent_; }
+  unsigned nesting() const { return nesting_; }
+  const TagTimeline& tags() const { return tags_; }
+  DisplayList& displayList() { return list_; }
+  // The object of the parent's list that holds this timeline; nullptr for the root.
+  DisplayObject* holder() const;
+  // A sprite instance of `characterId` for this timeline's list (nullptr when none can be made).
+  std::shared_ptr<TimelineInstance> instantiate(std::uint16_t characterId);
   Timeline& playhead() { return playhead_; }
   const Timeline& playhead() const { return playhead_; }
   const DisplayList& displayList() const { return list_; }
@@ -65,7 +101,6 @@ class TimelineInstance {
   void applyTag(const Tag& t);
   void place(const PlaceRecord& record);
   void tickChildren();
-  std::shared_ptr<TimelineInstance> instantiate(std::uint16_t characterId);
   void soundEnter(bool jumped);
 
   PlayerContext& context_;
@@ -74,6 +109,9 @@ class TimelineInstance {
   DisplayList list_;
   unsigned nesting_;
   int soundId_;  // the root's is 0
+  TimelineInstance* parent_;
+  std::uint32_t id_;
+  bool jumped_ = false;
 };
 
 }  // namespace swf

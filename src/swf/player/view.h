@@ -28,4 +28,9 @@ struct View {
 // the view is empty.
 render::Matrix stageToView(const Rect& stage, const View& view);
 
+// A point of the view (pixels) in stage pixels, as the movie's scripts and buttons see it;
+// false when the view shows no stage.
+bool viewToStage(const Rect& stage, const View& view, double viewX, double viewY, double& stageX,
+                 double& stageY);
+
 }  // namespace swf

@@ -1,0 +1,891 @@
+#include "swf/player/script_host.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <numbers>
+
+#include "swf/format/bit_reader.h"
+#include "swf/format/records.h"
+#include "swf/render/renderer.h"
+
+namespace swf {
+
+namespace {
+
+constexpr double kTwips = 20;
+constexpr int kScriptDepthBase = 16384;  // list depth of script depth 0
+constexpr std::uint16_t kDoInitAction = 59, kExportAssets = 56;
+
+// Clip event flags as a 32-bit little-endian number.
+enum : std::uint32_t {
+  kEvLoad = 0x01, kEvEnterFrame = 0x02, kEvUnload = 0x04, kEvMouseMove = 0x08,
+  kEvMouseDown = 0x10, kEvMouseUp = 0x20, kEvKeyDown = 0x40, kEvKeyUp = 0x80,
+  kEvData = 0x100, kEvPress = 0x400, kEvRelease = 0x800, kEvReleaseOutside = 0x1000,
+  kEvRollOver = 0x2000, kEvRollOut = 0x4000, kEvKeyPress = 0x20000,
+};
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool startsWith(const std::string& s, const char* prefix) {
+  return lower(s.substr(0, std::char_traits<char>::length(prefix))) == prefix;
+}
+
+std::optional<render::Matrix> invert(const render::Matrix& m) {
+  double det = m.a * m.d - m.b * m.c;
+  if (!(std::fabs(det) > 1e-12)) return std::nullopt;
+  render::Matrix r;
+  r.a = m.d / det;
+  r.b = -m.b / det;
+  r.c = -m.c / det;
+  r.d = m.a / det;
+  r.tx = -(r.a * m.tx + r.c * m.ty);
+  r.ty = -(r.b * m.tx + r.d * m.ty);
+  return r;
+}
+
+// Key.getCode() numbers to the key numbers of button conditions.
+std::uint8_t buttonKeyOf(int code, int ascii) {
+  switch (code) {
+    case 37: return 1;  case 39: return 2;  case 36: return 3;  case 35: return 4;
+    case 45: return 5;  case 46: return 6;  case 8: return 8;   case 13: return 13;
+    case 38: return 14; case 40: return 15; case 33: return 16; case 34: return 17;
+    case 9: return 18;  case 27: return 19;
+  }
+  return ascii >= 32 && ascii < 128 ? static_cast<std::uint8_t>(ascii) : 0;
+}
+
+}  // namespace
+
+ScriptHost::ScriptHost(PlayerContext& context, int swfVersion, avm1::Limits limits)
+    : context_(context), version_(swfVersion) {
+  vm_ = std::make_unique<avm1::Vm>(*this, swfVersion, limits);
+  empty_.showFrameCount = 1;
+  empty_.frames.resize(1);
+  for (const Tag& t : context_.movie.tags) {
+    if (t.code != kExportAssets) continue;
+    BitReader r(context_.movie.payload(t));
+    std::uint16_t count = r.u16();
+    for (std::uint16_t i = 0; i < count && !r.overrun(); ++i) {
+      std::uint16_t id = r.u16();
+      std::string name = readString(r);
+      if (!r.overrun()) exports_.emplace(lower(name), id);
+    }
+  }
+}
+
+ScriptHost::~ScriptHost() = default;
+
+TimelineInstance* ScriptHost::find(avm1::ClipId clip) {
+  auto it = context_.clips.find(clip);
+  return it == context_.clips.end() ? nullptr : it->second;
+}
+
+std::uint16_t ScriptHost::listDepth(int scriptDepth) const {
+  return static_cast<std::uint16_t>(std::clamp(scriptDepth + kScriptDepthBase, 0, 65535));
+}
+
+// --- frames ---
+
+void ScriptHost::runCode(std::uint32_t clip, std::size_t start, std::size_t end) {
+  const auto& data = context_.movie.data;
+  if (start > end || end > data.size()) return;
+  vm_->runActions(clip, std::span<const std::uint8_t>(data).subspan(start, end - start), version_);
+}
+
+void ScriptHost::runInitActions(std::uint32_t frame) {
+  // DoInitAction of the root's frame: once per character, before the frame's own actions.
+  if (frame >= context_.movie.frames.size()) return;
+  const Frame& f = context_.movie.frames[frame];
+  for (std::uint32_t i = f.firstTag; i < f.firstTag + f.tagCount && i < context_.movie.tags.size(); ++i) {
+    const Tag& t = context_.movie.tags[i];
+    if (t.code != kDoInitAction || t.length < 2) continue;
+    auto p = context_.movie.payload(t);
+    std::uint16_t id = static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+    if (!initDone_.insert(id).second) continue;
+    runCode(rootId(), t.payloadOffset() + 2, t.end());
+  }
+}
+
+void ScriptHost::runFrame(TimelineInstance& timeline, std::uint32_t frame) {
+  if (&timeline == root_) runInitActions(frame);
+  if (frame >= timeline.tags().frames.size()) return;
+  std::uint32_t id = timeline.id();
+  // Copies: a script may end the timeline whose tags these are.
+  std::vector<Tag> actions = timeline.tags().frames[frame].actionTags;
+  for (const Tag& t : actions) {
+    if (!context_.clips.count(id)) return;
+    runCode(id, t.payloadOffset(), t.end());
+  }
+}
+
+void ScriptHost::placed(TimelineInstance& timeline, std::uint16_t depth, std::uint16_t code,
+                        std::span<const std::uint8_t> p) {
+  auto it = timeline.displayList().find(depth);
+  if (it == timeline.displayList().end() || !it->second.sprite || p.size() < 3) return;
+  std::uint32_t clip = it->second.sprite->id();
+  // Walk the placement to its clip actions, which the display list does not keep.
+  BitReader r(p);
+  std::uint8_t flags = r.u8();
+  std::uint8_t flags2 = code == tag::PlaceObject3 ? r.u8() : 0;
+  if (!(flags & 0x80)) return;
+  r.u16();                         // depth
+  if ((flags2 & 0x08) || ((flags2 & 0x10) && (flags & 0x02))) readString(r);  // class name
+  if (flags & 0x02) r.u16();       // character
+  if (flags & 0x04) readMatrix(r);
+  r.align();
+  if (flags & 0x08) readColorTransform(r, true);
+  r.align();
+  if (flags & 0x10) r.u16();       // ratio
+  if (flags & 0x20) readString(r);
+  if (flags & 0x40) r.u16();       // clip depth
+  if (flags2 & 0x01) return;       // a filter list's length is not stored
+  if (flags2 & 0x02) r.u8();
+  if (flags2 & 0x04) r.u8();
+  if (flags2 & 0x20) r.u8();
+  if (flags2 & 0x40) r.u32();
+  r.u16();                         // reserved
+  bool wide = context_.movie.header.version >= 6;
+  if (wide) r.u32(); else r.u16();  // every event used
+  std::vector<ClipEvent> events;
+  while (!r.overrun() && events.size() < 64) {
+    std::uint32_t ev = wide ? r.u32() : r.u16();
+    if (ev == 0 || r.overrun()) break;
+    std::uint32_t size = r.u32();
+    ClipEvent e;
+    e.flags = ev;
+    if (ev & kEvKeyPress) {
+      e.keyCode = r.u8();
+      if (size > 0) --size;
+    }
+    if (r.overrun() || size > r.remaining()) break;
+    std::size_t base = static_cast<std::size_t>(p.data() - context_.movie.data.data());
+    e.start = base + r.position();
+    e.end = e.start + size;
+    r.skip(size);
+    events.push_back(e);
+  }
+  if (events.empty()) return;
+  clipEvents_[clip] = std::move(events);
+  loadsDue_.push_back(clip);
+}
+
+void ScriptHost::gone(TimelineInstance& timeline) {
+  std::uint32_t id = timeline.id();
+  clipEvents_.erase(id);
+  if (dragClip_ == id) dragClip_ = 0;
+  vm_->clipRemoved(id);
+}
+
+void ScriptHost::runClipEvents(std::uint32_t clip, std::uint32_t flag, std::uint8_t keyCode) {
+  auto it = clipEvents_.find(clip);
+  if (it == clipEvents_.end()) return;
+  std::vector<ClipEvent> events = it->second;
+  for (const ClipEvent& e : events) {
+    if (!(e.flags & flag)) continue;
+    if (flag == kEvKeyPress && e.keyCode != keyCode) continue;
+    if (!context_.clips.count(clip)) return;
+    runCode(clip, e.start, e.end);
+  }
+}
+
+void ScriptHost::beginFrame() { vm_->beginFrame(); }
+
+void ScriptHost::endFrame() {
+  std::vector<std::uint32_t> loads;
+  loads.swap(loadsDue_);
+  for (std::uint32_t clip : loads) runClipEvents(clip, kEvLoad);
+  // Every clip alive now, in the order they were made.
+  std::vector<std::uint32_t> clips;
+  for (auto& [id, t] : context_.clips) clips.push_back(id);
+  std::sort(clips.begin(), clips.end());
+  for (std::uint32_t id : clips) {
+    if (!context_.clips.count(id)) continue;
+    runClipEvents(id, kEvEnterFrame);
+    if (context_.clips.count(id)) vm_->callClipMethod(id, "onEnterFrame");
+  }
+  vm_->runIntervals();
+  keepAlive_.clear();
+  vm_->collectGarbage();
+}
+
+// --- the tree ---
+
+avm1::ClipId ScriptHost::level(int n) { return n == 0 ? rootId() : 0; }
+
+avm1::ClipId ScriptHost::parent(avm1::ClipId clip) {
+  TimelineInstance* t = find(clip);
+  return t && t->parent() ? t->parent()->id() : 0;
+}
+
+avm1::ClipId ScriptHost::child(avm1::ClipId clip, const std::string& name, bool caseSensitive) {
+  TimelineInstance* t = find(clip);
+  if (!t) return 0;
+  std::string want = caseSensitive ? name : lower(name);
+  for (auto& [depth, object] : t->displayList()) {
+    if (!object.sprite) continue;
+    if ((caseSensitive ? object.name : lower(object.name)) == want) return object.sprite->id();
+  }
+  return 0;
+}
+
+bool ScriptHost::alive(avm1::ClipId clip) { return find(clip) != nullptr; }
+
+render::Matrix ScriptHost::toStage(TimelineInstance* t) {
+  render::Matrix m;
+  for (unsigned guard = 0; t && guard < 64; ++guard) {
+    if (DisplayObject* h = t->holder()) m = h->matrix * m;
+    t = t->parent();
+  }
+  return m;
+}
+
+avm1::Value ScriptHost::getProperty(avm1::ClipId clip, avm1::ClipProperty p) {
+  using P = avm1::ClipProperty;
+  TimelineInstance* t = find(clip);
+  if (!t) return {};
+  DisplayObject* h = t->holder();
+  render::Matrix m = h ? h->matrix : render::Matrix{};
+  switch (p) {
+    case P::X: return m.tx / kTwips;
+    case P::Y: return m.ty / kTwips;
+    case P::XScale: return std::hypot(m.a, m.b) * 100;
+    case P::YScale: return std::hypot(m.c, m.d) * 100;
+    case P::Rotation: return std::atan2(m.b, m.a) * 180 / std::numbers::pi;
+    case P::Alpha: return h ? h->colorTransform.ma * 100.0 : 100.0;
+    case P::Visible: return h ? h->visible : true;
+    case P::Width: case P::Height: {
+      avm1::Rect r = bounds(clip, parent(clip));
+      return p == P::Width ? r.xMax - r.xMin : r.yMax - r.yMin;
+    }
+    case P::CurrentFrame: return static_cast<double>(t->playhead().currentFrame() + 1);
+    case P::TotalFrames: case P::FramesLoaded: return static_cast<double>(t->playhead().frameCount());
+    case P::Name: return h ? h->name : std::string();
+    case P::Target: return vm_->slashPath(clip);
+    case P::DropTarget: return std::string();
+    case P::Url: return hooks.movieUrl;
+    case P::HighQuality: return 1;
+    case P::FocusRect: return 1;
+    case P::SoundBufTime: return 5;
+    case P::Quality: return "HIGH";
+    case P::XMouse: case P::YMouse: {
+      double x = mouseX_ / kTwips, y = mouseY_ / kTwips;
+      globalToLocal(clip, x, y);
+      return p == P::XMouse ? x : y;
+    }
+  }
+  return {};
+}
+
+void ScriptHost::setProperty(avm1::ClipId clip, avm1::ClipProperty p, const avm1::Value& v) {
+  using P = avm1::ClipProperty;
+  TimelineInstance* t = find(clip);
+  if (!t) return;
+  DisplayObject* h = t->holder();
+  if (!h) return;  // the root stays where the stage is
+  double n = v.isNumber() ? v.asNumber() : vm_->toNumber(v);
+  bool finite = std::isfinite(n);
+  render::Matrix& m = h->matrix;
+  switch (p) {
+    case P::X: if (finite) m.tx = n * kTwips; break;
+    case P::Y: if (finite) m.ty = n * kTwips; break;
+    case P::XScale: case P::YScale: {
+      if (!finite) break;
+      bool isX = p == P::XScale;
+      double len = isX ? std::hypot(m.a, m.b) : std::hypot(m.c, m.d);
+      double angle = isX ? std::atan2(m.b, m.a) : std::atan2(-m.c, m.d);
+      if (len == 0) len = 1;
+      double k = n / 100;
+      if (isX) { m.a = k * std::cos(angle); m.b = k * std::sin(angle); }
+      else { m.c = -k * std::sin(angle); m.d = k * std::cos(angle); }
+      break;
+    }
+    case P::Rotation: {
+      if (!finite) break;
+      double sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
+      double r = n * std::numbers::pi / 180;
+      m.a = sx * std::cos(r); m.b = sx * std::sin(r);
+      m.c = -sy * std::sin(r); m.d = sy * std::cos(r);
+      break;
+    }
+    case P::Alpha: if (finite) h->colorTransform.ma = static_cast<float>(n / 100); break;
+    case P::Visible: h->visible = vm_->toBoolean(v); break;
+    case P::Width: case P::Height: {
+      avm1::Rect r = bounds(clip, parent(clip));
+      double now = p == P::Width ? r.xMax - r.xMin : r.yMax - r.yMin;
+      if (!finite || now <= 0) break;
+      double k = n / now;
+      if (p == P::Width) { m.a *= k; m.b *= k; } else { m.c *= k; m.d *= k; }
+      break;
+    }
+    case P::Name: h->name = vm_->toString(v); break;
+    default: return;
+  }
+  h->scripted = true;
+  ++context_.changes;
+}
+
+// --- timelines ---
+
+void ScriptHost::gotoFrame(avm1::ClipId clip, std::uint32_t frame, bool play) {
+  TimelineInstance* t = find(clip);
+  if (!t) return;
+  t->jump(frame);
+  if (play) t->playhead().play(); else t->playhead().stop();
+}
+
+std::optional<std::uint32_t> ScriptHost::frameOfLabel(avm1::ClipId clip, const std::string& label) {
+  TimelineInstance* t = find(clip);
+  if (!t) return std::nullopt;
+  std::string want = lower(label);
+  const auto& frames = t->tags().frames;
+  for (std::uint32_t i = 0; i < frames.size(); ++i)
+    for (const std::string& l : frames[i].labels)
+      if (lower(l) == want) return i;
+  return std::nullopt;
+}
+
+bool ScriptHost::gotoLabel(avm1::ClipId clip, const std::string& label, bool play) {
+  auto frame = frameOfLabel(clip, label);
+  if (!frame) return false;
+  gotoFrame(clip, *frame, play);
+  return true;
+}
+
+void ScriptHost::play(avm1::ClipId clip) {
+  if (TimelineInstance* t = find(clip)) t->playhead().play();
+}
+void ScriptHost::stop(avm1::ClipId clip) {
+  if (TimelineInstance* t = find(clip)) t->playhead().stop();
+}
+void ScriptHost::nextFrame(avm1::ClipId clip) {
+  if (TimelineInstance* t = find(clip)) gotoFrame(clip, t->playhead().currentFrame() + 1, false);
+}
+void ScriptHost::prevFrame(avm1::ClipId clip) {
+  if (TimelineInstance* t = find(clip); t && t->playhead().currentFrame() > 0)
+    gotoFrame(clip, t->playhead().currentFrame() - 1, false);
+}
+
+void ScriptHost::callFrame(avm1::ClipId clip, std::uint32_t frame) {
+  TimelineInstance* t = find(clip);
+  if (!t || frame >= t->tags().frames.size()) return;
+  std::vector<Tag> actions = t->tags().frames[frame].actionTags;
+  for (const Tag& tag : actions) runCode(clip, tag.payloadOffset(), tag.end());
+}
+
+// --- clips made by scripts ---
+
+namespace {
+
+DisplayObject* putClip(TimelineInstance& parent, std::uint16_t depth, DisplayObject object) {
+  object.scripted = true;
+  parent.displayList().insert_or_assign(depth, std::move(object));
+  return &parent.displayList()[depth];
+}
+
+}  // namespace
+
+avm1::ClipId ScriptHost::duplicateClip(avm1::ClipId source, const std::string& name, int depth) {
+  TimelineInstance* t = find(source);
+  if (!t || !t->parent()) return 0;
+  DisplayObject* h = t->holder();
+  if (!h) return 0;
+  TimelineInstance& parent = *t->parent();
+  DisplayObject copy = *h;
+  copy.name = name;
+  copy.sprite = parent.instantiate(h->characterId);
+  if (!copy.sprite) return 0;
+  std::uint32_t id = copy.sprite->id();
+  auto events = clipEvents_.find(source);
+  std::vector<ClipEvent> copiedEvents;
+  if (events != clipEvents_.end()) copiedEvents = events->second;
+  putClip(parent, listDepth(depth), std::move(copy));
+  if (!copiedEvents.empty()) {
+    clipEvents_[id] = std::move(copiedEvents);
+    loadsDue_.push_back(id);
+  }
+  ++context_.changes;
+  return id;
+}
+
+avm1::ClipId ScriptHost::attachClip(avm1::ClipId parentId, const std::string& exportName,
+                                    const std::string& name, int depth) {
+  TimelineInstance* parent = find(parentId);
+  auto e = exports_.find(lower(exportName));
+  if (!parent || e == exports_.end()) return 0;
+  DisplayObject object;
+  object.characterId = e->second;
+  object.name = name;
+  object.sprite = parent->instantiate(e->second);
+  if (!object.sprite) return 0;
+  std::uint32_t id = object.sprite->id();
+  putClip(*parent, listDepth(depth), std::move(object));
+  vm_->clipCreated(id, exportName);
+  ++context_.changes;
+  return id;
+}
+
+avm1::ClipId ScriptHost::createEmptyClip(avm1::ClipId parentId, const std::string& name, int depth) {
+  TimelineInstance* parent = find(parentId);
+  if (!parent || parent->nesting() + 1 > context_.maxNesting ||
+      context_.liveInstances >= context_.maxInstances)
+    return 0;
+  DisplayObject object;
+  object.name = name;
+  object.sprite = std::make_shared<TimelineInstance>(context_, empty_, 1, parent->nesting() + 1, parent);
+  std::uint32_t id = object.sprite->id();
+  putClip(*parent, listDepth(depth), std::move(object));
+  return id;
+}
+
+avm1::ClipId ScriptHost::createTextField(avm1::ClipId, const std::string&, int, const avm1::Rect&) {
+  return 0;  // text fields come with the text layer
+}
+
+void ScriptHost::removeClip(avm1::ClipId clip) {
+  TimelineInstance* t = find(clip);
+  if (!t || !t->parent()) return;
+  auto& list = t->parent()->displayList();
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (it->second.sprite.get() != t) continue;
+    // Kept until the frame ends: the running script may belong to it.
+    keepAlive_[clip] = it->second.sprite;
+    list.erase(it);
+    ++context_.changes;
+    return;
+  }
+}
+
+int ScriptHost::depth(avm1::ClipId clip) {
+  TimelineInstance* t = find(clip);
+  if (!t || !t->parent()) return 0;
+  for (auto& [d, object] : t->parent()->displayList())
+    if (object.sprite.get() == t) return int{d} - kScriptDepthBase;
+  return 0;
+}
+
+void ScriptHost::swapDepths(avm1::ClipId clip, int newDepth) {
+  TimelineInstance* t = find(clip);
+  if (!t || !t->parent()) return;
+  auto& list = t->parent()->displayList();
+  std::uint16_t to = listDepth(newDepth);
+  auto from = std::find_if(list.begin(), list.end(), [&](auto& e) { return e.second.sprite.get() == t; });
+  if (from == list.end() || from->first == to) return;
+  DisplayObject moving = std::move(from->second);
+  std::uint16_t fromDepth = from->first;
+  list.erase(from);
+  auto there = list.find(to);
+  if (there != list.end()) {
+    DisplayObject other = std::move(there->second);
+    list.erase(there);
+    list.emplace(fromDepth, std::move(other));
+  }
+  moving.scripted = true;
+  list.emplace(to, std::move(moving));
+  ++context_.changes;
+}
+
+avm1::ClipId ScriptHost::clipAtDepth(avm1::ClipId parentId, int d) {
+  TimelineInstance* t = find(parentId);
+  if (!t) return 0;
+  auto it = t->displayList().find(listDepth(d));
+  return it != t->displayList().end() && it->second.sprite ? it->second.sprite->id() : 0;
+}
+
+int ScriptHost::nextHighestDepth(avm1::ClipId parentId) {
+  TimelineInstance* t = find(parentId);
+  if (!t || t->displayList().empty()) return 0;
+  return std::max(0, int{t->displayList().rbegin()->first} - kScriptDepthBase + 1);
+}
+
+// --- geometry ---
+
+void ScriptHost::grow(render::Bounds& b, bool& any, const DisplayObject& object,
+                      const render::Matrix& outer, unsigned nesting) {
+  if (nesting > context_.maxNesting) return;
+  render::Matrix m = outer * object.matrix;
+  auto addBox = [&](const render::Bounds& box, const render::Matrix& mm) {
+    render::Point corners[4] = {{box.xmin, box.ymin}, {box.xmax, box.ymin}, {box.xmin, box.ymax}, {box.xmax, box.ymax}};
+    for (auto c : corners) {
+      render::Point q = mm.apply(c);
+      if (!any) { b = {q.x, q.y, q.x, q.y}; any = true; continue; }
+      b.xmin = std::min(b.xmin, q.x); b.ymin = std::min(b.ymin, q.y);
+      b.xmax = std::max(b.xmax, q.x); b.ymax = std::max(b.ymax, q.y);
+    }
+  };
+  if (object.sprite) {
+    for (auto& [d, inner] : object.sprite->displayList()) grow(b, any, inner, m, nesting + 1);
+  } else if (const render::Shape* s = context_.dictionary.shape(object.characterId)) {
+    addBox(s->bounds, m);
+  } else if (const ButtonDefinition* bd = context_.dictionary.button(object.characterId)) {
+    for (const ButtonRecord& r : bd->records)
+      if (r.states & object.buttonState)
+        if (const render::Shape* s = context_.dictionary.shape(r.characterId)) addBox(s->bounds, m * r.matrix);
+  }
+}
+
+avm1::Rect ScriptHost::bounds(avm1::ClipId clip, avm1::ClipId space) {
+  TimelineInstance* t = find(clip);
+  if (!t) return {};
+  // The clip's content in stage twips, then into the space asked for.
+  render::Matrix toSpace;
+  if (TimelineInstance* s = find(space)) {
+    if (auto inv = invert(toStage(s))) toSpace = *inv;
+  }
+  render::Matrix m = toSpace * toStage(t);
+  render::Bounds b;
+  bool any = false;
+  for (auto& [d, object] : t->displayList()) grow(b, any, object, m, t->nesting() + 1);
+  if (!any) return {};
+  return {b.xmin / kTwips, b.ymin / kTwips, b.xmax / kTwips, b.ymax / kTwips};
+}
+
+bool ScriptHost::shapeHit(std::uint16_t id, const render::Matrix& m, double x, double y) {
+  const render::Shape* s = context_.dictionary.shape(id);
+  if (!s) return false;
+  // Drawn into one pixel whose centre is the point: a hit is where the shape really covers.
+  render::Matrix shift;
+  shift.a = shift.d = 1.0 / kTwips;
+  shift.tx = -x / kTwips + 0.5;
+  shift.ty = -y / kTwips + 0.5;
+  render::Surface probe;
+  probe.resize(1, 1);
+  render::Renderer renderer;
+  render::ColorTransform opaque;
+  opaque.ma = 0;
+  opaque.aa = 255;
+  renderer.drawShape(probe, *s, shift * m, opaque);
+  return (probe.row(0)[0] >> 24) >= 128;
+}
+
+bool ScriptHost::objectHit(const DisplayObject& object, const render::Matrix& outer, double x,
+                           double y, unsigned nesting) {
+  if (!object.visible || nesting > context_.maxNesting) return false;
+  render::Matrix m = outer * object.matrix;
+  if (object.sprite) {
+    for (auto& [d, inner] : object.sprite->displayList())
+      if (inner.clipDepth == 0 && objectHit(inner, m, x, y, nesting + 1)) return true;
+    return false;
+  }
+  if (const ButtonDefinition* b = context_.dictionary.button(object.characterId)) {
+    for (const ButtonRecord& r : b->records)
+      if ((r.states & kButtonHit) && shapeHit(r.characterId, m * r.matrix, x, y)) return true;
+    return false;
+  }
+  return shapeHit(object.characterId, m, x, y);
+}
+
+bool ScriptHost::hitTestPoint(avm1::ClipId clip, double stageX, double stageY, bool shape) {
+  TimelineInstance* t = find(clip);
+  if (!t) return false;
+  if (!shape) {
+    avm1::Rect r = bounds(clip, 0);
+    return stageX >= r.xMin && stageX <= r.xMax && stageY >= r.yMin && stageY <= r.yMax;
+  }
+  render::Matrix m = toStage(t);
+  for (auto& [d, object] : t->displayList())
+    if (objectHit(object, m, stageX * kTwips, stageY * kTwips, t->nesting() + 1)) return true;
+  return false;
+}
+
+void ScriptHost::localToGlobal(avm1::ClipId clip, double& x, double& y) {
+  TimelineInstance* t = find(clip);
+  if (!t) return;
+  render::Matrix m = toStage(t);
+  double px = x * kTwips, py = y * kTwips;
+  x = (m.a * px + m.c * py + m.tx) / kTwips;
+  y = (m.b * px + m.d * py + m.ty) / kTwips;
+}
+
+void ScriptHost::globalToLocal(avm1::ClipId clip, double& x, double& y) {
+  TimelineInstance* t = find(clip);
+  if (!t) return;
+  auto inv = invert(toStage(t));
+  if (!inv) return;
+  double px = x * kTwips, py = y * kTwips;
+  x = (inv->a * px + inv->c * py + inv->tx) / kTwips;
+  y = (inv->b * px + inv->d * py + inv->ty) / kTwips;
+}
+
+void ScriptHost::startDrag(avm1::ClipId clip, bool lockCenter, const std::optional<avm1::Rect>&) {
+  TimelineInstance* t = find(clip);
+  if (!t || !t->holder()) return;
+  dragClip_ = clip;
+  DisplayObject* h = t->holder();
+  dragDx_ = lockCenter ? 0 : h->matrix.tx - mouseX_;
+  dragDy_ = lockCenter ? 0 : h->matrix.ty - mouseY_;
+}
+
+void ScriptHost::stopDrag() { dragClip_ = 0; }
+
+avm1::ColorTransform ScriptHost::colorTransform(avm1::ClipId clip) {
+  avm1::ColorTransform c;
+  TimelineInstance* t = find(clip);
+  DisplayObject* h = t ? t->holder() : nullptr;
+  if (!h) return c;
+  const render::ColorTransform& x = h->colorTransform;
+  return {x.mr * 100.0, x.ar * 1.0, x.mg * 100.0, x.ag * 1.0, x.mb * 100.0, x.ab * 1.0, x.ma * 100.0, x.aa * 1.0};
+}
+
+void ScriptHost::setColorTransform(avm1::ClipId clip, const avm1::ColorTransform& c) {
+  TimelineInstance* t = find(clip);
+  DisplayObject* h = t ? t->holder() : nullptr;
+  if (!h) return;
+  auto f = [](double v) { return std::isfinite(v) ? static_cast<float>(v) : 0.0f; };
+  h->colorTransform = {f(c.ra / 100), f(c.ga / 100), f(c.ba / 100), f(c.aa / 100),
+                       f(c.rb), f(c.gb), f(c.bb), f(c.ab)};
+  ++context_.changes;
+}
+
+std::uint32_t ScriptHost::bytesLoaded(avm1::ClipId) {
+  return static_cast<std::uint32_t>(context_.movie.data.size());
+}
+std::uint32_t ScriptHost::bytesTotal(avm1::ClipId) {
+  return static_cast<std::uint32_t>(context_.movie.data.size());
+}
+
+// --- the outside world ---
+
+void ScriptHost::getUrl(const std::string& url, const std::string&, avm1::UrlMethod, const std::string&) {
+  // A movie opens web pages in the user's browser and nothing else: no scripts in a page,
+  // no commands to the player.
+  if (startsWith(url, "http://") || startsWith(url, "https://") || startsWith(url, "mailto:")) {
+    if (hooks.openUrl) hooks.openUrl(url);
+  }
+}
+
+void ScriptHost::loadVariables(avm1::ClipId target, const std::string& url, avm1::UrlMethod,
+                               const std::string&) {
+  if (url.empty() || url.find("://") != std::string::npos || url.find("..") != std::string::npos ||
+      url[0] == '/' || url[0] == '\\' || url.find(':') != std::string::npos)
+    return;  // only files beside the movie
+  std::ifstream in(hooks.movieFolder + url, std::ios::binary);
+  if (!in) return;
+  std::string text;
+  constexpr std::size_t kMaxVariables = 1u << 20;
+  text.resize(kMaxVariables);
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  vm_->setUrlEncodedVariables(target, text);
+  runClipEvents(target, kEvData);
+}
+
+double ScriptHost::stageWidth() { return context_.movie.header.frameRect.width() / kTwips; }
+double ScriptHost::stageHeight() { return context_.movie.header.frameRect.height() / kTwips; }
+
+double ScriptHost::timeMs() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
+}
+
+std::uint32_t ScriptHost::randomBits() {
+  // xorshift64*: enough for games and effects.
+  random_ ^= random_ >> 12;
+  random_ ^= random_ << 25;
+  random_ ^= random_ >> 27;
+  return static_cast<std::uint32_t>((random_ * 0x2545F4914F6CDD1Dull) >> 32);
+}
+
+double ScriptHost::dateNowMs() {
+  return std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+void ScriptHost::trace(const std::string& text) {
+  if (hooks.trace) hooks.trace(text);
+}
+
+// --- input ---
+
+bool ScriptHost::hasHandlers(std::uint32_t clip) {
+  auto ev = clipEvents_.find(clip);
+  if (ev != clipEvents_.end())
+    for (const ClipEvent& e : ev->second)
+      if (e.flags & (kEvPress | kEvRelease | kEvReleaseOutside | kEvRollOver | kEvRollOut)) return true;
+  avm1::Object* o = vm_->clipObject(clip);
+  if (!o) return false;
+  for (const char* name : {"onPress", "onRelease", "onRollOver", "onRollOut", "onReleaseOutside"}) {
+    avm1::Value v = vm_->get(o, name);
+    if (v.asObject() && v.asObject()->kind == avm1::ObjectKind::Function) return true;
+  }
+  return false;
+}
+
+std::optional<ScriptHost::Target> ScriptHost::targetAt(TimelineInstance& t, const render::Matrix& outer,
+                                                       double x, double y) {
+  if (t.nesting() > context_.maxNesting) return std::nullopt;
+  auto& list = t.displayList();
+  for (auto it = list.rbegin(); it != list.rend(); ++it) {
+    const DisplayObject& object = it->second;
+    if (!object.visible || object.clipDepth) continue;
+    render::Matrix m = outer * object.matrix;
+    if (object.sprite) {
+      if (hasHandlers(object.sprite->id())) {
+        if (objectHit(object, outer, x, y, t.nesting() + 1))
+          return Target{object.sprite->id(), 0, false};
+        continue;
+      }
+      if (auto inner = targetAt(*object.sprite, m, x, y)) return inner;
+      continue;
+    }
+    if (context_.dictionary.kind(object.characterId) == CharacterKind::Button &&
+        objectHit(object, outer, x, y, t.nesting() + 1))
+      return Target{t.id(), it->first, true};
+  }
+  return std::nullopt;
+}
+
+void ScriptHost::runButton(const Target& target, std::uint16_t condition, std::uint8_t newState) {
+  TimelineInstance* t = find(target.timeline);
+  if (!t) return;
+  auto it = t->displayList().find(target.depth);
+  if (it == t->displayList().end()) return;
+  if (it->second.buttonState != newState) {
+    it->second.buttonState = newState;
+    ++context_.changes;
+  }
+  const ButtonDefinition* b = context_.dictionary.button(it->second.characterId);
+  if (!b) return;
+  std::vector<ButtonAction> actions = b->actions;
+  for (const ButtonAction& a : actions) {
+    if (!(a.conditions & condition)) continue;
+    if (!context_.clips.count(target.timeline)) return;
+    runCode(target.timeline, a.start, a.end);  // a button's actions act on its timeline
+  }
+}
+
+void ScriptHost::updateHover() {
+  std::optional<Target> now;
+  if (root_) now = targetAt(*root_, render::Matrix{}, mouseX_, mouseY_);
+  cursor_ = now ? Cursor::Hand : Cursor::Arrow;
+  if (now == hover_) return;
+  std::optional<Target> was = hover_;
+  hover_ = now;
+  bool pressing = mouseHeld_ && pressed_;
+  if (was) {
+    if (was->isButton) {
+      if (pressing && *was == *pressed_) runButton(*was, kOverDownToOutDown, kButtonOver);
+      else runButton(*was, kOverUpToIdle, kButtonUp);
+    } else if (!pressing) {
+      runClipEvents(was->timeline, kEvRollOut);
+      vm_->callClipMethod(was->timeline, "onRollOut");
+    }
+  }
+  if (now) {
+    if (now->isButton) {
+      if (pressing && *now == *pressed_) runButton(*now, kOutDownToOverDown, kButtonDown);
+      else if (!pressing) runButton(*now, kIdleToOverUp, kButtonOver);
+    } else if (!pressing) {
+      runClipEvents(now->timeline, kEvRollOver);
+      vm_->callClipMethod(now->timeline, "onRollOver");
+    }
+  }
+}
+
+void ScriptHost::mouseMove(double x, double y) {
+  if (!std::isfinite(x) || !std::isfinite(y)) return;
+  mouseX_ = x * kTwips;
+  mouseY_ = y * kTwips;
+  if (dragClip_) {
+    if (TimelineInstance* t = find(dragClip_); t && t->holder()) {
+      DisplayObject* h = t->holder();
+      render::Matrix parentToStage = toStage(t->parent());
+      if (auto inv = invert(parentToStage)) {
+        render::Point p = inv->apply({static_cast<float>(mouseX_), static_cast<float>(mouseY_)});
+        h->matrix.tx = p.x + dragDx_;
+        h->matrix.ty = p.y + dragDy_;
+        h->scripted = true;
+        ++context_.changes;
+      }
+    }
+  }
+  std::vector<std::uint32_t> clips;
+  for (auto& [id, events] : clipEvents_) clips.push_back(id);
+  for (std::uint32_t id : clips) runClipEvents(id, kEvMouseMove);
+  vm_->broadcast("Mouse", "onMouseMove");
+  updateHover();
+}
+
+void ScriptHost::mouseDown() {
+  mouseHeld_ = true;
+  pressed_ = hover_;
+  std::vector<std::uint32_t> clips;
+  for (auto& [id, events] : clipEvents_) clips.push_back(id);
+  for (std::uint32_t id : clips) runClipEvents(id, kEvMouseDown);
+  vm_->broadcast("Mouse", "onMouseDown");
+  if (pressed_) {
+    if (pressed_->isButton) {
+      runButton(*pressed_, kOverUpToOverDown, kButtonDown);
+    } else {
+      runClipEvents(pressed_->timeline, kEvPress);
+      vm_->callClipMethod(pressed_->timeline, "onPress");
+    }
+  }
+}
+
+void ScriptHost::mouseUp() {
+  mouseHeld_ = false;
+  std::optional<Target> released = pressed_;
+  pressed_.reset();
+  std::vector<std::uint32_t> clips;
+  for (auto& [id, events] : clipEvents_) clips.push_back(id);
+  for (std::uint32_t id : clips) runClipEvents(id, kEvMouseUp);
+  vm_->broadcast("Mouse", "onMouseUp");
+  if (released) {
+    bool inside = hover_ && *hover_ == *released;
+    if (released->isButton) {
+      if (inside) runButton(*released, kOverDownToOverUp, kButtonOver);
+      else runButton(*released, kOutDownToIdle, kButtonUp);
+    } else {
+      runClipEvents(released->timeline, inside ? kEvRelease : kEvReleaseOutside);
+      vm_->callClipMethod(released->timeline, inside ? "onRelease" : "onReleaseOutside");
+    }
+  }
+  updateHover();
+}
+
+void ScriptHost::keyDown(int code, int ascii) {
+  keysDown_.insert(code);
+  lastKey_ = code;
+  lastAscii_ = ascii;
+  std::vector<std::uint32_t> clips;
+  for (auto& [id, events] : clipEvents_) clips.push_back(id);
+  std::uint8_t buttonKey = buttonKeyOf(code, ascii);
+  for (std::uint32_t id : clips) {
+    runClipEvents(id, kEvKeyDown);
+    if (buttonKey) runClipEvents(id, kEvKeyPress, buttonKey);
+  }
+  vm_->broadcast("Key", "onKeyDown");
+  if (!buttonKey) return;
+  // Buttons that answer this key, wherever they are.
+  std::vector<Target> buttons;
+  for (auto& [id, t] : context_.clips)
+    for (auto& [d, object] : t->displayList())
+      if (context_.dictionary.kind(object.characterId) == CharacterKind::Button) buttons.push_back({id, d, true});
+  for (const Target& target : buttons) {
+    TimelineInstance* t = find(target.timeline);
+    if (!t) continue;
+    auto it = t->displayList().find(target.depth);
+    if (it == t->displayList().end()) continue;
+    const ButtonDefinition* b = context_.dictionary.button(it->second.characterId);
+    if (!b) continue;
+    std::vector<ButtonAction> actions = b->actions;
+    for (const ButtonAction& a : actions)
+      if (a.keyCode == buttonKey && context_.clips.count(target.timeline)) runCode(target.timeline, a.start, a.end);
+  }
+}
+
+void ScriptHost::keyUp(int code) {
+  keysDown_.erase(code);
+  lastKey_ = code;
+  std::vector<std::uint32_t> clips;
+  for (auto& [id, events] : clipEvents_) clips.push_back(id);
+  for (std::uint32_t id : clips) runClipEvents(id, kEvKeyUp);
+  vm_->broadcast("Key", "onKeyUp");
+}
+
+}  // namespace swf
