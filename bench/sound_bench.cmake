@@ -3,12 +3,8 @@
 # run build/native/sound_bench [movie]. Built optimised and without the sanitizers.
 find_package(ZLIB)
 if(ZLIB_FOUND)
-  file(GLOB TL_SOUND_BENCH_SOURCES CONFIGURE_DEPENDS
-    ${CMAKE_SOURCE_DIR}/src/swf/format/*.cpp ${CMAKE_SOURCE_DIR}/src/swf/player/*.cpp
-    ${CMAKE_SOURCE_DIR}/src/swf/render/*.cpp ${CMAKE_SOURCE_DIR}/src/swf/sound/*.cpp
-    ${CMAKE_SOURCE_DIR}/src/swf/codec/*.cpp ${CMAKE_SOURCE_DIR}/src/base/file_io.cpp
-    ${CMAKE_SOURCE_DIR}/src/base/text.cpp)
-  add_executable(sound_bench ${CMAKE_CURRENT_LIST_DIR}/sound_bench.cpp ${TL_SOUND_BENCH_SOURCES})
+  # The whole portable code again, optimised: the player needs every layer of the engine.
+  add_executable(sound_bench ${CMAKE_CURRENT_LIST_DIR}/sound_bench.cpp ${TL_PORTABLE_SOURCES})
   target_include_directories(sound_bench PRIVATE ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(sound_bench PRIVATE ZLIB::ZLIB tl_jpeg)
   target_compile_definitions(sound_bench PRIVATE TL_CORPUS_DIR="${CMAKE_SOURCE_DIR}/../shared/corpus")
