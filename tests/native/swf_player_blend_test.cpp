@@ -1,5 +1,6 @@
-// Blend modes of placed objects: each mode as the file numbers it, an opaque square over an
-// opaque background, against the mode's formula per channel.
+// Blend modes and filters of placed objects: each mode as the file numbers it, an opaque square
+// over an opaque background, against the mode's formula per channel; each filter we draw, and
+// the ones we step over.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -78,6 +79,72 @@ TEST(PlayerBlend, EachModeCombinesTheObjectWithWhatLiesBelow) {
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], c.channel(src[i], dst[i]), 2) << "channel " << i;
     EXPECT_EQ(s.pixel(80, 80) & 0xFFFFFF, 0x8040C8u) << "outside the object";
   }
+}
+
+// A red 40 x 40 square at (30, 30) on white, placed with a filter list.
+swf::render::Surface drawFiltered(const swfwrite::Bytes& filters) {
+  SwfBuilder b;
+  b.xmax = b.ymax = 100 * kPx;
+  b.background(255, 255, 255);
+  defineRect(b, 1, Rgba{0xE0, 0x20, 0x20, 255}, 30, 30, 70, 70);
+  Place p;
+  p.depth = 1;
+  p.character = 1;
+  p.filters = filters;
+  b.placeObject3(p).showFrame().end();
+  auto player = swf::Player::load(b.fws());
+  EXPECT_TRUE(player.ok());
+  swf::View v;
+  v.width = v.height = 100;
+  v.stageColor = v.outsideColor = 0xFFFFFF;
+  swf::render::Surface s;
+  if (player.ok()) (*player)->draw(s, v);
+  return s;
+}
+
+std::uint32_t rgbAt(const swf::render::Surface& s, int x, int y) { return s.pixel(x, y) & 0xFFFFFF; }
+
+namespace filter = swfwrite::filter;
+
+TEST(PlayerFilters, ColorMatrixSwapsChannelsAndSkippedFiltersLeaveTheRestReadable) {
+  const float swapRedBlue[20] = {0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0};
+  // A bevel first: stepped over, the colour matrix after it still applies.
+  const auto s = drawFiltered(filter::list({filter::bevel(), filter::colorMatrix(swapRedBlue)}));
+  EXPECT_EQ(rgbAt(s, 50, 50), 0x2020E0u);
+  EXPECT_EQ(rgbAt(s, 10, 10), 0xFFFFFFu);
+}
+
+TEST(PlayerFilters, BlurSoftensTheEdgesAndKeepsTheMiddle) {
+  const auto s = drawFiltered(filter::list({filter::blur(8, 8, 2)}));
+  EXPECT_EQ(rgbAt(s, 50, 50), 0xE02020u);
+  const std::uint32_t inside = rgbAt(s, 31, 50), outside = rgbAt(s, 28, 50);
+  EXPECT_NE(inside, 0xE02020u) << "the edge is no longer hard";
+  EXPECT_NE(outside, 0xFFFFFFu) << "the colour spreads out";
+  EXPECT_EQ(rgbAt(s, 10, 50), 0xFFFFFFu) << "but not far";
+}
+
+TEST(PlayerFilters, DropShadowFallsOnTheSideItsAngleSaysAndGlowSurroundsTheObject) {
+  // A hard black shadow 8 pixels to the right (angle 0).
+  const auto shadow = drawFiltered(filter::list({filter::dropShadow({0, 0, 0, 255}, 0, 0, 0, 8, 1, 1)}));
+  EXPECT_EQ(rgbAt(shadow, 50, 50), 0xE02020u) << "the object stays on top";
+  EXPECT_LT(rgbAt(shadow, 74, 50) & 0xFF, 0x40u) << "shadow right of the square";
+  EXPECT_EQ(rgbAt(shadow, 26, 50), 0xFFFFFFu) << "none on the left";
+  // A green glow on every side.
+  const auto glow = drawFiltered(filter::list({filter::glow({0, 200, 0, 255}, 8, 8, 2, 1)}));
+  EXPECT_EQ(rgbAt(glow, 50, 50), 0xE02020u);
+  for (auto [x, y] : {std::pair{28, 50}, {71, 50}, {50, 28}, {50, 71}}) {
+    const std::uint32_t p = rgbAt(glow, x, y);
+    EXPECT_GT((p >> 8) & 0xFF, (p >> 16) & 0xFF) << x << "," << y << ": green over red";
+  }
+}
+
+TEST(PlayerFilters, ListsCutShortOrUnknownDrawTheObjectWithWhatWasRead) {
+  auto cut = filter::list({filter::blur(8, 8, 1)});
+  cut.resize(cut.size() - 3);
+  EXPECT_EQ(rgbAt(drawFiltered(cut), 50, 50), 0xE02020u);
+  EXPECT_EQ(rgbAt(drawFiltered(cut), 29, 50), 0xFFFFFFu) << "the cut blur is not applied";
+  const swfwrite::Bytes unknown = {1, 42, 1, 2, 3};
+  EXPECT_EQ(rgbAt(drawFiltered(unknown), 50, 50), 0xE02020u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <stdexcept>
 
@@ -725,5 +726,73 @@ bool writeFile(const std::string& path, const Bytes& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out.flush());
 }
+
+namespace filter {
+namespace {
+void fixed16(Bytes& b, double v) {
+  put32(b, static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(v * 65536))));
+}
+void fixed8(Bytes& b, double v) {
+  put16(b, static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(v * 256))));
+}
+void rgba(Bytes& b, Rgba c) { b.insert(b.end(), {c.r, c.g, c.b, c.a}); }
+}  // namespace
+
+Bytes dropShadow(Rgba color, double blurX, double blurY, double angle, double distance,
+                 double strength, std::uint8_t passes, bool inner, bool knockout) {
+  Bytes b{0};
+  rgba(b, color);
+  fixed16(b, blurX);
+  fixed16(b, blurY);
+  fixed16(b, angle);
+  fixed16(b, distance);
+  fixed8(b, strength);
+  b.push_back(static_cast<std::uint8_t>((inner ? 0x80 : 0) | (knockout ? 0x40 : 0) | 0x20 |
+                                        (passes & 0x1F)));
+  return b;
+}
+
+Bytes blur(double blurX, double blurY, std::uint8_t passes) {
+  Bytes b{1};
+  fixed16(b, blurX);
+  fixed16(b, blurY);
+  b.push_back(static_cast<std::uint8_t>(passes << 3));
+  return b;
+}
+
+Bytes glow(Rgba color, double blurX, double blurY, double strength, std::uint8_t passes,
+           bool inner, bool knockout) {
+  Bytes b{2};
+  rgba(b, color);
+  fixed16(b, blurX);
+  fixed16(b, blurY);
+  fixed8(b, strength);
+  b.push_back(static_cast<std::uint8_t>((inner ? 0x80 : 0) | (knockout ? 0x40 : 0) | 0x20 |
+                                        (passes & 0x1F)));
+  return b;
+}
+
+Bytes bevel() {
+  Bytes b{3};
+  b.resize(28, 0);
+  return b;
+}
+
+Bytes colorMatrix(const float (&m)[20]) {
+  Bytes b{6};
+  for (float v : m) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    put32(b, bits);
+  }
+  return b;
+}
+
+Bytes list(std::initializer_list<Bytes> filters) {
+  Bytes b{static_cast<std::uint8_t>(filters.size())};
+  for (const Bytes& f : filters) b.insert(b.end(), f.begin(), f.end());
+  return b;
+}
+}  // namespace filter
 
 }  // namespace swfwrite

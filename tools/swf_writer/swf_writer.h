@@ -242,6 +242,18 @@ struct Place {
   std::vector<ClipAction> clipActions;  // PlaceObject2 only
 };
 
+// Filter lists of PlaceObject3, as stored: the count, then each filter. Sizes in pixels.
+namespace filter {
+Bytes dropShadow(Rgba color, double blurX, double blurY, double angle, double distance,
+                 double strength, std::uint8_t passes, bool inner = false, bool knockout = false);
+Bytes blur(double blurX, double blurY, std::uint8_t passes);
+Bytes glow(Rgba color, double blurX, double blurY, double strength, std::uint8_t passes,
+           bool inner = false, bool knockout = false);
+Bytes bevel();  // one with every field zero: a filter we step over
+Bytes colorMatrix(const float (&m)[20]);
+Bytes list(std::initializer_list<Bytes> filters);
+}  // namespace filter
+
 // A list of tags: a movie's, or a sprite's inside DefineSprite. Each call appends one tag and
 // returns the list itself, so calls chain.
 template <class Self>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "swf/player/filter_list.h"
 #include "swf/render/blend.h"
 
 namespace swf {
@@ -136,18 +137,23 @@ void Player::drawObject(render::Surface& target, const DisplayObject& object,
                         const render::Matrix& toPixels, const render::ColorTransform& color,
                         unsigned nesting) {
   if (!object.visible) return;
-  // Blend modes past normal (0 and 1 in the file) and layer (2) draw the object apart first.
-  if (object.blendMode > 2 && object.blendMode <= 14 && blendsOpen_ < context_.maxNesting) {
-    if (blendLayers_.size() <= blendsOpen_)
-      blendLayers_.push_back(std::make_unique<render::Surface>());
-    render::Surface& layer = *blendLayers_[blendsOpen_];
+  // Blend modes past normal (0 and 1 in the file) and layer (2), and filters, draw the object
+  // apart first.
+  const bool blended = object.blendMode > 2 && object.blendMode <= 14;
+  if ((blended || !object.filters.empty()) && layersOpen_ < context_.maxNesting) {
+    if (layers_.size() <= layersOpen_) layers_.push_back(std::make_unique<render::Surface>());
+    render::Surface& layer = *layers_[layersOpen_];
     layer.resize(target.width(), target.height());  // cleared to transparent
     DisplayObject plain = object;
     plain.blendMode = 0;
-    ++blendsOpen_;
+    plain.filters.clear();
+    ++layersOpen_;
     drawObject(layer, plain, toPixels, color, nesting);
-    --blendsOpen_;
-    render::compositeLayer(target, layer, static_cast<render::BlendMode>(object.blendMode - 1));
+    --layersOpen_;
+    applyFilters(layer, readFilterList(object.filters), toPixels);
+    render::compositeLayer(target, layer,
+                           blended ? static_cast<render::BlendMode>(object.blendMode - 1)
+                                   : render::BlendMode::Normal);
     return;
   }
   const render::Matrix m = toPixels * object.matrix;
@@ -179,6 +185,34 @@ void Player::drawButton(render::Surface& target, const ButtonDefinition& button,
     if (const render::Shape* shape = dictionary_.shape(r->characterId))
       renderer_.drawShape(target, *shape, toPixels * r->matrix, color * r->colorTransform,
                           &dictionary_.bitmaps());
+}
+
+void Player::applyFilters(render::Surface& layer, const std::vector<Filter>& filters,
+                          const render::Matrix& toPixels) {
+  // Filter sizes are in stage pixels (20 twips); the layer is in view pixels.
+  const float scale = static_cast<float>(
+      std::sqrt(std::abs(toPixels.a * toPixels.d - toPixels.b * toPixels.c)) * 20);
+  for (const Filter& f : filters) {
+    if (auto* s = std::get_if<render::ShadowFilter>(&f)) {
+      render::ShadowFilter v = *s;
+      v.blurX *= scale;
+      v.blurY *= scale;
+      v.distance *= scale;
+      render::applyShadow(layer, v, filterWork_);
+    } else if (auto* b = std::get_if<render::BlurFilter>(&f)) {
+      render::BlurFilter v = *b;
+      v.blurX *= scale;
+      v.blurY *= scale;
+      render::applyBlur(layer, v, filterWork_);
+    } else if (auto* g = std::get_if<render::GlowFilter>(&f)) {
+      render::GlowFilter v = *g;
+      v.blurX *= scale;
+      v.blurY *= scale;
+      render::applyGlow(layer, v, filterWork_);
+    } else if (auto* m = std::get_if<render::ColorMatrixFilter>(&f)) {
+      render::applyColorMatrix(layer, *m);
+    }
+  }
 }
 
 void Player::drawMasked(render::Surface& target, const DisplayObject& mask, Iterator begin,

@@ -12,6 +12,7 @@
 #include "swf/format/movie.h"
 #include "swf/format/shape_reader.h"
 #include "swf/player/dictionary.h"
+#include "swf/player/filter_list.h"
 #include "swf/player/frame_clock.h"
 #include "swf/player/movie_sound.h"
 #include "swf/player/script_host.h"
@@ -117,10 +118,13 @@ class Player {
   };
   std::vector<std::unique_ptr<MaskLayer>> maskLayers_;
   std::size_t masksOpen_ = 0;
-  // Surfaces of objects drawn apart to be blended with what lies below, one per blended object
-  // inside another; kept between frames.
-  std::vector<std::unique_ptr<render::Surface>> blendLayers_;
-  std::size_t blendsOpen_ = 0;
+  // Surfaces of objects drawn apart to be filtered or blended with what lies below, one per
+  // such object inside another; kept between frames, as are the filters' buffers.
+  void applyFilters(render::Surface& layer, const std::vector<Filter>& filters,
+                    const render::Matrix& toPixels);
+  std::vector<std::unique_ptr<render::Surface>> layers_;
+  std::size_t layersOpen_ = 0;
+  render::FilterWorkspace filterWork_;
 
   Movie movie_;
   PlayerOptions options_;

@@ -2,6 +2,7 @@ list(APPEND TL_PORTABLE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/bitmap_cache.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bitmap_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dictionary.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/filter_list.cpp
   ${CMAKE_CURRENT_LIST_DIR}/frame_clock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/frame_export.cpp
   ${CMAKE_CURRENT_LIST_DIR}/player.cpp
