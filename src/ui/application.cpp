@@ -67,7 +67,7 @@ bool Application::ProcessMessages() {
       PostQuitMessage(static_cast<int>(msg.wParam));
       return false;
     }
-    Dispatch(msg);
+    HandleMessage(msg);
   }
   return true;
 }
