@@ -131,10 +131,10 @@ TEST_F(FailureContainment, WindowProceduresTimersAndTheHookOutliveFailingHandler
   // The message hook: it fails, and the message still reaches its window.
   constexpr UINT kProbe = WM_APP + 77;
   int hooked = 0, reached = 0;
-  ui::Application::Instance().OnMessage = [&](MSG&, bool&) {
+  const int filter = ui::Application::Instance().AddMessageFilter([&](MSG&, bool&) {
     ++hooked;
     throw 7;
-  };
+  });
   auto formMessages = form->OnMessage;
   form->OnMessage = [&](UINT msg, WPARAM, LPARAM, LRESULT&) {
     if (msg == kProbe) ++reached;
@@ -143,6 +143,7 @@ TEST_F(FailureContainment, WindowProceduresTimersAndTheHookOutliveFailingHandler
   PostMessageW(form->Handle(), kProbe, 0, 0);
   PostQuitMessage(0);
   ui::Application::Instance().Run();
+  ui::Application::Instance().RemoveMessageFilter(filter);
   form->OnMessage = formMessages;
   EXPECT_GE(hooked, 1);
   EXPECT_EQ(reached, 1);
