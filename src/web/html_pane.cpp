@@ -155,8 +155,10 @@ struct PendingFetch {
 HtmlPane::HtmlPane(ui::Control* parent) : WebBrowser(parent), measurer_(std::make_unique<GdiMeasurer>()) {
   color_ = RGB(255, 255, 255);
   CreateWindowed(L"TLHtmlPane", WS_CLIPCHILDREN, 0);
+  // Unowned, like the form's tooltips: a topmost window owned by ours would keep the main
+  // window out of the topmost band (folding, "always on top").
   tip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
-                         CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
+                         CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
                          GetModuleHandleW(nullptr), nullptr);
   if (tip_) {
     SendMessageW(tip_, TTM_SETMAXTIPWIDTH, 0, 400);
