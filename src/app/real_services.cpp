@@ -29,22 +29,33 @@ std::wstring DialogFilter(const std::string& filter) {
   return out;
 }
 
+// The wide texts of a file dialog request, kept alive while the dialog runs.
+struct DialogTexts {
+  explicit DialogTexts(const FileDialogRequest& request)
+      : filter(DialogFilter(request.filter)),
+        title(ui::ToWide(request.title)),
+        ext(ui::ToWide(request.defaultExt)),
+        dir(ui::ToWide(request.initialDir)) {}
+  OPENFILENAMEW Dialog(const FileDialogRequest& request, std::vector<wchar_t>& file) const {
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = GetActiveWindow();
+    ofn.lpstrFilter = filter.c_str();
+    ofn.lpstrFile = file.data();
+    ofn.nMaxFile = static_cast<DWORD>(file.size());
+    ofn.lpstrTitle = title.empty() ? nullptr : title.c_str();
+    ofn.lpstrDefExt = ext.empty() ? nullptr : ext.c_str();
+    ofn.lpstrInitialDir = dir.empty() ? nullptr : dir.c_str();
+    ofn.Flags = request.options | OFN_EXPLORER;
+    return ofn;
+  }
+  std::wstring filter, title, ext, dir;
+};
+
 bool RunFileDialog(const FileDialogRequest& request, std::string& chosen, bool save) {
   std::vector<wchar_t> file(MAX_PATH * 4, L'\0');
-  std::wstring filter = DialogFilter(request.filter);
-  std::wstring title = ui::ToWide(request.title);
-  std::wstring ext = ui::ToWide(request.defaultExt);
-  std::wstring dir = ui::ToWide(request.initialDir);
-  OPENFILENAMEW ofn{};
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = GetActiveWindow();
-  ofn.lpstrFilter = filter.c_str();
-  ofn.lpstrFile = file.data();
-  ofn.nMaxFile = static_cast<DWORD>(file.size());
-  ofn.lpstrTitle = title.empty() ? nullptr : title.c_str();
-  ofn.lpstrDefExt = ext.empty() ? nullptr : ext.c_str();
-  ofn.lpstrInitialDir = dir.empty() ? nullptr : dir.c_str();
-  ofn.Flags = request.options | OFN_EXPLORER;
+  DialogTexts texts(request);
+  OPENFILENAMEW ofn = texts.Dialog(request, file);
   BOOL ok = save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
   if (!ok) return false;
   chosen = ui::FromWide(file.data());
@@ -57,20 +68,8 @@ bool RunOpenFilesDialogW(const FileDialogRequest& request, std::vector<std::stri
   std::vector<wchar_t> file(32 * 1024, L'\0');
   std::wstring preset = ui::ToWide(request.fileName);
   if (preset.size() < file.size()) std::copy(preset.begin(), preset.end(), file.begin());
-  std::wstring filter = DialogFilter(request.filter);
-  std::wstring title = ui::ToWide(request.title);
-  std::wstring ext = ui::ToWide(request.defaultExt);
-  std::wstring dir = ui::ToWide(request.initialDir);
-  OPENFILENAMEW ofn{};
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = GetActiveWindow();
-  ofn.lpstrFilter = filter.c_str();
-  ofn.lpstrFile = file.data();
-  ofn.nMaxFile = static_cast<DWORD>(file.size());
-  ofn.lpstrTitle = title.empty() ? nullptr : title.c_str();
-  ofn.lpstrDefExt = ext.empty() ? nullptr : ext.c_str();
-  ofn.lpstrInitialDir = dir.empty() ? nullptr : dir.c_str();
-  ofn.Flags = request.options | OFN_EXPLORER;
+  DialogTexts texts(request);
+  OPENFILENAMEW ofn = texts.Dialog(request, file);
   if (!GetOpenFileNameW(&ofn)) return false;
   std::vector<std::wstring> paths;
   const wchar_t* first = file.data();
