@@ -69,6 +69,12 @@ for name in sorted(os.listdir(pictures)):
     ext = name.rsplit('.', 1)[1]
     if ext == 'jpg':
         put(name + '.0', b'\x00\x00\x00' + data)
+        # The same JPEG as JPEGTables (everything before the frame header) and DefineBits data.
+        pos = 2
+        while pos + 4 <= len(data) and data[pos] == 0xFF and data[pos + 1] not in (0xC0, 0xC1, 0xC2):
+            pos += 2 + struct.unpack_from('>H', data, pos + 2)[0]
+        tables = data[:pos] + b'\xff\xd9'
+        put(name + '.0split', b'\x00' + struct.pack('<H', len(tables)) + tables + b'\xff\xd8' + data[pos:])
         put(name + '.1', b'\x01\x00' + jpeg3(b'\xff\xd8\xff\xd9' + data, zlib.compress(bytes(range(256)) * 2)))
     put(name + '.' + {'jpg': '1', 'png': '2', 'gif': '3'}[ext],
         (b'\x01\x00' + jpeg3(data)) if ext == 'jpg' else bytes([{'png': 2, 'gif': 3}[ext]]) + data)
