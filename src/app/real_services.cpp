@@ -58,7 +58,10 @@ bool RunFileDialog(const FileDialogRequest& request, std::string& chosen, bool s
   OPENFILENAMEW ofn = texts.Dialog(request, file);
   BOOL ok = save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
   if (!ok) return false;
-  chosen = ui::FromWide(file.data());
+  // A name the ANSI code page cannot hold would turn into a look-alike naming another file.
+  auto ansi = playlist_text::ToAnsiExactly(file.data());
+  if (!ansi) return false;
+  chosen = std::move(*ansi);
   return true;
 }
 

@@ -37,6 +37,8 @@ class Services {
   virtual void ShellOpen(const std::string& target) = 0;
   // SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_FLUSH).
   virtual void NotifyAssociationsChanged() = 0;
+  // The single-file dialogs: false when cancelled or when the chosen path has characters the
+  // ANSI code page cannot hold.
   virtual bool RunSaveDialog(const FileDialogRequest& request, std::string& chosen) = 0;
   virtual bool RunOpenDialog(const FileDialogRequest& request, std::string& chosen) = 0;
   // The open dialog allowing several files: false when cancelled, else the chosen paths in the
