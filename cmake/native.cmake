@@ -12,6 +12,11 @@ add_library(tlcore STATIC ${TL_PORTABLE_SOURCES})
 target_include_directories(tlcore PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(tlcore PUBLIC ZLIB::ZLIB tl_jpeg)
 
+# The machine's fonts through FreeType, for tests and tools (the player asks GDI).
+find_package(Freetype REQUIRED)
+add_library(tlnative STATIC ${TL_NATIVE_SOURCES})
+target_link_libraries(tlnative PUBLIC tlcore Freetype::Freetype)
+
 file(GLOB TL_NATIVE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/native/*.cpp)
 # The SWF writer shared by the tests, the demo generator and the fuzzer's seeds.
 add_library(tlswfwriter STATIC ${CMAKE_SOURCE_DIR}/tools/swf_writer/swf_writer.cpp)
@@ -20,7 +25,7 @@ target_link_libraries(tlswfwriter PUBLIC ZLIB::ZLIB)
 
 add_executable(tl_native_tests ${TL_NATIVE_TESTS} ${CMAKE_SOURCE_DIR}/tests/support/action_assembler.cpp)
 target_include_directories(tl_native_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
-target_link_libraries(tl_native_tests PRIVATE tlcore tlswfwriter GTest::gtest GTest::gtest_main)
+target_link_libraries(tl_native_tests PRIVATE tlcore tlnative tlswfwriter GTest::gtest GTest::gtest_main)
 target_compile_definitions(tl_native_tests PRIVATE
   TL_CORPUS_DIR="${CMAKE_SOURCE_DIR}/../shared/corpus"
   TL_FIXTURE_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")

@@ -7,6 +7,7 @@
 // line saying why and exits with status 1 (2 for a wrong command line).
 // With --audio it writes the movie's sound instead, as the player mixes it playing from the
 // first frame to the last once: a 44,100 Hz stereo 16-bit WAV file.
+// Text in device fonts is drawn in the machine's fonts through FreeType (WenQuanYi Zen Hei).
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -15,6 +16,7 @@
 #include "base/file_io.h"
 #include "base/png_writer.h"
 #include "base/wav_writer.h"
+#include "swf/fonts/freetype_outlines.h"
 #include "swf/player/frame_export.h"
 #include "swf/player/soundtrack_export.h"
 
@@ -66,7 +68,10 @@ int run(int argc, char** argv) {
   }
   if (movie.empty() || (out.empty() == audio.empty())) return fail(2, usage);
 
-  auto player = swf::Player::loadFile(movie);
+  swf::PlayerOptions options;
+  if (auto fonts = swf::FreeTypeOutlines::openDefault())
+    options.systemFonts = std::make_shared<swf::GlyphOutlineCache>(fonts);
+  auto player = swf::Player::loadFile(movie, options);
   if (!player) return fail(1, "cannot load " + movie + ": " + player.error().message);
   if (!audio.empty()) {
     const std::vector<std::int16_t> samples = swf::exportSoundtrack(**player);

@@ -445,10 +445,12 @@ Bytes defineEditText(const EditTextDef& e) {
   Bytes r = rect(e.xmin, e.xmax, e.ymin, e.ymax);
   out.insert(out.end(), r.begin(), r.end());
   out.push_back(static_cast<std::uint8_t>(0x80 | (e.wordWrap ? 0x40 : 0) | (e.multiline ? 0x20 : 0) |
-                                          (e.password ? 0x10 : 0) | 0x08 | 0x04 | 0x01));
+                                          (e.password ? 0x10 : 0) | 0x08 | 0x04 | (e.hasFont ? 0x01 : 0)));
   out.push_back(static_cast<std::uint8_t>(0x20 | (e.html ? 0x02 : 0) | (e.useOutlines ? 0x01 : 0)));
-  put16(out, e.font);
-  put16(out, e.height);
+  if (e.hasFont) {
+    put16(out, e.font);
+    put16(out, e.height);
+  }
   out.insert(out.end(), {e.color.r, e.color.g, e.color.b, e.color.a});
   out.push_back(e.align);
   put16(out, e.leftMargin);

@@ -177,6 +177,7 @@ struct EditTextDef {
   std::uint16_t id = 1;
   std::int32_t xmin = 0, xmax = 2000, ymin = 0, ymax = 2000;
   bool wordWrap = false, multiline = false, password = false, html = false, useOutlines = true;
+  bool hasFont = true;  // without: no font id and no height
   std::uint16_t font = 1, height = 240;
   Rgba color;
   std::uint8_t align = 0;  // 0 left, 1 right, 2 center, 3 justify

@@ -1,91 +1,153 @@
 #include "swf/format/edit_text.h"
 
 #include <algorithm>
-#include <cctype>
+#include <map>
+#include <memory>
+#include <optional>
+#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "swf/format/bit_reader.h"
 #include "swf/format/records.h"
+#include "swf/format/text_encoding.h"
 
 namespace swf {
 
 namespace {
 
 constexpr float kGutter = 40;  // twips between the bounds and the text
+constexpr std::size_t kMaxLines = 10000;
 
-std::u32string decodeUtf8(const std::string& s) {
-  std::u32string out;
-  for (std::size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-    if (extra < 0 || i + extra >= s.size() + (extra == 0 ? 1 : 0)) {
-      out.push_back(0xFFFD);
-      ++i;
-      continue;
-    }
-    char32_t cp = extra == 0 ? c : c & (0x3F >> extra);
-    bool bad = false;
-    for (int k = 1; k <= extra; ++k) {
-      unsigned char t = static_cast<unsigned char>(s[i + k]);
-      if ((t & 0xC0) != 0x80) bad = true;
-      cp = (cp << 6) | (t & 0x3F);
-    }
-    if (bad) {
-      out.push_back(0xFFFD);
-      ++i;
-      continue;
-    }
-    out.push_back(cp);
-    i += extra + 1;
+// One font a run of text draws in: an embedded font, or a machine's font by request.
+class FontSource {
+ public:
+  FontSource(const Font* embedded, std::uint8_t version) : embedded_(embedded) {
+    for (std::size_t i = 0; i < embedded->codes.size(); ++i)
+      index_.try_emplace(fontCodeToUnicode(embedded->codes[i], version), static_cast<int>(i));
   }
-  return out;
-}
-
-std::u32string decodeAnsi(const std::string& s) {
-  std::u32string out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x81 && c <= 0xFE && i + 1 < s.size()) {
-      out.push_back(static_cast<char32_t>(c << 8 | static_cast<unsigned char>(s[i + 1])));
-      ++i;
-    } else {
-      out.push_back(c);
-    }
+  FontSource(FontRequest request, GlyphOutlines* system) : request_(std::move(request)), system_(system) {
+    if (system_) metrics_ = system_->metrics(request_);
   }
-  return out;
-}
 
-std::u32string stripHtml(const std::u32string& in) {
-  std::u32string out;
-  for (std::size_t i = 0; i < in.size(); ++i) {
-    if (in[i] == U'<') {
-      std::size_t close = in.find(U'>', i);
-      if (close == std::u32string::npos) break;
-      std::u32string tag = in.substr(i + 1, close - i - 1);
-      for (auto& c : tag) c = c < 0x80 ? static_cast<char32_t>(std::tolower(static_cast<int>(c))) : c;
-      if (tag.starts_with(U"br") || tag == U"/p") out.push_back(U'\n');
-      i = close;
-    } else if (in[i] == U'&') {
-      static const std::pair<const char32_t*, char32_t> entities[] = {
-          {U"&lt;", U'<'}, {U"&gt;", U'>'}, {U"&amp;", U'&'}, {U"&quot;", U'"'},
-          {U"&apos;", U'\''}, {U"&nbsp;", U' '}};
-      bool found = false;
-      for (auto [name, c] : entities) {
-        std::u32string_view n(name);
-        if (in.compare(i, n.size(), n) == 0) {
-          out.push_back(c);
-          i += n.size() - 1;
-          found = true;
-          break;
-        }
+  float ascent(float size) const {
+    if (!embedded_) return metrics_.ascent * size / kSystemEm;
+    return embedded_->ascent ? embedded_->ascent * size / embedded_->emSize : size * 0.8f;
+  }
+  float descent(float size) const {
+    if (!embedded_) return metrics_.descent * size / kSystemEm;
+    return embedded_->descent ? embedded_->descent * size / embedded_->emSize : size * 0.2f;
+  }
+
+  // The glyph of `c` (its outline in em units, nullptr for none) and its advance in ems.
+  std::pair<const render::Shape*, float> glyph(char32_t c) {
+    if (embedded_) {
+      auto it = index_.find(c);
+      if (it == index_.end()) return {nullptr, 0.5f};  // a font without it: half an em
+      const int g = it->second;
+      float advance = static_cast<std::size_t>(g) < embedded_->advances.size()
+                          ? embedded_->advances[g] / embedded_->emSize
+                          : 0.5f;
+      return {&embedded_->glyphs[g], advance};
+    }
+    auto it = system_glyphs_.find(c);
+    if (it == system_glyphs_.end()) {
+      std::optional<GlyphOutline> o = system_ ? system_->outline(request_, c) : std::nullopt;
+      SystemGlyph g;
+      if (o) {
+        g.shape = glyphShape(*o);
+        g.advance = o->advance / kSystemEm;
       }
-      if (!found) out.push_back(U'&');
-    } else {
-      out.push_back(in[i]);
+      it = system_glyphs_.emplace(c, std::move(g)).first;
     }
+    return {&it->second.shape, it->second.advance};
   }
-  if (!out.empty() && out.back() == U'\n') out.pop_back();  // the last paragraph's end
-  return out;
+  float emUnits() const { return embedded_ ? embedded_->emSize : kSystemEm; }
+
+ private:
+  struct SystemGlyph {
+    render::Shape shape;
+    float advance = 0.5f;
+  };
+  const Font* embedded_ = nullptr;
+  std::unordered_map<char32_t, int> index_;
+  FontRequest request_;
+  GlyphOutlines* system_ = nullptr;
+  FontMetrics metrics_;
+  std::unordered_map<char32_t, SystemGlyph> system_glyphs_;
+};
+
+// Finds (and keeps) the font source of each style for one layout.
+class FontChooser {
+ public:
+  FontChooser(const EditText& e, const TextFonts& fonts, std::uint8_t version)
+      : e_(e), fonts_(fonts), version_(version) {
+    own_ = e.hasFont && fonts.byId ? fonts.byId(e.fontId) : nullptr;
+  }
+
+  FontSource& sourceOf(const TextStyle& style) {
+    auto key = std::make_tuple(style.face, style.bold, style.italic);
+    auto it = sources_.find(key);
+    if (it == sources_.end()) it = sources_.emplace(key, make(style)).first;
+    return *it->second;
+  }
+
+ private:
+  bool drawsOutlines(const Font* f) { return f && e_.useOutlines && hasOutlines(*f); }
+
+  std::unique_ptr<FontSource> make(const TextStyle& style) {
+    if (style.face.empty()) {
+      if (drawsOutlines(own_)) {
+        const Font* f = own_;
+        if ((style.bold && !own_->bold) || (style.italic && !own_->italic)) {
+          const Font* styled = fonts_.byName ? fonts_.byName(fontNameUtf8(*own_, version_), style.bold, style.italic) : nullptr;
+          if (drawsOutlines(styled)) f = styled;
+        }
+        return std::make_unique<FontSource>(f, version_);
+      }
+      FontRequest r{own_ ? fontNameUtf8(*own_, version_) : std::string(),
+                    style.bold || (own_ && own_->bold), style.italic || (own_ && own_->italic)};
+      return std::make_unique<FontSource>(std::move(r), fonts_.system);
+    }
+    const Font* named = fonts_.byName ? fonts_.byName(style.face, style.bold, style.italic) : nullptr;
+    if (drawsOutlines(named)) return std::make_unique<FontSource>(named, version_);
+    return std::make_unique<FontSource>(FontRequest{style.face, style.bold, style.italic}, fonts_.system);
+  }
+
+  const EditText& e_;
+  const TextFonts& fonts_;
+  std::uint8_t version_;
+  const Font* own_ = nullptr;
+  std::map<std::tuple<std::string, bool, bool>, std::unique_ptr<FontSource>> sources_;
+};
+
+bool isWide(char32_t c) {  // CJK text breaks between any two of its characters
+  return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
+         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF);
+}
+
+struct Item {
+  char32_t c;
+  const TextStyle* style;
+  FontSource* source;
+  const render::Shape* glyph;
+  float advance;  // twips
+};
+
+struct Line {
+  std::size_t paragraph, from, to;
+  bool first;  // the paragraph's first line: indented
+};
+
+void appendRectangle(render::Shape& out, float x0, float y0, float x1, float y1, render::Rgba color) {
+  render::Shape r;
+  r.fills.resize(1);
+  render::Path p;
+  p.fill1 = 1;
+  p.start = {x0, y0};
+  p.segments = {{{}, {x1, y0}, false}, {{}, {x1, y1}, false}, {{}, {x0, y1}, false}, {{}, {x0, y0}, false}};
+  r.paths.push_back(std::move(p));
+  appendGlyph(out, r, render::Matrix{}, color);
 }
 
 }  // namespace
@@ -126,77 +188,138 @@ Result<EditText> readEditText(std::span<const std::uint8_t> payload) {
 }
 
 std::u32string decodeText(const std::string& text, std::uint8_t swfVersion, bool html) {
-  std::u32string s = swfVersion >= 6 ? decodeUtf8(text) : decodeAnsi(text);
-  return html ? stripHtml(s) : s;
+  const std::u32string chars = decodeMovieText(text, swfVersion);
+  if (!html) return chars;
+  std::u32string out;
+  for (const TextParagraph& p : parseHtmlText(chars, {}, TextAlign::Left)) {
+    for (const StyledRun& r : p.runs) out += r.text;
+    out.push_back(U'\n');
+  }
+  out.pop_back();  // there is always one paragraph
+  return out;
 }
 
 render::Shape layoutEditText(const EditText& e, const Font* font, std::uint8_t swfVersion) {
+  TextFonts fonts;
+  fonts.byId = [&](std::uint16_t) { return font; };
+  EditText own = e;
+  own.hasFont = font != nullptr;
+  own.useOutlines = true;
+  return layoutEditText(own, fonts, swfVersion);
+}
+
+render::Shape layoutEditText(const EditText& e, const TextFonts& fonts, std::uint8_t swfVersion) {
   render::Shape out;
   out.bounds = e.bounds;
-  if (!font || font->glyphs.empty()) return out;
-  std::u32string text = decodeText(e.text, swfVersion, e.html);
-  if (e.password) std::fill(text.begin(), text.end(), U'*');
-  const double scale = e.height / static_cast<double>(font->emSize);
-  auto advanceOf = [&](int glyph) {
-    if (glyph >= 0 && static_cast<std::size_t>(glyph) < font->advances.size())
-      return font->advances[glyph] * scale;
-    return e.height * 0.5;  // a font without its layout: half an em
-  };
-  auto glyphOf = [&](char32_t c) { return c > 0xFFFF ? -1 : font->glyphOf(static_cast<std::uint16_t>(c)); };
-  const double left = e.bounds.xmin + kGutter + e.leftMargin;
-  const double right = e.bounds.xmax - kGutter - e.rightMargin;
-  const double width = std::max(0.0, right - left);
-
-  // Lines as ranges of characters: broken at line ends (multiline only) and, with word wrap,
-  // at the last space that fits (or before the character that does not when there is none).
-  struct Line { std::size_t from, to; bool first; };
-  std::vector<Line> lines;
-  std::size_t start = 0;
-  bool paragraphStart = true;
-  while (start <= text.size()) {
-    double x = paragraphStart ? e.indent : 0;
-    std::size_t i = start, lastSpace = std::u32string::npos;
-    bool hardBreak = false;
-    for (; i < text.size(); ++i) {
-      char32_t c = text[i];
-      if (c == U'\r' || c == U'\n') {
-        if (e.multiline) { hardBreak = true; break; }
-        continue;
-      }
-      double adv = advanceOf(glyphOf(c));
-      if (e.wordWrap && x + adv > width && i > start) {
-        if (lastSpace != std::u32string::npos) i = lastSpace;
-        break;
-      }
-      if (c == U' ') lastSpace = i;
-      x += adv;
-    }
-    lines.push_back({start, i, paragraphStart});
-    if (i >= text.size()) break;
-    paragraphStart = hardBreak;
-    start = i + 1;  // past the line end or the space the line broke at
-    if (hardBreak && text[i] == U'\r' && start < text.size() && text[start] == U'\n') ++start;
-    if (!hardBreak && !(text[i] == U' ')) start = i;  // broke inside a word: it goes on
-    if (lines.size() > 10000) break;
+  TextStyle base;
+  base.size = e.height;
+  base.color = e.color;
+  const std::u32string chars = decodeMovieText(e.text, swfVersion);
+  std::vector<TextParagraph> paragraphs =
+      e.html ? parseHtmlText(chars, base, e.align) : plainParagraphs(chars, base, e.align);
+  if (!e.multiline && paragraphs.size() > 1) {  // one line: line ends are dropped
+    for (std::size_t i = 1; i < paragraphs.size(); ++i)
+      for (StyledRun& r : paragraphs[i].runs) paragraphs[0].runs.push_back(std::move(r));
+    paragraphs.resize(1);
   }
 
-  const double ascent = font->ascent ? font->ascent * scale : e.height * 0.8;
-  const double descent = font->descent ? font->descent * scale : e.height * 0.2;
-  double baseline = e.bounds.ymin + kGutter + ascent;
-  for (const Line& line : lines) {
-    double lineWidth = line.first ? e.indent : 0;
-    for (std::size_t i = line.from; i < line.to; ++i)
-      if (text[i] != U'\r' && text[i] != U'\n') lineWidth += advanceOf(glyphOf(text[i]));
-    double x = left + (line.first ? e.indent : 0);
-    if (e.align == TextAlign::Right) x = right - lineWidth + (line.first ? e.indent : 0);
-    if (e.align == TextAlign::Center) x = left + (width - lineWidth) / 2 + (line.first ? e.indent : 0);
-    for (std::size_t i = line.from; i < line.to; ++i) {
-      if (text[i] == U'\r' || text[i] == U'\n') continue;
-      int g = glyphOf(text[i]);
-      if (g >= 0) appendGlyph(out, font->glyphs[g], render::Matrix{scale, 0, 0, scale, x, baseline}, e.color);
-      x += advanceOf(g);
+  FontChooser chooser(e, fonts, swfVersion);
+  std::vector<std::vector<Item>> items(paragraphs.size());
+  for (std::size_t p = 0; p < paragraphs.size(); ++p) {
+    for (const StyledRun& run : paragraphs[p].runs) {
+      FontSource& source = chooser.sourceOf(run.style);
+      for (char32_t c : run.text) {
+        if (e.password) c = U'*';
+        auto [glyph, advance] = source.glyph(c);
+        items[p].push_back({c, &run.style, &source, glyph, advance * run.style.size});
+      }
     }
-    baseline += ascent + descent + e.leading;
+  }
+
+  const float left = e.bounds.xmin + kGutter + e.leftMargin;
+  const float right = e.bounds.xmax - kGutter - e.rightMargin;
+  const float width = std::max(0.0f, right - left);
+
+  // Lines as ranges of each paragraph's characters: with word wrap, a line ends at the last
+  // space that fits (which is dropped) or between two CJK characters, or before the first
+  // character that does not fit when there is neither.
+  std::vector<Line> lines;
+  for (std::size_t p = 0; p < paragraphs.size() && lines.size() < kMaxLines; ++p) {
+    const std::vector<Item>& row = items[p];
+    std::size_t start = 0;
+    bool first = true;
+    do {
+      float x = first ? e.indent : 0;
+      std::size_t i = start, end = row.size(), next = row.size();
+      std::size_t breakAt = std::u32string::npos;
+      bool breakSkips = false;
+      for (; i < row.size(); ++i) {
+        const Item& it = row[i];
+        if (e.wordWrap && x + it.advance > width && i > start) {
+          if (breakAt != std::u32string::npos) {
+            end = breakAt;
+            next = breakAt + (breakSkips ? 1 : 0);
+          } else {
+            end = next = i;
+          }
+          break;
+        }
+        if (it.c == U' ') {
+          breakAt = i;
+          breakSkips = true;
+        } else if (i > start && (isWide(it.c) || isWide(row[i - 1].c))) {
+          breakAt = i;
+          breakSkips = false;
+        }
+        x += it.advance;
+      }
+      lines.push_back({p, start, end, first});
+      start = next;
+      first = false;
+    } while (start < row.size() && lines.size() < kMaxLines);
+  }
+
+  float top = e.bounds.ymin + kGutter;
+  for (const Line& line : lines) {
+    const TextParagraph& para = paragraphs[line.paragraph];
+    const std::vector<Item>& row = items[line.paragraph];
+    float ascent = 0, descent = 0, lineWidth = line.first ? e.indent : 0;
+    for (std::size_t i = line.from; i < line.to; ++i) {
+      ascent = std::max(ascent, row[i].source->ascent(row[i].style->size));
+      descent = std::max(descent, row[i].source->descent(row[i].style->size));
+      lineWidth += row[i].advance;
+    }
+    if (line.from == line.to) {  // an empty line is as tall as its paragraph's first style
+      const TextStyle& s = para.runs.empty() ? base : para.runs.front().style;
+      FontSource& source = chooser.sourceOf(s);
+      ascent = source.ascent(s.size);
+      descent = source.descent(s.size);
+    }
+    const float baseline = top + ascent;
+    float x = left;
+    if (para.align == TextAlign::Right) x = right - lineWidth;
+    if (para.align == TextAlign::Center) x = left + (width - lineWidth) / 2;
+    if (line.first) x += e.indent;
+    float underlineFrom = x;
+    for (std::size_t i = line.from; i < line.to; ++i) {
+      const Item& it = row[i];
+      if (it.glyph) {
+        const double scale = it.style->size / it.source->emUnits();
+        appendGlyph(out, *it.glyph, render::Matrix{scale, 0, 0, scale, x, baseline}, it.style->color);
+      }
+      x += it.advance;
+      // Underlines go under each run of one style, a twentieth of its size thick.
+      const bool runEnds = i + 1 == line.to || row[i + 1].style != it.style;
+      if (runEnds) {
+        if (it.style->underline) {
+          const float thickness = std::max(20.0f, it.style->size / 20);
+          const float y = baseline + std::max(20.0f, it.style->size / 10);
+          appendRectangle(out, underlineFrom, y, x, y + thickness, it.style->color);
+        }
+        underlineFrom = x;
+      }
+    }
+    top = baseline + descent + e.leading;
   }
   return out;
 }

@@ -1,18 +1,21 @@
-// DefineEditText: its record, and its initial text laid out in an embedded font as a Shape
-// (bounds, colour, alignment, margins, indent, leading, word wrap, multiline, password).
+// DefineEditText: its record, and its text laid out as a Shape: in the movie's embedded fonts
+// from their glyphs, or in the machine's fonts through a GlyphOutlines provider (bounds, colour,
+// alignment, margins, indent, leading, word wrap, multiline, password, the HTML subset).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 
+#include "swf/format/html_text.h"
 #include "swf/format/result.h"
+#include "swf/format/system_fonts.h"
 #include "swf/format/text_reader.h"
 #include "swf/render/shape.h"
 
 namespace swf {
-
-enum class TextAlign : std::uint8_t { Left, Right, Center, Justify };
 
 struct EditText {
   render::Bounds bounds;
@@ -25,18 +28,31 @@ struct EditText {
   std::uint16_t leftMargin = 0, rightMargin = 0, indent = 0;
   std::int16_t leading = 0;
   std::string variable;
-  std::string text;  // as stored
+  std::string text;  // as stored: ANSI (GBK) bytes before version 6, UTF-8 after; HTML when `html`
 };
 
 Result<EditText> readEditText(std::span<const std::uint8_t> payload);
 
-// The characters of stored text: UTF-8 from version 6 on; before that ANSI bytes, of which
-// only the single-byte ones are decoded (double-byte codes are kept as lead * 256 + trail).
-// HTML text loses its tags: <br> and the end of a <p> break the line; &lt; &gt; &amp; &quot;
-// &apos; and &nbsp; are decoded.
+// The fonts a text may draw in.
+struct TextFonts {
+  FontLookup byId;  // the movie's fonts by character id
+  // The movie's font of a name (UTF-8, any letter case) in a style, for <font face> and <b>/<i>
+  // in embedded fonts; may be empty.
+  std::function<const Font*(std::string_view name, bool bold, bool italic)> byName;
+  GlyphOutlines* system = nullptr;  // the machine's fonts; without them device text draws nothing
+};
+
+// The characters of stored text, the tags of HTML text dropped: <br> and the end of a <p>
+// break the line ("\n"); entities are decoded.
 std::u32string decodeText(const std::string& text, std::uint8_t swfVersion, bool html);
 
-// The edit text's lines in its embedded font; an empty shape without one.
+// The edit text's lines as one shape. A pure function of its arguments: a text field whose
+// text a script changes is laid out again by calling it with the record's `text` replaced.
+// Text draws in the edit text's font when that font has outlines and the record asks for them
+// (its useOutlines flag), otherwise in the machine's font of the same name; a font face of the
+// HTML looks for an embedded font of that name first.
+render::Shape layoutEditText(const EditText& e, const TextFonts& fonts, std::uint8_t swfVersion);
+// In the edit text's embedded font only.
 render::Shape layoutEditText(const EditText& e, const Font* font, std::uint8_t swfVersion);
 
 }  // namespace swf

@@ -14,5 +14,8 @@ list(APPEND TL_PORTABLE_SOURCES
 list(APPEND TL_PORTABLE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/edit_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/font_reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/html_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/system_fonts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/text_encoding.cpp
   ${CMAKE_CURRENT_LIST_DIR}/morph_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text_reader.cpp)

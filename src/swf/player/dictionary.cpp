@@ -3,6 +3,17 @@
 #include "swf/format/edit_text.h"
 #include "swf/format/text_reader.h"
 
+namespace {
+
+std::string ToLowerAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+}  // namespace
+
 namespace swf {
 
 namespace {
@@ -24,8 +35,10 @@ CharacterKind kindOfTag(std::uint16_t code) {
 
 }  // namespace
 
-Dictionary::Dictionary(const Movie& movie, const LoadOptions& options, const ShapeLimits& shapeLimits)
-    : movie_(movie), options_(options), shapeLimits_(shapeLimits), bitmaps_(movie) {
+Dictionary::Dictionary(const Movie& movie, const LoadOptions& options, const ShapeLimits& shapeLimits,
+                       GlyphOutlines* systemFonts)
+    : movie_(movie), options_(options), shapeLimits_(shapeLimits), systemFonts_(systemFonts),
+      bitmaps_(movie) {
   for (const Frame& f : movie.frames) {
     for (const Tag& t : f.displayTags) {
       if (isFontInfoTag(t.code) && t.length >= 2) {
@@ -100,14 +113,21 @@ const render::Shape* Dictionary::shape(std::uint16_t id, std::uint16_t ratio) {
       auto morph = readMorphShape(code, payload, shapeLimits_);
       if (morph) e->morph = std::make_unique<MorphShape>(std::move(morph).value());
     } else if (code == 37) {
-      // Edit texts show their initial text in their embedded font.
+      // Edit texts show their initial text.
       auto edit = readEditText(payload);
-      if (edit)
-        e->shape = std::make_unique<render::Shape>(layoutEditText(
-            *edit, edit->hasFont ? font(edit->fontId) : nullptr, movie_.header.version));
+      if (edit) {
+        TextFonts fonts;
+        fonts.byId = [this](std::uint16_t f) { return font(f); };
+        fonts.byName = [this](std::string_view name, bool bold, bool italic) {
+          return fontNamed(name, bold, italic);
+        };
+        fonts.system = systemFonts_;
+        e->shape = std::make_unique<render::Shape>(layoutEditText(*edit, fonts, movie_.header.version));
+      }
     } else {
       auto shape = isTextTag(code)
-          ? readText(code, payload, [this](std::uint16_t f) { return font(f); }, shapeLimits_.maxEdges)
+          ? readText(code, payload, [this](std::uint16_t f) { return font(f); },
+                     shapeLimits_.maxEdges, systemFonts_, movie_.header.version)
           : readShape(code, payload, shapeLimits_);
       if (shape) e->shape = std::make_unique<render::Shape>(std::move(shape).value());
     }
@@ -142,6 +162,19 @@ const Font* Dictionary::font(std::uint16_t id) {
     }
   }
   return e->font.get();
+}
+
+const Font* Dictionary::fontNamed(std::string_view name, bool bold, bool italic) {
+  const std::string wanted = ToLowerAscii(name);
+  const Font* plain = nullptr;
+  for (auto& [id, e] : entries_) {
+    if (e.kind != CharacterKind::Font) continue;
+    const Font* f = font(id);
+    if (!f || ToLowerAscii(fontNameUtf8(*f, movie_.header.version)) != wanted) continue;
+    if (f->bold == bold && f->italic == italic) return f;
+    if (!plain) plain = f;
+  }
+  return plain;
 }
 
 const SpriteTimeline* Dictionary::sprite(std::uint16_t id) {

@@ -13,6 +13,7 @@
 #include "swf/format/morph_reader.h"
 #include "swf/format/movie.h"
 #include "swf/format/shape_reader.h"
+#include "swf/format/system_fonts.h"
 #include "swf/player/bitmap_cache.h"
 #include "swf/render/shape.h"
 
@@ -23,13 +24,18 @@ enum class CharacterKind : std::uint8_t { None, Shape, Sprite, Font, Button, Oth
 
 class Dictionary {
  public:
-  Dictionary(const Movie& movie, const LoadOptions& options, const ShapeLimits& shapeLimits);
+  // Texts in device fonts, and edit texts without outlines, draw through `systemFonts` (which
+  // must outlive the dictionary); without it they draw nothing.
+  Dictionary(const Movie& movie, const LoadOptions& options, const ShapeLimits& shapeLimits,
+             GlyphOutlines* systemFonts = nullptr);
 
   CharacterKind kind(std::uint16_t id) const;
   // The shape or sprite with this id, read on first use; nullptr when the id is not one, or its
   // tag cannot be read. A morph shape is drawn at `ratio` (its last few ratios are kept).
   const render::Shape* shape(std::uint16_t id, std::uint16_t ratio = 0);
   const Font* font(std::uint16_t id);
+  // The font of this name (UTF-8, any letter case), in the style asked for when there is one.
+  const Font* fontNamed(std::string_view name, bool bold, bool italic);
   const SpriteTimeline* sprite(std::uint16_t id);
   // A button with its DefineButtonCxform and DefineButtonSound applied.
   const ButtonDefinition* button(std::uint16_t id);
@@ -58,6 +64,7 @@ class Dictionary {
   const Movie& movie_;
   LoadOptions options_;
   ShapeLimits shapeLimits_;
+  GlyphOutlines* systemFonts_ = nullptr;
   std::unordered_map<std::uint16_t, Entry> entries_;
   BitmapCache bitmaps_;
   std::unordered_map<std::uint16_t, Tag> fontInfo_;  // DefineFontInfo by font id

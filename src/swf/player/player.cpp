@@ -28,7 +28,7 @@ void fillRect(render::Surface& s, double x0, double y0, double x1, double y1, st
 Player::Player(Movie movie, const PlayerOptions& options)
     : movie_(std::move(movie)),
       options_(options),
-      dictionary_(movie_, options_.load, options_.shapes),
+      dictionary_(movie_, options_.load, options_.shapes, options_.systemFonts.get()),
       sound_(std::make_unique<MovieSound>(movie_)),
       context_{movie_, dictionary_},
       clock_(movie_.header.frameRate, options_.maxCatchUp) {

@@ -31,6 +31,8 @@ struct PlayerOptions {
   std::size_t maxInstances = 4096;
   std::size_t maxTagsPerStep = 1u << 20;
   unsigned maxCatchUp = 4;  // frames shown at once after a stall
+  // The machine's fonts, for text in device fonts; without them such text draws nothing.
+  std::shared_ptr<GlyphOutlines> systemFonts;
 };
 
 class Player {
