@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "action_assembler.h"
 #include "swf/player/player.h"
@@ -224,6 +225,196 @@ TEST(PlayerScripts, ScriptsMakeMoveAndRemoveClips) {
   EXPECT_EQ(pixel(*p, 45, 5), 0xFF0000u);
   EXPECT_EQ(pixel(*p, 45, 65), 0xFF0000u);
   EXPECT_EQ(pixel(*p, 5, 5), 0xFFFFFFu);
+}
+
+TEST(PlayerScripts, ASpriteInAButtonStateRunsItsTimelineWhileShownAndASpriteHitAreaAnswers) {
+  SwfBuilder b = stage(1);
+  defineRect(b, 1, kRed, 20, 20, 60, 60);
+  defineRect(b, 2, kGreen, 20, 20, 60, 60);
+  defineRect(b, 3, kBlue, 20, 20, 60, 60);
+  Tags blink;  // green, then blue, in turn
+  blink.place(2, 1).showFrame();
+  blink.removeObject2(1).place(3, 1).showFrame().end();
+  b.defineSprite(4, 2, blink);
+  Tags area;
+  area.place(1, 1).showFrame().end();
+  b.defineSprite(5, 1, area);
+  b.defineButton2(10, {ButtonPart{1, 1, 1, {}}, ButtonPart{2, 4, 1, {}}, ButtonPart{8, 5, 1, {}}}, {});
+  b.place(10, 1).showFrame().end();
+  auto p = load(b);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(pixel(*p, 40, 40), 0xFF0000u);
+  p->mouseMove(40, 40);
+  EXPECT_EQ(p->cursor(), swf::Cursor::Hand) << "the hit area is a sprite's shape";
+  EXPECT_EQ(pixel(*p, 40, 40), 0x00FF00u);
+  p->step();
+  EXPECT_EQ(pixel(*p, 40, 40), 0x0000FFu);
+  p->step();
+  EXPECT_EQ(pixel(*p, 40, 40), 0x00FF00u);
+  p->mouseMove(80, 80);
+  EXPECT_EQ(p->cursor(), swf::Cursor::Arrow);
+  EXPECT_EQ(pixel(*p, 40, 40), 0xFF0000u);
+  p->mouseMove(40, 40);
+  EXPECT_EQ(pixel(*p, 40, 40), 0x00FF00u) << "shown again, the sprite starts from its first frame";
+}
+
+// d.method(args...) with the arguments as assembler operands, in order.
+std::string call(const std::string& clip, const std::string& method, std::vector<std::string> args) {
+  std::string s;
+  for (auto it = args.rbegin(); it != args.rend(); ++it) s += "push " + *it + "\n";
+  return s + "push " + std::to_string(args.size()) + ", \"" + clip + "\"\ngetVariable\npush \"" + method +
+         "\"\ncallMethod\n";
+}
+
+TEST(PlayerScripts, TheDrawingMethodsFillStrokeAndClearWhatAClipShows) {
+  SwfBuilder b = stage(1);
+  const std::string square =
+      call("_root", "createEmptyMovieClip", {"\"d\"", "1"}) + "pop\n" +
+      call("d", "beginFill", {"16711680", "100"}) + "pop\n" + call("d", "moveTo", {"10", "10"}) + "pop\n" +
+      call("d", "lineTo", {"50", "10"}) + "pop\n" + call("d", "curveTo", {"60", "30", "50", "50"}) + "pop\n" +
+      call("d", "lineTo", {"10", "50"}) + "pop\n" + call("d", "endFill", {}) + "pop\n" +
+      call("d", "lineStyle", {"4", "255", "100"}) + "pop\n" + call("d", "moveTo", {"0", "70"}) + "pop\n" +
+      call("d", "lineTo", {"40", "70"}) + "pop\n" +
+      // A linear gradient from red on the left to blue on the right, over the box 0..100 x 80..100.
+      call("_root", "createEmptyMovieClip", {"\"g\"", "2"}) + "pop\n" +
+      "push \"matrixType\", \"box\", \"x\", 0, \"y\", 80, \"w\", 100, \"h\", 20, \"r\", 0, 6\ninitObject\n"
+      "push 255, 0, 2\ninitArray\npush 100, 100, 2\ninitArray\npush 255, 16711680, 2\ninitArray\n"
+      "push \"linear\", 5, \"g\"\ngetVariable\npush \"beginGradientFill\"\ncallMethod\npop\n" +
+      call("g", "moveTo", {"0", "80"}) + "pop\n" + call("g", "lineTo", {"100", "80"}) + "pop\n" +
+      call("g", "lineTo", {"100", "100"}) + "pop\n" + call("g", "lineTo", {"0", "100"}) + "pop\n" +
+      call("g", "endFill", {}) + "pop\n" +
+      call("d", "hitTest", {"53", "30", "true"}) + "trace\n" + call("d", "hitTest", {"5", "30", "true"}) + "trace\n" +
+      "push \"g\"\ngetVariable\npush \"_width\"\ngetMember\ntrace\nstop";
+  b.doAction({script(square)});
+  b.showFrame().end();
+  auto p = load(b);
+  ASSERT_TRUE(p);
+  std::string log;
+  p->scriptHooks().trace = [&](const std::string& s) { log += s + "|"; };
+  p->step();
+  EXPECT_EQ(log, "true|false|100|") << "(53, 30) lies inside the curve's bulge";
+  EXPECT_EQ(pixel(*p, 30, 30), 0xFF0000u);
+  EXPECT_EQ(pixel(*p, 53, 30), 0xFF0000u) << "inside the curve's bulge";
+  EXPECT_EQ(pixel(*p, 58, 30), 0xFFFFFFu);
+  EXPECT_EQ(pixel(*p, 20, 70), 0x0000FFu) << "the stroke";
+  EXPECT_EQ(pixel(*p, 45, 75), 0xFFFFFFu);
+  const std::uint32_t left = pixel(*p, 2, 90), right = pixel(*p, 97, 90);
+  EXPECT_GT(left >> 16, 200u);
+  EXPECT_LT(left & 0xFF, 40u);
+  EXPECT_GT(right & 0xFF, 200u);
+  EXPECT_LT(right >> 16, 40u);
+}
+
+TEST(PlayerScripts, ClearTakesAwayWhatWasDrawn) {
+  SwfBuilder b = stage(2);
+  b.doAction({script(call("_root", "createEmptyMovieClip", {"\"d\"", "1"}) + "pop\n" +
+                     call("d", "beginFill", {"65280"}) + "pop\n" + call("d", "lineTo", {"100", "0"}) + "pop\n" +
+                     call("d", "lineTo", {"100", "100"}) + "pop\n" + call("d", "lineTo", {"0", "100"}) + "pop\n" +
+                     call("d", "endFill", {}) + "pop\n")});
+  b.showFrame();
+  b.doAction({script(call("d", "clear", {}) + "pop\nstop")});
+  b.showFrame().end();
+  auto p = load(b);
+  ASSERT_TRUE(p);
+  p->step();
+  EXPECT_EQ(pixel(*p, 50, 50), 0x00FF00u) << "beginFill without an alpha is opaque";
+  p->step();
+  p->step();
+  EXPECT_EQ(pixel(*p, 50, 50), 0xFFFFFFu);
+}
+
+// A font whose "A" is a 10-pixel square on the baseline at 20 pixels high, in green fields.
+void defineBoxFont(SwfBuilder& b) {
+  ShapeBuilder glyph(1, Styles{{Fill::solid({})}, {}});
+  glyph.select(1, 0, 0).rectangle(0, -512, 512, 0);
+  swfwrite::FontDef font;
+  font.id = 1;
+  font.glyphs = {glyph.records()};
+  font.codes = {'A'};
+  font.advances = {512};
+  b.tag(48, swfwrite::defineFont2(font), true);
+}
+
+swfwrite::EditTextDef greenField(std::uint16_t id, const std::string& variable, const std::string& text) {
+  swfwrite::EditTextDef e;
+  e.id = id;
+  e.font = 1;
+  e.height = 20 * kPx;
+  e.xmax = 100 * kPx;
+  e.ymax = 30 * kPx;
+  e.color = Rgba{0, 128, 0, 255};
+  e.variable = variable;
+  e.text = text;
+  return e;
+}
+
+TEST(PlayerScripts, AnEditTextShowsItsVariableAndScriptsReadAndWriteItsText) {
+  SwfBuilder b = stage(3);
+  defineBoxFont(b);
+  b.tag(37, swfwrite::defineEditText(greenField(2, "msg", "")));
+  b.tag(37, swfwrite::defineEditText(greenField(3, "first", "AA")));
+  Place shown;
+  shown.character = 2;
+  shown.name = "t";
+  b.placeObject2(shown);
+  Place second;
+  second.character = 3;
+  second.depth = 2;
+  second.matrix = swfwrite::Matrix{};
+  second.matrix->ty = 30 * kPx;
+  b.placeObject2(second);
+  b.doAction({script("push \"msg\", \"A\"\nsetVariable\npush \"first\"\ngetVariable\ntrace")});
+  b.showFrame();
+  b.doAction({script("push \"msg\", \"AA\"\nsetVariable\npush \"first\"\ngetVariable\ntrace\n"
+                     "push \"t\"\ngetVariable\npush \"text\"\ngetMember\ntrace")});
+  b.showFrame();
+  b.doAction({script("push \"t\"\ngetVariable\npush \"text\", \"A\"\nsetMember\n"
+                     "push \"msg\"\ngetVariable\ntrace\n"
+                     "push \"t\"\ngetVariable\npush \"_x\"\ngetMember\ntrace\nstop")});
+  b.showFrame().end();
+  auto p = load(b);
+  ASSERT_TRUE(p);
+  std::string log;
+  p->scriptHooks().trace = [&](const std::string& s) { log += s + "|"; };
+  EXPECT_EQ(pixel(*p, 7, 12), 0xFFFFFFu) << "the variable does not exist yet";
+  EXPECT_EQ(pixel(*p, 7, 42), 0x008000u);
+  p->step();
+  EXPECT_EQ(pixel(*p, 7, 12), 0x008000u);
+  EXPECT_EQ(pixel(*p, 17, 12), 0xFFFFFFu);
+  p->step();
+  EXPECT_EQ(pixel(*p, 17, 12), 0x008000u);
+  p->step();
+  EXPECT_EQ(pixel(*p, 17, 12), 0xFFFFFFu) << "the text written shows, and its variable follows";
+  EXPECT_EQ(log, "undefined|AA|AA|A|0|") << "a field gives its first text to a variable that does not exist";
+}
+
+TEST(PlayerScripts, CreateTextFieldMakesAFieldScriptsStyleAndRemove) {
+  SwfBuilder b = stage(2);
+  b.doAction({script(call("_root", "createTextField", {"\"f\"", "5", "10", "60", "50", "20"}) + "pop\n" +
+                     "push \"f\"\ngetVariable\npush \"background\", true\nsetMember\n"
+                     "push \"f\"\ngetVariable\npush \"backgroundColor\", 16711680\nsetMember\n"
+                     "push \"f\"\ngetVariable\npush \"textColor\", 65280\nsetMember\n"
+                     "push \"f\"\ngetVariable\npush \"htmlText\", \"<b>a&amp;b</b>\"\nsetMember\n"
+                     "push \"f\"\ngetVariable\npush \"text\"\ngetMember\ntrace\n"
+                     "push \"f\"\ngetVariable\npush \"textColor\"\ngetMember\ntrace\n"
+                     "push \"f\"\ngetVariable\npush \"_width\"\ngetMember\ntrace\n"
+                     "push \"f\"\ngetVariable\npush \"_name\"\ngetMember\ntrace\n"
+                     "push \"f\"\ngetVariable\ntypeof\ntrace")});
+  b.showFrame();
+  b.doAction({script(call("f", "removeTextField", {}) + "pop\npush \"f\"\ngetVariable\ntypeof\ntrace\nstop")});
+  b.showFrame().end();
+  auto p = load(b);
+  ASSERT_TRUE(p);
+  std::string log;
+  p->scriptHooks().trace = [&](const std::string& s) { log += s + "|"; };
+  p->step();
+  EXPECT_EQ(pixel(*p, 30, 70), 0xFF0000u) << "its background";
+  EXPECT_EQ(pixel(*p, 30, 90), 0xFFFFFFu);
+  p->step();
+  p->step();
+  EXPECT_EQ(pixel(*p, 30, 70), 0xFFFFFFu);
+  EXPECT_EQ(log, "<b>a&amp;b</b>|65280|50|f|object|undefined|")
+      << "htmlText on a field that is not HTML is its text as written";
 }
 
 TEST(PlayerScripts, TheCorpusLoopShowsRedOnceThenGreenAndBlueInTurn) {

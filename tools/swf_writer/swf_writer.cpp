@@ -457,7 +457,8 @@ Bytes defineEditText(const EditTextDef& e) {
   put16(out, e.rightMargin);
   put16(out, e.indent);
   put16(out, static_cast<std::uint16_t>(e.leading));
-  out.push_back(0);  // no variable
+  out.insert(out.end(), e.variable.begin(), e.variable.end());
+  out.push_back(0);
   out.insert(out.end(), e.text.begin(), e.text.end());
   out.push_back(0);
   return out;

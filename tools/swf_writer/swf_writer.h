@@ -183,6 +183,7 @@ struct EditTextDef {
   std::uint8_t align = 0;  // 0 left, 1 right, 2 center, 3 justify
   std::uint16_t leftMargin = 0, rightMargin = 0, indent = 0;
   std::int16_t leading = 0;
+  std::string variable;  // the variable the field shows; empty: none
   std::string text;
 };
 Bytes defineEditText(const EditTextDef& e);

@@ -1,6 +1,8 @@
 // MovieClip: the methods scripts call on clips, each handed to the host for the clip it is
 // called on. Display properties (_x, _currentframe, ...) are read and written in Vm::get/set.
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "swf/avm1/vm.h"
 
@@ -208,6 +210,46 @@ Value draw(Vm& vm, Object* self, Args& a) {
   return Value();
 }
 
+// beginGradientFill(type, colors, alphas, ratios, matrix): the matrix either as a box
+// {matrixType: "box", x, y, w, h, r} or as the 3x3 form {a, b, d, e, g, h}.
+Value beginGradientFill(Vm& vm, Object* self, Args& a) {
+  const ClipId c = clipOf(vm, self);
+  if (!c) return Value();
+  DrawCommand cmd;
+  cmd.op = DrawOp::BeginGradientFill;
+  const std::string type = vm.toString(a[0]);
+  cmd.radial = type == "radial";
+  Object* colors = a[1].asObject();
+  Object* alphas = a[2].asObject();
+  Object* ratios = a[3].asObject();
+  Object* m = a[4].asObject();
+  if ((type != "linear" && !cmd.radial) || !colors || !alphas || !ratios || !m ||
+      colors->kind != ObjectKind::Array || alphas->kind != ObjectKind::Array || ratios->kind != ObjectKind::Array)
+    return Value();
+  const std::size_t n = std::min({colors->elements.size(), alphas->elements.size(), ratios->elements.size(), std::size_t{15}});
+  for (std::size_t i = 0; i < n; ++i) {
+    const double rgb = vm.toNumber(colors->elements[i]);
+    GradientEntry e;
+    e.rgb = std::isfinite(rgb) ? static_cast<std::uint32_t>(static_cast<std::int64_t>(rgb)) & 0xFFFFFF : 0;
+    e.alpha = vm.toNumber(alphas->elements[i]);
+    e.ratio = vm.toNumber(ratios->elements[i]);
+    cmd.stops.push_back(e);
+  }
+  if (cmd.stops.empty()) return Value();
+  auto num = [&](const char* name) { return vm.toNumber(vm.get(m, name)); };
+  if (vm.toString(vm.get(m, "matrixType")) == "box") {
+    const double x = num("x"), y = num("y"), w = num("w"), h = num("h"), r = num("r");
+    const double cs = std::cos(r), sn = std::sin(r);
+    const double mm[6] = {w * cs, w * sn, -h * sn, h * cs, x + w / 2, y + h / 2};
+    std::copy(std::begin(mm), std::end(mm), cmd.matrix);
+  } else {
+    const double mm[6] = {num("a"), num("b"), num("d"), num("e"), num("g"), num("h")};
+    std::copy(std::begin(mm), std::end(mm), cmd.matrix);
+  }
+  vm.host().draw(c, cmd);
+  return Value();
+}
+
 }  // namespace
 
 void InstallClipBuiltins(Vm& vm) {
@@ -229,7 +271,8 @@ void InstallClipBuiltins(Vm& vm) {
       {"getBytesTotal", bytesTotal}, {"startDrag", startDrag}, {"stopDrag", stopDrag},
       {"loadMovie", loadMovie}, {"unloadMovie", unloadMovie}, {"loadVariables", loadVariables},
       {"getURL", getUrl}, {"clear", draw<DrawOp::Clear, 0>}, {"lineStyle", draw<DrawOp::LineStyle, 3>},
-      {"beginFill", draw<DrawOp::BeginFill, 2>}, {"endFill", draw<DrawOp::EndFill, 0>},
+      {"beginFill", draw<DrawOp::BeginFill, 2>}, {"beginGradientFill", beginGradientFill},
+      {"endFill", draw<DrawOp::EndFill, 0>},
       {"moveTo", draw<DrawOp::MoveTo, 2>}, {"lineTo", draw<DrawOp::LineTo, 2>},
       {"curveTo", draw<DrawOp::CurveTo, 4>},
   };
@@ -238,6 +281,17 @@ void InstallClipBuiltins(Vm& vm) {
   vm.hidden(clipClass, "prototype", proto);
   vm.hidden(proto, "constructor", clipClass);
   vm.hidden(vm.global(), "MovieClip", clipClass);
+
+  // TextField: text fields are clips to the host; their text properties are the host's.
+  Object* textProto = vm.newObject();
+  vm.textFieldProto = textProto;
+  vm.method(textProto, "removeTextField", removeMovieClip);
+  vm.method(textProto, "getDepth", getDepth);
+  vm.method(textProto, "swapDepths", swapDepths);
+  Object* textClass = vm.newNative([](Vm&, Object* self, Args&) { return Value(self); });
+  vm.hidden(textClass, "prototype", textProto);
+  vm.hidden(textProto, "constructor", textClass);
+  vm.hidden(vm.global(), "TextField", textClass);
 }
 
 }  // namespace swf::avm1

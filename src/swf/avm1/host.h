@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "swf/avm1/object.h"
 #include "swf/avm1/value.h"
@@ -31,10 +32,20 @@ struct ColorTransform {
   double ra = 100, rb = 0, ga = 100, gb = 0, ba = 100, bb = 0, aa = 100, ab = 0;
 };
 
-enum class DrawOp : std::uint8_t { Clear, LineStyle, BeginFill, EndFill, MoveTo, LineTo, CurveTo };
+enum class DrawOp : std::uint8_t { Clear, LineStyle, BeginFill, EndFill, MoveTo, LineTo, CurveTo, BeginGradientFill };
+struct GradientEntry {
+  std::uint32_t rgb = 0;
+  double alpha = 100;  // percent
+  double ratio = 0;    // 0..255 along the gradient
+};
 struct DrawCommand {
   DrawOp op = DrawOp::Clear;
   double a = 0, b = 0, c = 0, d = 0;  // coordinates, or thickness/colour/alpha for styles
+  // BeginGradientFill: the kind, its stops (at most 15), and the matrix (a, b, c, d, tx, ty in
+  // pixels) that maps the gradient's square, -0.5..0.5 on both axes, into the clip.
+  bool radial = false;
+  std::vector<GradientEntry> stops;
+  double matrix[6] = {1, 0, 0, 1, 0, 0};
 };
 
 enum class SoundOp : std::uint8_t { Attach, Start, Stop, SetVolume, SetPan, StopAll };
@@ -126,6 +137,13 @@ class Host {
   virtual int levelNumber(ClipId levelClip) = 0;
 
   virtual void trace(const std::string& text) = 0;
+
+  // Text fields are clips to scripts (placed edit texts and createTextField's) that answer
+  // their own properties: text, htmlText, textColor, variable, border, background... by the
+  // lower-case name. A host without text fields keeps these answers.
+  virtual bool isTextField(ClipId) { return false; }
+  virtual std::optional<Value> textFieldGet(ClipId, const std::string&) { return std::nullopt; }
+  virtual bool textFieldSet(ClipId, const std::string&, const Value&) { return false; }
 };
 
 }  // namespace swf::avm1

@@ -125,7 +125,7 @@ Object* Vm::clipObject(ClipId clip) {
   if (clip == 0) return nullptr;
   auto it = clips_.find(clip);
   if (it != clips_.end()) return it->second;
-  Object* o = newObject(clipProto);
+  Object* o = newObject(host_.isTextField(clip) && textFieldProto ? textFieldProto : clipProto);
   o->kind = ObjectKind::Clip;
   o->clip = clip;
   o->path = targetPath(clip);
@@ -190,14 +190,17 @@ Value Vm::getClipProperty(Object* o, const std::string& name, bool& found) {
       return level ? Value(clipObject(level)) : Value();
     }
   }
+  if (clip && host_.isTextField(clip)) {
+    if (std::optional<Value> v = host_.textFieldGet(clip, lower)) return *v;
+  }
   found = false;
   return Value();
 }
 
 bool Vm::setClipProperty(Object* o, const std::string& name, const Value& v) {
   const int index = clipPropertyIndex(lowerAscii(name));
-  if (index < 0) return false;
   const ClipId clip = clipOf(o);
+  if (index < 0) return clip && host_.isTextField(clip) && host_.textFieldSet(clip, lowerAscii(name), v);
   const auto p = static_cast<ClipProperty>(index);
   if (clip && p != ClipProperty::Target)
     host_.setProperty(clip, p, isTextProperty(p) ? Value(toString(v)) : Value(toNumber(v)));
@@ -547,7 +550,10 @@ std::string Vm::typeOf(const Value& v) {
   }
   switch (v.asObject()->kind) {
     case ObjectKind::Function: return "function";
-    case ObjectKind::Clip: return "movieclip";
+    case ObjectKind::Clip: {
+      const ClipId clip = clipOf(v.asObject());
+      return clip && host_.isTextField(clip) ? "object" : "movieclip";
+    }
     default: return "object";
   }
 }
@@ -703,6 +709,16 @@ Value Vm::clipVariable(ClipId clip, const std::string& name) {
   topLevel("variable", [&] {
     Object* o = clipObject(clip);
     out = getVariable({o}, o, clip, name);
+  });
+  return out;
+}
+
+std::optional<std::string> Vm::clipVariableText(ClipId clip, const std::string& name) {
+  std::optional<std::string> out;
+  topLevel("variable", [&] {
+    Object* o = clipObject(clip);
+    const Value v = getVariable({o}, o, clip, name);
+    if (!v.isUndefined()) out = toString(v);
   });
   return out;
 }

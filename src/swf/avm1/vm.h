@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -105,6 +106,8 @@ class Vm {
   // name may be a path ("score", "/:score", "_root.game.score"), read from that clip.
   void setClipVariable(ClipId clip, const std::string& name, const Value& v);
   Value clipVariable(ClipId clip, const std::string& name);
+  // A variable as text (its toString run under the usual limits); nothing when undefined.
+  std::optional<std::string> clipVariableText(ClipId clip, const std::string& name);
   void setUrlEncodedVariables(ClipId clip, const std::string& query);
   const std::string& lastProblem() const { return lastProblem_; }
   std::size_t objectCount() const { return heap_.size(); }
@@ -177,6 +180,7 @@ class Vm {
   Object* booleanProto = nullptr;
   Object* dateProto = nullptr;
   Object* clipProto = nullptr;
+  Object* textFieldProto = nullptr;
   Object* colorProto = nullptr;
   Object* soundProto = nullptr;
   Object* errorProto = nullptr;

@@ -148,6 +148,16 @@ const render::Shape* Dictionary::morphed(Entry& e, std::uint16_t ratio) {
   return &e.morphed.front().second;
 }
 
+const EditText* Dictionary::editText(std::uint16_t id) {
+  Entry* e = find(id);
+  if (!e || e->tag.code != 37) return nullptr;
+  if (!e->editRead) {
+    e->editRead = true;
+    if (auto edit = readEditText(movie_.payload(e->tag))) e->edit = std::make_unique<EditText>(std::move(edit).value());
+  }
+  return e->edit.get();
+}
+
 const Font* Dictionary::font(std::uint16_t id) {
   Entry* e = find(id);
   if (!e || e->kind != CharacterKind::Font) return nullptr;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "swf/format/button.h"
+#include "swf/format/edit_text.h"
 #include "swf/format/font_reader.h"
 #include "swf/format/morph_reader.h"
 #include "swf/format/movie.h"
@@ -36,6 +37,8 @@ class Dictionary {
   const Font* font(std::uint16_t id);
   // The font of this name (UTF-8, any letter case), in the style asked for when there is one.
   const Font* fontNamed(std::string_view name, bool bold, bool italic);
+  // The record of an edit text, read on first use; nullptr when the id is not one.
+  const EditText* editText(std::uint16_t id);
   const SpriteTimeline* sprite(std::uint16_t id);
   // A button with its DefineButtonCxform and DefineButtonSound applied.
   const ButtonDefinition* button(std::uint16_t id);
@@ -56,6 +59,8 @@ class Dictionary {
     std::unique_ptr<MorphShape> morph;
     std::list<std::pair<std::uint16_t, render::Shape>> morphed;  // by ratio, latest first
     std::unique_ptr<ButtonDefinition> button;
+    std::unique_ptr<EditText> edit;
+    bool editRead = false;
     std::vector<Tag> extras;  // DefineButtonCxform and DefineButtonSound of a button
   };
   const render::Shape* morphed(Entry& e, std::uint16_t ratio);

@@ -14,6 +14,7 @@
 namespace swf {
 
 class TimelineInstance;
+class TextField;
 
 struct DisplayObject {
   std::uint16_t characterId = 0;
@@ -27,7 +28,11 @@ struct DisplayObject {
   bool cacheAsBitmap = false;
   bool visible = true;
   std::shared_ptr<TimelineInstance> sprite;  // when the character is a sprite
+  std::shared_ptr<TextField> text;           // when it is an edit text
   std::uint8_t buttonState = 1;  // a button's state shown: 1 up, 2 over, 4 down
+  // A button's records that are sprites, running while their state shows (or is the hit
+  // area): the index of the record in the button's definition, and its timeline.
+  std::vector<std::pair<std::size_t, std::shared_ptr<TimelineInstance>>> buttonSprites;
   bool scripted = false;         // placed or moved by a script: the timeline's moves leave it be
 };
 

@@ -233,4 +233,17 @@ void MovieSound::startEvent(const StartSoundRecord& record) {
   if (auto sound = decoded(record.soundId)) mixer_.start_sound(record.soundId, sound, record.info);
 }
 
+void MovieSound::buttonTransition(std::uint16_t buttonId, int change) {
+  std::lock_guard lock(mutex_);
+  if (!attached_ || change < 0 || change > 3) return;
+  auto it = buttonSounds_.find(buttonId);
+  if (it == buttonSounds_.end()) return;
+  const ButtonSoundRecord::Entry& e = it->second.sounds[static_cast<std::size_t>(change)];
+  if (e.soundId == 0) return;
+  StartSoundRecord record;
+  record.soundId = e.soundId;
+  record.info = e.info;
+  startEvent(record);
+}
+
 }  // namespace swf

@@ -55,6 +55,9 @@ class MovieSound {
 
   // DefineButtonSound records by button id, kept for the buttons.
   const ButtonSoundRecord* buttonSounds(std::uint16_t buttonId) const;
+  // A button changed state: its sound for that change starts (0 pointer leaves, 1 enters,
+  // 2 presses, 3 releases over it).
+  void buttonTransition(std::uint16_t buttonId, int change);
   // Why some sound of the movie plays as silence, once per reason.
   std::vector<std::string> silenceReasons() const;
 

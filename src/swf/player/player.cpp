@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "swf/player/filter_list.h"
+#include "swf/player/text_field.h"
 #include "swf/render/blend.h"
 
 namespace swf {
@@ -160,31 +161,54 @@ void Player::drawObject(render::Surface& target, const DisplayObject& object,
   const render::ColorTransform c = color * object.colorTransform;
   if (object.sprite) {
     if (nesting < context_.maxNesting) {
+      if (const ClipDrawing* drawing = object.sprite->drawing(); drawing && !drawing->empty())
+        renderer_.drawShape(target, drawing->shape(), m, c, &dictionary_.bitmaps());
       const DisplayList& inner = object.sprite->displayList();
       drawRange(target, inner.begin(), inner.end(), m, c, nesting + 1);
     }
     return;
   }
+  if (object.text) {
+    TextField& field = *object.text;
+    const render::Shape box = field.box();
+    if (!box.paths.empty()) renderer_.drawShape(target, box, m, c);
+    const EditText& r = field.record();
+    renderer_.drawShape(target, field.layout(r.hasFont ? dictionary_.font(r.fontId) : nullptr, movie_.header.version),
+                        m, c, &dictionary_.bitmaps());
+    return;
+  }
   if (const ButtonDefinition* button = dictionary_.button(object.characterId)) {
-    drawButton(target, *button, object.buttonState, m, c);
+    drawButton(target, *button, object, m, c, nesting);
     return;
   }
   if (const render::Shape* shape = dictionary_.shape(object.characterId, object.ratio))
     renderer_.drawShape(target, *shape, m, c, &dictionary_.bitmaps());
 }
 
-void Player::drawButton(render::Surface& target, const ButtonDefinition& button, std::uint8_t state,
-                        const render::Matrix& toPixels, const render::ColorTransform& color) {
+void Player::drawButton(render::Surface& target, const ButtonDefinition& button, const DisplayObject& object,
+                        const render::Matrix& toPixels, const render::ColorTransform& color, unsigned nesting) {
   // The records of the state shown, from the lowest depth up.
-  std::vector<const ButtonRecord*> shown;
-  for (const ButtonRecord& r : button.records)
-    if (r.states & state) shown.push_back(&r);
-  std::stable_sort(shown.begin(), shown.end(),
-                   [](const ButtonRecord* a, const ButtonRecord* b) { return a->depth < b->depth; });
-  for (const ButtonRecord* r : shown)
-    if (const render::Shape* shape = dictionary_.shape(r->characterId))
-      renderer_.drawShape(target, *shape, toPixels * r->matrix, color * r->colorTransform,
-                          &dictionary_.bitmaps());
+  std::vector<std::size_t> shown;
+  for (std::size_t i = 0; i < button.records.size(); ++i)
+    if (button.records[i].states & object.buttonState) shown.push_back(i);
+  std::stable_sort(shown.begin(), shown.end(), [&](std::size_t a, std::size_t b) {
+    return button.records[a].depth < button.records[b].depth;
+  });
+  for (std::size_t i : shown) {
+    const ButtonRecord& r = button.records[i];
+    const render::Matrix m = toPixels * r.matrix;
+    const render::ColorTransform c = color * r.colorTransform;
+    auto sprite = std::find_if(object.buttonSprites.begin(), object.buttonSprites.end(),
+                               [&](const auto& e) { return e.first == i; });
+    if (sprite != object.buttonSprites.end()) {
+      if (nesting < context_.maxNesting) {
+        const DisplayList& inner = sprite->second->displayList();
+        drawRange(target, inner.begin(), inner.end(), m, c, nesting + 1);
+      }
+    } else if (const render::Shape* shape = dictionary_.shape(r.characterId)) {
+      renderer_.drawShape(target, *shape, m, c, &dictionary_.bitmaps());
+    }
+  }
 }
 
 void Player::applyFilters(render::Surface& layer, const std::vector<Filter>& filters,

@@ -107,8 +107,8 @@ class Player {
   void drawObject(render::Surface& target, const DisplayObject& object,
                   const render::Matrix& toPixels, const render::ColorTransform& color,
                   unsigned nesting);
-  void drawButton(render::Surface& target, const ButtonDefinition& button, std::uint8_t state,
-                  const render::Matrix& toPixels, const render::ColorTransform& color);
+  void drawButton(render::Surface& target, const ButtonDefinition& button, const DisplayObject& object,
+                  const render::Matrix& toPixels, const render::ColorTransform& color, unsigned nesting);
   // The objects of [begin, end) seen only where `mask` covers.
   void drawMasked(render::Surface& target, const DisplayObject& mask, Iterator begin,
                   Iterator end, const render::Matrix& toPixels,

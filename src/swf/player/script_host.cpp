@@ -9,6 +9,8 @@
 
 #include "swf/format/bit_reader.h"
 #include "swf/format/records.h"
+#include "swf/player/movie_sound.h"
+#include "swf/player/text_field.h"
 #include "swf/render/renderer.h"
 
 namespace swf {
@@ -84,6 +86,17 @@ ScriptHost::~ScriptHost() = default;
 TimelineInstance* ScriptHost::find(avm1::ClipId clip) {
   auto it = context_.clips.find(clip);
   return it == context_.clips.end() ? nullptr : it->second;
+}
+
+TextField* ScriptHost::findText(avm1::ClipId clip) {
+  auto it = context_.texts.find(clip);
+  return it == context_.texts.end() ? nullptr : it->second;
+}
+
+DisplayObject* ScriptHost::holderOf(avm1::ClipId clip) {
+  if (TimelineInstance* t = find(clip)) return t->holder();
+  if (TextField* f = findText(clip)) return f->holder();
+  return nullptr;
 }
 
 std::uint16_t ScriptHost::listDepth(int scriptDepth) const {
@@ -175,6 +188,8 @@ void ScriptHost::placed(TimelineInstance& timeline, std::uint16_t depth, std::ui
   loadsDue_.push_back(clip);
 }
 
+void ScriptHost::textFieldGone(std::uint32_t id) { vm_->clipRemoved(id); }
+
 void ScriptHost::gone(TimelineInstance& timeline) {
   std::uint32_t id = timeline.id();
   clipEvents_.erase(id);
@@ -210,6 +225,7 @@ void ScriptHost::endFrame() {
     if (context_.clips.count(id)) vm_->callClipMethod(id, "onEnterFrame");
   }
   vm_->runIntervals();
+  syncTextFields();
   keepAlive_.clear();
   vm_->collectGarbage();
 }
@@ -219,6 +235,7 @@ void ScriptHost::endFrame() {
 avm1::ClipId ScriptHost::level(int n) { return n == 0 ? rootId() : 0; }
 
 avm1::ClipId ScriptHost::parent(avm1::ClipId clip) {
+  if (TextField* f = findText(clip)) return f->owner().id();
   TimelineInstance* t = find(clip);
   return t && t->parent() ? t->parent()->id() : 0;
 }
@@ -228,13 +245,14 @@ avm1::ClipId ScriptHost::child(avm1::ClipId clip, const std::string& name, bool 
   if (!t) return 0;
   std::string want = caseSensitive ? name : lower(name);
   for (auto& [depth, object] : t->displayList()) {
-    if (!object.sprite) continue;
-    if ((caseSensitive ? object.name : lower(object.name)) == want) return object.sprite->id();
+    if (!object.sprite && !object.text) continue;
+    if ((caseSensitive ? object.name : lower(object.name)) == want)
+      return object.sprite ? object.sprite->id() : object.text->id();
   }
   return 0;
 }
 
-bool ScriptHost::alive(avm1::ClipId clip) { return find(clip) != nullptr; }
+bool ScriptHost::alive(avm1::ClipId clip) { return find(clip) != nullptr || findText(clip) != nullptr; }
 
 render::Matrix ScriptHost::toStage(TimelineInstance* t) {
   render::Matrix m;
@@ -248,8 +266,8 @@ render::Matrix ScriptHost::toStage(TimelineInstance* t) {
 avm1::Value ScriptHost::getProperty(avm1::ClipId clip, avm1::ClipProperty p) {
   using P = avm1::ClipProperty;
   TimelineInstance* t = find(clip);
-  if (!t) return {};
-  DisplayObject* h = t->holder();
+  if (!t && !findText(clip)) return {};
+  DisplayObject* h = holderOf(clip);
   render::Matrix m = h ? h->matrix : render::Matrix{};
   switch (p) {
     case P::X: return m.tx / kTwips;
@@ -263,8 +281,8 @@ avm1::Value ScriptHost::getProperty(avm1::ClipId clip, avm1::ClipProperty p) {
       avm1::Rect r = bounds(clip, parent(clip));
       return p == P::Width ? r.xMax - r.xMin : r.yMax - r.yMin;
     }
-    case P::CurrentFrame: return static_cast<double>(t->playhead().currentFrame() + 1);
-    case P::TotalFrames: case P::FramesLoaded: return static_cast<double>(t->playhead().frameCount());
+    case P::CurrentFrame: return t ? static_cast<double>(t->playhead().currentFrame() + 1) : 1.0;
+    case P::TotalFrames: case P::FramesLoaded: return t ? static_cast<double>(t->playhead().frameCount()) : 1.0;
     case P::Name: return h ? h->name : std::string();
     case P::Target: return vm_->slashPath(clip);
     case P::DropTarget: return std::string();
@@ -284,9 +302,7 @@ avm1::Value ScriptHost::getProperty(avm1::ClipId clip, avm1::ClipProperty p) {
 
 void ScriptHost::setProperty(avm1::ClipId clip, avm1::ClipProperty p, const avm1::Value& v) {
   using P = avm1::ClipProperty;
-  TimelineInstance* t = find(clip);
-  if (!t) return;
-  DisplayObject* h = t->holder();
+  DisplayObject* h = holderOf(clip);
   if (!h) return;  // the root stays where the stage is
   double n = v.isNumber() ? v.asNumber() : vm_->toNumber(v);
   bool finite = std::isfinite(n);
@@ -443,11 +459,37 @@ avm1::ClipId ScriptHost::createEmptyClip(avm1::ClipId parentId, const std::strin
   return id;
 }
 
-avm1::ClipId ScriptHost::createTextField(avm1::ClipId, const std::string&, int, const avm1::Rect&) {
-  return 0;  // text fields come with the text layer
+avm1::ClipId ScriptHost::createTextField(avm1::ClipId parentId, const std::string& name, int depth,
+                                         const avm1::Rect& r) {
+  TimelineInstance* parent = find(parentId);
+  if (!parent || context_.texts.size() >= context_.maxInstances) return 0;
+  auto twips = [](double px) {
+    return std::isfinite(px) ? static_cast<float>(std::clamp(px * kTwips, -1e7, 1e7)) : 0.0f;
+  };
+  EditText record;
+  record.bounds = {0, 0, std::max(0.0f, twips(r.xMax - r.xMin)), std::max(0.0f, twips(r.yMax - r.yMin))};
+  DisplayObject object;
+  object.name = name;
+  object.matrix.tx = twips(r.xMin);
+  object.matrix.ty = twips(r.yMin);
+  object.text = std::make_shared<TextField>(context_, *parent, std::move(record));
+  const std::uint32_t id = object.text->id();
+  putClip(*parent, listDepth(depth), std::move(object));
+  ++context_.changes;
+  return id;
 }
 
 void ScriptHost::removeClip(avm1::ClipId clip) {
+  if (TextField* f = findText(clip)) {
+    auto& list = f->owner().displayList();
+    for (auto it = list.begin(); it != list.end(); ++it) {
+      if (it->second.text.get() != f) continue;
+      list.erase(it);
+      ++context_.changes;
+      return;
+    }
+    return;
+  }
   TimelineInstance* t = find(clip);
   if (!t || !t->parent()) return;
   auto& list = t->parent()->displayList();
@@ -519,6 +561,8 @@ void ScriptHost::grow(render::Bounds& b, bool& any, const DisplayObject& object,
     }
   };
   if (object.sprite) {
+    if (const ClipDrawing* drawing = object.sprite->drawing(); drawing && !drawing->empty())
+      addBox(drawing->shape().bounds, m);
     for (auto& [d, inner] : object.sprite->displayList()) grow(b, any, inner, m, nesting + 1);
   } else if (const render::Shape* s = context_.dictionary.shape(object.characterId)) {
     addBox(s->bounds, m);
@@ -531,6 +575,27 @@ void ScriptHost::grow(render::Bounds& b, bool& any, const DisplayObject& object,
 
 avm1::Rect ScriptHost::bounds(avm1::ClipId clip, avm1::ClipId space) {
   TimelineInstance* t = find(clip);
+  if (TextField* f = t ? nullptr : findText(clip)) {
+    // A text field's box, through its placement.
+    DisplayObject* h = f->holder();
+    if (!h) return {};
+    render::Matrix toSpace;
+    if (TimelineInstance* s = find(space)) {
+      if (auto inv = invert(toStage(s))) toSpace = *inv;
+    }
+    const render::Matrix m = toSpace * toStage(&f->owner()) * h->matrix;
+    const render::Bounds& box = f->record().bounds;
+    render::Bounds b;
+    bool any = false;
+    for (render::Point c : {render::Point{box.xmin, box.ymin}, render::Point{box.xmax, box.ymin},
+                            render::Point{box.xmin, box.ymax}, render::Point{box.xmax, box.ymax}}) {
+      render::Point q = m.apply(c);
+      if (!any) { b = {q.x, q.y, q.x, q.y}; any = true; continue; }
+      b.xmin = std::min(b.xmin, q.x); b.ymin = std::min(b.ymin, q.y);
+      b.xmax = std::max(b.xmax, q.x); b.ymax = std::max(b.ymax, q.y);
+    }
+    return {b.xmin / kTwips, b.ymin / kTwips, b.xmax / kTwips, b.ymax / kTwips};
+  }
   if (!t) return {};
   // The clip's content in stage twips, then into the space asked for.
   render::Matrix toSpace;
@@ -540,6 +605,16 @@ avm1::Rect ScriptHost::bounds(avm1::ClipId clip, avm1::ClipId space) {
   render::Matrix m = toSpace * toStage(t);
   render::Bounds b;
   bool any = false;
+  if (const ClipDrawing* drawing = t->drawing(); drawing && !drawing->empty()) {
+    const render::Bounds& box = drawing->shape().bounds;
+    for (render::Point c : {render::Point{box.xmin, box.ymin}, render::Point{box.xmax, box.ymin},
+                            render::Point{box.xmin, box.ymax}, render::Point{box.xmax, box.ymax}}) {
+      render::Point q = m.apply(c);
+      if (!any) { b = {q.x, q.y, q.x, q.y}; any = true; continue; }
+      b.xmin = std::min(b.xmin, q.x); b.ymin = std::min(b.ymin, q.y);
+      b.xmax = std::max(b.xmax, q.x); b.ymax = std::max(b.ymax, q.y);
+    }
+  }
   for (auto& [d, object] : t->displayList()) grow(b, any, object, m, t->nesting() + 1);
   if (!any) return {};
   return {b.xmin / kTwips, b.ymin / kTwips, b.xmax / kTwips, b.ymax / kTwips};
@@ -547,7 +622,10 @@ avm1::Rect ScriptHost::bounds(avm1::ClipId clip, avm1::ClipId space) {
 
 bool ScriptHost::shapeHit(std::uint16_t id, const render::Matrix& m, double x, double y) {
   const render::Shape* s = context_.dictionary.shape(id);
-  if (!s) return false;
+  return s && shapeHit(*s, m, x, y);
+}
+
+bool ScriptHost::shapeHit(const render::Shape& s, const render::Matrix& m, double x, double y) {
   // Drawn into one pixel whose centre is the point: a hit is where the shape really covers.
   render::Matrix shift;
   shift.a = shift.d = 1.0 / kTwips;
@@ -559,7 +637,7 @@ bool ScriptHost::shapeHit(std::uint16_t id, const render::Matrix& m, double x, d
   render::ColorTransform opaque;
   opaque.ma = 0;
   opaque.aa = 255;
-  renderer.drawShape(probe, *s, shift * m, opaque);
+  renderer.drawShape(probe, s, shift * m, opaque);
   return (probe.row(0)[0] >> 24) >= 128;
 }
 
@@ -568,13 +646,26 @@ bool ScriptHost::objectHit(const DisplayObject& object, const render::Matrix& ou
   if (!object.visible || nesting > context_.maxNesting) return false;
   render::Matrix m = outer * object.matrix;
   if (object.sprite) {
+    if (const ClipDrawing* drawing = object.sprite->drawing(); drawing && !drawing->empty())
+      if (shapeHit(drawing->shape(), m, x, y)) return true;
     for (auto& [d, inner] : object.sprite->displayList())
       if (inner.clipDepth == 0 && objectHit(inner, m, x, y, nesting + 1)) return true;
     return false;
   }
   if (const ButtonDefinition* b = context_.dictionary.button(object.characterId)) {
-    for (const ButtonRecord& r : b->records)
-      if ((r.states & kButtonHit) && shapeHit(r.characterId, m * r.matrix, x, y)) return true;
+    for (std::size_t i = 0; i < b->records.size(); ++i) {
+      const ButtonRecord& r = b->records[i];
+      if (!(r.states & kButtonHit)) continue;
+      const render::Matrix rm = m * r.matrix;
+      auto sprite = std::find_if(object.buttonSprites.begin(), object.buttonSprites.end(),
+                                 [&](const auto& e) { return e.first == i; });
+      if (sprite != object.buttonSprites.end()) {
+        for (auto& [d, inner] : sprite->second->displayList())
+          if (inner.clipDepth == 0 && objectHit(inner, rm, x, y, nesting + 1)) return true;
+      } else if (shapeHit(r.characterId, rm, x, y)) {
+        return true;
+      }
+    }
     return false;
   }
   return shapeHit(object.characterId, m, x, y);
@@ -588,6 +679,8 @@ bool ScriptHost::hitTestPoint(avm1::ClipId clip, double stageX, double stageY, b
     return stageX >= r.xMin && stageX <= r.xMax && stageY >= r.yMin && stageY <= r.yMax;
   }
   render::Matrix m = toStage(t);
+  if (const ClipDrawing* drawing = t->drawing(); drawing && !drawing->empty())
+    if (shapeHit(drawing->shape(), m, stageX * kTwips, stageY * kTwips)) return true;
   for (auto& [d, object] : t->displayList())
     if (objectHit(object, m, stageX * kTwips, stageY * kTwips, t->nesting() + 1)) return true;
   return false;
@@ -622,6 +715,13 @@ void ScriptHost::startDrag(avm1::ClipId clip, bool lockCenter, const std::option
 }
 
 void ScriptHost::stopDrag() { dragClip_ = 0; }
+
+void ScriptHost::draw(avm1::ClipId clip, const avm1::DrawCommand& c) {
+  TimelineInstance* t = find(clip);
+  if (!t) return;
+  t->editDrawing().apply(c);
+  ++context_.changes;
+}
 
 avm1::ColorTransform ScriptHost::colorTransform(avm1::ClipId clip) {
   avm1::ColorTransform c;
@@ -695,6 +795,157 @@ double ScriptHost::dateNowMs() {
   return std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
+// --- text fields ---
+
+namespace {
+
+// The text an HTML text shows, without its tags: <br> and the end of a paragraph break the line.
+std::string plainOfHtml(const std::string& html) {
+  std::string out;
+  for (std::size_t i = 0; i < html.size(); ++i) {
+    if (html[i] == '<') {
+      std::size_t close = html.find('>', i);
+      if (close == std::string::npos) break;
+      const std::string tag = lower(html.substr(i + 1, close - i - 1));
+      if (tag == "br" || tag == "br/" || tag == "br /" || tag == "/p") out += '\r';
+      i = close;
+      continue;
+    }
+    if (html[i] == '&') {
+      static const std::pair<const char*, char> entities[] = {
+          {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&quot;", '"'}, {"&apos;", '\''}, {"&nbsp;", ' '}};
+      bool matched = false;
+      for (auto [name, c] : entities) {
+        const std::size_t n = std::char_traits<char>::length(name);
+        if (lower(html.substr(i, n)) == name) {
+          out += c;
+          i += n - 1;
+          matched = true;
+          break;
+        }
+      }
+      if (matched) continue;
+    }
+    out += html[i];
+  }
+  if (!out.empty() && out.back() == '\r') out.pop_back();
+  return out;
+}
+
+std::string escapeHtml(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '<') out += "&lt;";
+    else if (c == '>') out += "&gt;";
+    else if (c == '&') out += "&amp;";
+    else out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<avm1::Value> ScriptHost::textFieldGet(avm1::ClipId clip, const std::string& name) {
+  TextField* f = findText(clip);
+  if (!f) return std::nullopt;
+  if ((name == "text" || name == "htmltext" || name == "length") && f->variableBound) {
+    // The field shows its variable as it is now, not as it was at the last frame's end.
+    const std::uint32_t owner = f->owner().id();
+    const std::string variable = f->record().variable;
+    std::optional<std::string> value = vm_->clipVariableText(owner, variable);
+    if (!(f = findText(clip))) return avm1::Value();
+    std::string shown = value.value_or(std::string());
+    if (shown != f->record().text) f->edit().text = std::move(shown);
+  }
+  const EditText& r = f->record();
+  auto rgb = [](render::Rgba c) { return static_cast<double>((c.r << 16) | (c.g << 8) | c.b); };
+  if (name == "text") return avm1::Value(r.html ? plainOfHtml(r.text) : r.text);
+  if (name == "htmltext") return avm1::Value(r.text);
+  if (name == "html") return avm1::Value(r.html);
+  if (name == "textcolor") return avm1::Value(rgb(r.color));
+  if (name == "variable") return r.variable.empty() ? avm1::Value::null() : avm1::Value(r.variable);
+  if (name == "multiline") return avm1::Value(r.multiline);
+  if (name == "wordwrap") return avm1::Value(r.wordWrap);
+  if (name == "password") return avm1::Value(r.password);
+  if (name == "border") return avm1::Value(f->border);
+  if (name == "background") return avm1::Value(f->background);
+  if (name == "bordercolor") return avm1::Value(static_cast<double>(f->borderColor));
+  if (name == "backgroundcolor") return avm1::Value(static_cast<double>(f->backgroundColor));
+  if (name == "length") {
+    const std::string plain = r.html ? plainOfHtml(r.text) : r.text;
+    return avm1::Value(static_cast<double>(avm1::CharCount(plain, vm_->encoding())));
+  }
+  return std::nullopt;
+}
+
+bool ScriptHost::textFieldSet(avm1::ClipId clip, const std::string& name, const avm1::Value& v) {
+  TextField* f = findText(clip);
+  if (!f) return false;
+  auto color = [&] {
+    const double n = vm_->toNumber(v);
+    return std::isfinite(n) ? static_cast<std::uint32_t>(static_cast<std::int64_t>(n)) & 0xFFFFFF : 0u;
+  };
+  if (name == "text" || name == "htmltext") {
+    std::string text = vm_->toString(v);
+    if (f->record().html && name == "text") text = escapeHtml(text);
+    if (text == f->record().text) return true;
+    f->edit().text = text;
+    // A bound variable follows what a script writes into its field.
+    if (!f->record().variable.empty()) {
+      const std::string variable = f->record().variable;
+      const std::uint32_t owner = f->owner().id();
+      vm_->setClipVariable(owner, variable, avm1::Value(text));
+    }
+    return true;
+  }
+  if (name == "textcolor") {
+    const std::uint32_t c = color();
+    f->edit().color = {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                       static_cast<std::uint8_t>(c), 255};
+    return true;
+  }
+  if (name == "variable") {
+    f->edit().variable = v.isUndefined() || v.isNull() ? std::string() : vm_->toString(v);
+    f->variableBound = false;
+    return true;
+  }
+  if (name == "html") { f->edit().html = vm_->toBoolean(v); return true; }
+  if (name == "multiline") { f->edit().multiline = vm_->toBoolean(v); return true; }
+  if (name == "wordwrap") { f->edit().wordWrap = vm_->toBoolean(v); return true; }
+  if (name == "password") { f->edit().password = vm_->toBoolean(v); return true; }
+  if (name == "border") { f->border = vm_->toBoolean(v); ++context_.changes; return true; }
+  if (name == "background") { f->background = vm_->toBoolean(v); ++context_.changes; return true; }
+  if (name == "bordercolor") { f->borderColor = color(); ++context_.changes; return true; }
+  if (name == "backgroundcolor") { f->backgroundColor = color(); ++context_.changes; return true; }
+  return name == "length";  // read-only
+}
+
+void ScriptHost::syncTextFields() {
+  std::vector<std::uint32_t> bound;
+  for (auto& [id, f] : context_.texts)
+    if (!f->record().variable.empty()) bound.push_back(id);
+  for (std::uint32_t id : bound) {
+    // Reading a variable may run a script (a getter), which may remove fields: look each up again.
+    TextField* f = findText(id);
+    if (!f) continue;
+    const std::uint32_t owner = f->owner().id();
+    const std::string variable = f->record().variable;
+    std::optional<std::string> value = vm_->clipVariableText(owner, variable);
+    if (!(f = findText(id))) continue;
+    if (!f->variableBound) {
+      f->variableBound = true;
+      // A field whose variable does not exist yet gives it its first text.
+      if (!value) {
+        const std::string text = f->record().text;
+        vm_->setClipVariable(owner, variable, avm1::Value(text));
+        continue;
+      }
+    }
+    std::string shown = value.value_or(std::string());
+    if (shown != f->record().text) f->edit().text = std::move(shown);
+  }
+}
+
 void ScriptHost::trace(const std::string& text) {
   if (hooks.trace) hooks.trace(text);
 }
@@ -744,11 +995,15 @@ void ScriptHost::runButton(const Target& target, std::uint16_t condition, std::u
   if (!t) return;
   auto it = t->displayList().find(target.depth);
   if (it == t->displayList().end()) return;
-  if (it->second.buttonState != newState) {
-    it->second.buttonState = newState;
-    ++context_.changes;
+  const std::uint16_t buttonId = it->second.characterId;
+  if (it->second.buttonState != newState) t->showButtonState(target.depth, newState);
+  // The sounds of the four changes a button may give a sound to.
+  if (context_.sound) {
+    constexpr std::uint16_t kSounded[4] = {kOverUpToIdle, kIdleToOverUp, kOverUpToOverDown, kOverDownToOverUp};
+    for (int i = 0; i < 4; ++i)
+      if (condition & kSounded[i]) context_.sound->buttonTransition(buttonId, i);
   }
-  const ButtonDefinition* b = context_.dictionary.button(it->second.characterId);
+  const ButtonDefinition* b = context_.dictionary.button(buttonId);
   if (!b) return;
   std::vector<ButtonAction> actions = b->actions;
   for (const ButtonAction& a : actions) {

@@ -56,6 +56,7 @@ class ScriptHost final : public avm1::Host, public TimelineScripts {
   void placed(TimelineInstance& timeline, std::uint16_t depth, std::uint16_t code,
               std::span<const std::uint8_t> place) override;
   void gone(TimelineInstance& timeline) override;
+  void textFieldGone(std::uint32_t id) override;
 
   // avm1::Host
   avm1::ClipId level(int n) override;
@@ -87,7 +88,7 @@ class ScriptHost final : public avm1::Host, public TimelineScripts {
   void globalToLocal(avm1::ClipId clip, double& x, double& y) override;
   void startDrag(avm1::ClipId clip, bool lockCenter, const std::optional<avm1::Rect>& limits) override;
   void stopDrag() override;
-  void draw(avm1::ClipId, const avm1::DrawCommand&) override {}
+  void draw(avm1::ClipId clip, const avm1::DrawCommand& c) override;
   avm1::ColorTransform colorTransform(avm1::ClipId clip) override;
   void setColorTransform(avm1::ClipId clip, const avm1::ColorTransform& t) override;
   std::uint32_t bytesLoaded(avm1::ClipId clip) override;
@@ -113,6 +114,9 @@ class ScriptHost final : public avm1::Host, public TimelineScripts {
   double localOffsetMs(double) override { return 0; }
   int levelNumber(avm1::ClipId levelClip) override { return levelClip == rootId() ? 0 : -1; }
   void trace(const std::string& text) override;
+  bool isTextField(avm1::ClipId clip) override { return context_.texts.count(clip) != 0; }
+  std::optional<avm1::Value> textFieldGet(avm1::ClipId clip, const std::string& name) override;
+  bool textFieldSet(avm1::ClipId clip, const std::string& name, const avm1::Value& v) override;
 
  private:
   struct ClipEvent {
@@ -129,12 +133,18 @@ class ScriptHost final : public avm1::Host, public TimelineScripts {
   };
 
   TimelineInstance* find(avm1::ClipId clip);
+  TextField* findText(avm1::ClipId clip);
+  // The object that shows a clip or a text field in its parent's list; nullptr for a level.
+  DisplayObject* holderOf(avm1::ClipId clip);
+  // Text fields bound to variables show the variables' values now.
+  void syncTextFields();
   avm1::ClipId rootId() const { return root_ ? root_->id() : 0; }
   std::uint16_t listDepth(int scriptDepth) const;
   // The matrix from a timeline's space to the stage (twips).
   render::Matrix toStage(TimelineInstance* t);
   bool objectHit(const DisplayObject& object, const render::Matrix& m, double x, double y, unsigned nesting);
   bool shapeHit(std::uint16_t id, const render::Matrix& m, double x, double y);
+  bool shapeHit(const render::Shape& s, const render::Matrix& m, double x, double y);
   void grow(render::Bounds& b, bool& any, const DisplayObject& object, const render::Matrix& m, unsigned nesting);
   std::optional<Target> targetAt(TimelineInstance& t, const render::Matrix& m, double x, double y);
   bool hasHandlers(std::uint32_t clip);

@@ -5,6 +5,7 @@
 #include "swf/format/place_object.h"
 #include "swf/player/bitmap_reader.h"
 #include "swf/player/movie_sound.h"
+#include "swf/player/text_field.h"
 
 namespace swf {
 
@@ -55,6 +56,11 @@ void TimelineInstance::jump(std::uint32_t frame) {
     if (now->second.characterId != old.characterId) continue;
     if (old.scripted) now->second = std::move(old);
     else if (old.sprite && now->second.sprite) now->second.sprite = std::move(old.sprite);
+    else if (old.text && now->second.text) now->second.text = std::move(old.text);
+    else if (!old.sprite && !old.buttonSprites.empty()) {
+      now->second.buttonState = old.buttonState;
+      now->second.buttonSprites = std::move(old.buttonSprites);
+    }
   }
   jumped_ = true;
 }
@@ -134,8 +140,10 @@ void TimelineInstance::tickChildren() {
   // A child's scripts may change this list (remove, jump, duplicate): tick the children there
   // were, each kept alive while it runs.
   std::vector<std::shared_ptr<TimelineInstance>> children;
-  for (auto& [depth, object] : list_)
+  for (auto& [depth, object] : list_) {
     if (object.sprite) children.push_back(object.sprite);
+    for (auto& [record, sprite] : object.buttonSprites) children.push_back(sprite);
+  }
   for (auto& child : children)
     if (child->parent_ == this) child->tick();
 }
@@ -193,6 +201,43 @@ std::shared_ptr<TimelineInstance> TimelineInstance::instantiate(std::uint16_t ch
   return instance;
 }
 
+std::shared_ptr<TextField> TimelineInstance::makeTextField(std::uint16_t characterId) {
+  const EditText* record = context_.dictionary.editText(characterId);
+  if (!record) return nullptr;
+  return std::make_shared<TextField>(context_, *this, *record);
+}
+
+void TimelineInstance::showButtonState(std::uint16_t depth, std::uint8_t state) {
+  auto it = list_.find(depth);
+  if (it == list_.end()) return;
+  it->second.buttonState = state;
+  startButtonSprites(it->second);
+  ++context_.changes;
+}
+
+void TimelineInstance::startButtonSprites(DisplayObject& object) {
+  const ButtonDefinition* button = context_.dictionary.button(object.characterId);
+  if (!button) {
+    object.buttonSprites.clear();
+    return;
+  }
+  // Sprites of records shown both before and after keep running; the others start anew.
+  std::vector<std::pair<std::size_t, std::shared_ptr<TimelineInstance>>> running;
+  const std::uint8_t wanted = static_cast<std::uint8_t>(object.buttonState | kButtonHit);
+  for (std::size_t i = 0; i < button->records.size(); ++i) {
+    const ButtonRecord& r = button->records[i];
+    if (!(r.states & wanted) || context_.dictionary.kind(r.characterId) != CharacterKind::Sprite) continue;
+    auto kept = std::find_if(object.buttonSprites.begin(), object.buttonSprites.end(),
+                             [&](const auto& e) { return e.first == i; });
+    if (kept != object.buttonSprites.end()) {
+      running.push_back(std::move(*kept));
+    } else if (auto sprite = instantiate(r.characterId)) {
+      running.emplace_back(i, std::move(sprite));
+    }
+  }
+  object.buttonSprites = std::move(running);
+}
+
 void TimelineInstance::place(const PlaceRecord& r) {
   auto existing = list_.find(r.depth);
   DisplayObject* object = nullptr;
@@ -202,6 +247,9 @@ void TimelineInstance::place(const PlaceRecord& r) {
     if (r.characterId && *r.characterId != object->characterId) {
       object->characterId = *r.characterId;
       object->sprite = instantiate(*r.characterId);
+      object->text = makeTextField(*r.characterId);
+      object->buttonState = kButtonUp;
+      startButtonSprites(*object);
     }
   } else {
     if (!r.characterId) return;
@@ -210,6 +258,8 @@ void TimelineInstance::place(const PlaceRecord& r) {
     list_.insert_or_assign(r.depth, std::move(fresh));
     object = &list_[r.depth];
     object->sprite = instantiate(*r.characterId);
+    object->text = makeTextField(*r.characterId);
+    startButtonSprites(*object);
   }
   // A move leaves what a script set on the object alone.
   if (r.matrix && !(r.move && object->scripted)) object->matrix = *r.matrix;

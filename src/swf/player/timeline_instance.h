@@ -16,6 +16,7 @@
 #include <unordered_map>
 
 #include "swf/format/movie.h"
+#include "swf/player/clip_drawing.h"
 #include "swf/player/dictionary.h"
 #include "swf/player/display_list.h"
 #include "swf/player/timeline.h"
@@ -25,6 +26,7 @@ namespace swf {
 struct PlaceRecord;
 class MovieSound;
 class TimelineInstance;
+class TextField;
 
 // What scripts add to timelines: the player runs a frame's actions through it, and hears of
 // clips that come and go.
@@ -37,6 +39,8 @@ class TimelineScripts {
   virtual void placed(TimelineInstance& timeline, std::uint16_t depth, std::uint16_t code,
                       std::span<const std::uint8_t> place) = 0;
   virtual void gone(TimelineInstance& timeline) = 0;
+  // A text field left its list for good.
+  virtual void textFieldGone(std::uint32_t id) = 0;
 };
 
 // What every timeline of one movie shares: the dictionary, and the budgets that keep a hostile
@@ -58,6 +62,7 @@ struct PlayerContext {
   bool scriptsMuted = false;
   // Every live timeline by its clip id; ids are never given twice.
   std::unordered_map<std::uint32_t, TimelineInstance*> clips{};
+  std::unordered_map<std::uint32_t, TextField*> texts{};  // text fields, by ids of the same series
   std::uint32_t nextClipId = 1;
 };
 
@@ -92,8 +97,19 @@ class TimelineInstance {
   DisplayObject* holder() const;
   // A sprite instance of `characterId` for this timeline's list (nullptr when none can be made).
   std::shared_ptr<TimelineInstance> instantiate(std::uint16_t characterId);
+  // A text field for this timeline's list when the character is an edit text.
+  std::shared_ptr<TextField> makeTextField(std::uint16_t characterId);
+  // The button at `depth` shows `state` (kButtonUp, kButtonOver or kButtonDown): the sprites
+  // of that state and of the hit area run, those of the state left go.
+  void showButtonState(std::uint16_t depth, std::uint8_t state);
   Timeline& playhead() { return playhead_; }
   const Timeline& playhead() const { return playhead_; }
+  // What scripts drew on this clip; nullptr while nothing was.
+  const ClipDrawing* drawing() const { return drawing_.get(); }
+  ClipDrawing& editDrawing() {
+    if (!drawing_) drawing_ = std::make_unique<ClipDrawing>();
+    return *drawing_;
+  }
   const DisplayList& displayList() const { return list_; }
 
  private:
@@ -101,6 +117,7 @@ class TimelineInstance {
   void applyTag(const Tag& t);
   void place(const PlaceRecord& record);
   void tickChildren();
+  void startButtonSprites(DisplayObject& object);
   void soundEnter(bool jumped);
 
   PlayerContext& context_;
@@ -112,6 +129,7 @@ class TimelineInstance {
   TimelineInstance* parent_;
   std::uint32_t id_;
   bool jumped_ = false;
+  std::unique_ptr<ClipDrawing> drawing_;
 };
 
 }  // namespace swf
