@@ -116,13 +116,7 @@ const render::Shape* Dictionary::shape(std::uint16_t id, std::uint16_t ratio) {
       // Edit texts show their initial text.
       auto edit = readEditText(payload);
       if (edit) {
-        TextFonts fonts;
-        fonts.byId = [this](std::uint16_t f) { return font(f); };
-        fonts.byName = [this](std::string_view name, bool bold, bool italic) {
-          return fontNamed(name, bold, italic);
-        };
-        fonts.system = systemFonts_;
-        e->shape = std::make_unique<render::Shape>(layoutEditText(*edit, fonts, movie_.header.version));
+        e->shape = std::make_unique<render::Shape>(layoutEditText(*edit, textFonts(), movie_.header.version));
       }
     } else {
       auto shape = isTextTag(code)
@@ -156,6 +150,14 @@ const EditText* Dictionary::editText(std::uint16_t id) {
     if (auto edit = readEditText(movie_.payload(e->tag))) e->edit = std::make_unique<EditText>(std::move(edit).value());
   }
   return e->edit.get();
+}
+
+TextFonts Dictionary::textFonts() {
+  TextFonts fonts;
+  fonts.byId = [this](std::uint16_t f) { return font(f); };
+  fonts.byName = [this](std::string_view name, bool bold, bool italic) { return fontNamed(name, bold, italic); };
+  fonts.system = systemFonts_;
+  return fonts;
 }
 
 const Font* Dictionary::font(std::uint16_t id) {

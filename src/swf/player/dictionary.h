@@ -39,6 +39,8 @@ class Dictionary {
   const Font* fontNamed(std::string_view name, bool bold, bool italic);
   // The record of an edit text, read on first use; nullptr when the id is not one.
   const EditText* editText(std::uint16_t id);
+  // The movie's fonts and the machine's, as text layout looks them up.
+  TextFonts textFonts();
   const SpriteTimeline* sprite(std::uint16_t id);
   // A button with its DefineButtonCxform and DefineButtonSound applied.
   const ButtonDefinition* button(std::uint16_t id);

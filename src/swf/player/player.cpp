@@ -172,9 +172,8 @@ void Player::drawObject(render::Surface& target, const DisplayObject& object,
     TextField& field = *object.text;
     const render::Shape box = field.box();
     if (!box.paths.empty()) renderer_.drawShape(target, box, m, c);
-    const EditText& r = field.record();
-    renderer_.drawShape(target, field.layout(r.hasFont ? dictionary_.font(r.fontId) : nullptr, movie_.header.version),
-                        m, c, &dictionary_.bitmaps());
+    renderer_.drawShape(target, field.layout(dictionary_.textFonts(), movie_.header.version), m, c,
+                        &dictionary_.bitmaps());
     return;
   }
   if (const ButtonDefinition* button = dictionary_.button(object.characterId)) {

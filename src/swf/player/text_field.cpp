@@ -26,9 +26,9 @@ EditText& TextField::edit() {
   return record_;
 }
 
-const render::Shape& TextField::layout(const Font* font, std::uint8_t swfVersion) {
+const render::Shape& TextField::layout(const TextFonts& fonts, std::uint8_t swfVersion) {
   if (!laidOut_) {
-    layout_ = layoutEditText(record_, font, swfVersion);
+    layout_ = layoutEditText(record_, fonts, swfVersion);
     laidOut_ = true;
   }
   return layout_;

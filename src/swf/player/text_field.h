@@ -37,8 +37,8 @@ class TextField {
   // The bound variable has been read (or given the field's first text) once.
   bool variableBound = false;
 
-  // The text in `font` (nullptr: none embedded); laid out again only after a change.
-  const render::Shape& layout(const Font* font, std::uint8_t swfVersion);
+  // The text in the movie's or the machine's fonts; laid out again only after a change.
+  const render::Shape& layout(const TextFonts& fonts, std::uint8_t swfVersion);
   // The background and border; empty when neither is on.
   render::Shape box() const;
 
