@@ -11,6 +11,7 @@
 #include "base/guard.h"
 #include "base/text.h"
 #include "controls/stage_geometry.h"
+#include "playback/gdi_glyph_outlines.h"
 #include "playback/movie_download.h"
 #include "ui/gdi.h"
 
@@ -71,9 +72,16 @@ std::optional<std::uint32_t> ParseHexColor(std::string text) {
   return value;
 }
 
+std::shared_ptr<swf::GlyphOutlines> SharedSystemFonts() {
+  static const std::shared_ptr<swf::GlyphOutlines> fonts =
+      std::make_shared<swf::GlyphOutlineCache>(std::make_shared<GdiGlyphOutlines>());
+  return fonts;
+}
+
 }  // namespace
 
-FlashWindow::FlashWindow(ui::Control* parent) : FlashControl(parent), clock_(&SteadyNow) {
+FlashWindow::FlashWindow(ui::Control* parent)
+    : FlashControl(parent), systemFonts_(SharedSystemFonts()), clock_(&SteadyNow) {
   CreateWindowed(kWindowClass, WS_CLIPCHILDREN, 0);
 }
 
@@ -115,7 +123,9 @@ void FlashWindow::Unload() {
 }
 
 void FlashWindow::Install(swf::Movie movie) {
-  loaded_ = std::make_unique<swf::Player>(std::move(movie));
+  swf::PlayerOptions options;
+  options.systemFonts = systemFonts_;
+  loaded_ = std::make_unique<swf::Player>(std::move(movie), options);
   loaded_->scriptHooks().openUrl = [this](const std::string& url) {
     if (openUrl) openUrl(url);
   };

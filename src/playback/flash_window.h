@@ -109,6 +109,9 @@ class FlashWindow : public FlashControl {
   std::deque<int> queuedReadyStates_;
   bool readyStatePosted_ = false;
 
+  // The machine's fonts for text in device fonts: GDI outlines behind one cache that every
+  // movie control of the program shares.
+  std::shared_ptr<swf::GlyphOutlines> systemFonts_;
   std::unique_ptr<swf::Player> loaded_;
   Clock clock_;
   std::chrono::nanoseconds lastBeat_{0};
