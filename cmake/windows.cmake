@@ -83,3 +83,16 @@ set_target_properties(tl_e2e_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TL_BIN_
 add_dependencies(tl_e2e_tests tlflash demo_swf)
 gtest_add_tests(TARGET tl_e2e_tests SOURCES ${TL_E2E_TESTS} TEST_PREFIX "e2e." TEST_LIST TL_E2E_TEST_LIST)
 set_tests_properties(${TL_E2E_TEST_LIST} PROPERTIES RUN_SERIAL TRUE TIMEOUT 180)
+
+# Sound on a real device: the output, and the program playing a music video, heard through a
+# PulseAudio server of the test's own (skipped when PulseAudio is not installed).
+file(GLOB TL_SOUND_E2E_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/sound/*.cpp)
+add_executable(tl_sound_tests ${TL_SOUND_E2E_TESTS})
+target_link_libraries(tl_sound_tests PRIVATE tldriverlib tlwin gtest gtest_main)
+target_include_directories(tl_sound_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/e2e)
+target_compile_definitions(tl_sound_tests PRIVATE TL_CORPUS_DIR="Z:${CMAKE_SOURCE_DIR}/../shared/corpus")
+set_target_properties(tl_sound_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TL_BIN_DIR})
+add_dependencies(tl_sound_tests tlflash)
+add_test(NAME e2e.SoundThroughPulseAudio
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/sound/with_pulseaudio.sh $<TARGET_FILE:tl_sound_tests>)
+set_tests_properties(e2e.SoundThroughPulseAudio PROPERTIES RUN_SERIAL TRUE TIMEOUT 180 SKIP_RETURN_CODE 77)

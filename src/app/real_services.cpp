@@ -10,6 +10,7 @@
 
 #include "app/services.h"
 #include "playback/flash_window.h"
+#include "playback/wave_output.h"
 #include "playlist/ansi_text.h"
 #include "ui/wide_text.h"
 #include "web/html_pane.h"
@@ -102,7 +103,7 @@ class RealServices : public Services {
     word = value;
     return true;
   }
-  void SetWaveOutVolume(std::uint32_t word) override { waveOutSetVolume(reinterpret_cast<HWAVEOUT>(0), word); }
+  void SetWaveOutVolume(std::uint32_t word) override { volume_->Set(word); }
   void ShellOpen(const std::string& target) override {
     ShellExecuteA(nullptr, "open", target.c_str(), nullptr, nullptr, SW_SHOW);
   }
@@ -139,9 +140,15 @@ class RealServices : public Services {
     control->openUrl = [this](const std::string& url) { ShellOpen(url); };
     return control;
   }
+  std::unique_ptr<playback::SoundOutput> OpenSoundOutput(playback::SoundOutput::Source source) override {
+    return playback::WaveOutput::Open(std::move(source), volume_);
+  }
   std::unique_ptr<web::WebBrowser> CreateWebBrowser(ui::Control* parent) override {
     return std::make_unique<web::HtmlPane>(parent);
   }
+
+ private:
+  std::shared_ptr<playback::OutputVolume> volume_ = std::make_shared<playback::OutputVolume>();
 };
 
 }  // namespace

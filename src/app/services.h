@@ -59,6 +59,9 @@ class Services {
   virtual POINT CursorPos() = 0;
   virtual void MoveCursor(int x, int y) = 0;
   virtual std::unique_ptr<playback::FlashControl> CreateFlashControl(ui::Control* parent) = 0;
+  // The sound device, pulling from `source` on a thread of its own: wave-out device 0 (see
+  // GetWaveOutVolume). Nothing when there is no device; the movie then plays silently.
+  virtual std::unique_ptr<playback::SoundOutput> OpenSoundOutput(playback::SoundOutput::Source source) = 0;
   virtual std::unique_ptr<web::WebBrowser> CreateWebBrowser(ui::Control* parent) = 0;
 };
 

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "playback/sound_output.h"
 #include "ui/control.h"
 
 namespace playback {
@@ -53,6 +54,8 @@ class FlashControl : public ui::Control {
 
   // Raised for every ready-state change, never from inside SetMovie.
   std::function<void(int newState)> OnReadyStateChange;
+  // How the control opens a sound device for each movie it plays; unset, it plays silently.
+  SoundOutput::Opener openSound;
 };
 
 }  // namespace playback

@@ -88,6 +88,7 @@ FlashWindow::FlashWindow(ui::Control* parent)
 FlashWindow::~FlashWindow() {
   CancelDownload();
   StopClock();
+  sound_.reset();
 }
 
 void FlashWindow::SetMovie(const std::string& movie) {
@@ -118,6 +119,7 @@ void FlashWindow::SetMovie(const std::string& movie) {
 
 void FlashWindow::Unload() {
   StopClock();
+  sound_.reset();  // the output's thread ends here, before the player it pulls from goes
   loaded_.reset();
   pictureValid_ = false;
 }
@@ -132,9 +134,21 @@ void FlashWindow::Install(swf::Movie movie) {
   loaded_->setLoop(loop_);
   if (!playWhenLoaded_) loaded_->stop();
   pictureValid_ = false;
+  OpenSound();
   StartClock();
   SetReadyState(4);
   Invalidate();
+}
+
+void FlashWindow::OpenSound() {
+  if (!openSound) return;
+  swf::Player* player = loaded_.get();
+  sound_ = openSound([player](std::int16_t* out, std::size_t frames) { player->mix(out, frames); });
+  if (sound_) loaded_->setSoundOutput(true);
+}
+
+void FlashWindow::FlushSound() {
+  if (sound_) sound_->Flush();
 }
 
 void FlashWindow::CancelDownload() {
@@ -189,25 +203,32 @@ void FlashWindow::Play() {
 }
 
 void FlashWindow::Stop() {
-  if (loaded_) loaded_->stop();
-  else playWhenLoaded_ = false;
+  if (!loaded_) {
+    playWhenLoaded_ = false;
+    return;
+  }
+  loaded_->stop();
+  FlushSound();
 }
 
 void FlashWindow::Forward() {
   if (!loaded_) return;
   loaded_->forward();
+  FlushSound();
   InvalidateIfChanged();
 }
 
 void FlashWindow::Rewind() {
   if (!loaded_) return;
   loaded_->rewind();
+  FlushSound();
   InvalidateIfChanged();
 }
 
 void FlashWindow::GotoFrame(int frame) {
   if (!loaded_) return;
   loaded_->gotoFrame(static_cast<std::uint32_t>(std::max(frame, 0)));
+  FlushSound();
   InvalidateIfChanged();
 }
 
@@ -222,6 +243,7 @@ void FlashWindow::ClockBeat() {
   const std::chrono::nanoseconds elapsed = now - lastBeat_;
   lastBeat_ = now;
   if (!loaded_) return;
+  if (sound_) loaded_->sound().setOutputDelay(sound_->PendingFrames());
   loaded_->advance(elapsed);
   InvalidateIfChanged();
 }

@@ -9,6 +9,14 @@
 // parsed movie from it. A newer SetMovie or the window's end cancels the worker, and a ticket
 // on the message drops anything a superseded worker posted before it was cancelled.
 //
+// Sound: with openSound set, each movie gets a sound output of its own while it is loaded. The
+// output's thread pulls from the player's mix(), which takes the movie sound's lock, the same
+// lock every timeline change takes on this thread; that is the only part of the player the
+// output's thread touches. The output goes (its thread joined) before the player does, so the
+// thread never sees a player that is gone. Stopping or jumping drops what the device still
+// holds, and each beat tells the player how much sound is on its way to the speaker, so the
+// picture follows what is heard. Without a device the movie plays silently by the clock.
+//
 // Ready state: 0 without a movie (nothing written, empty text, or a failed load), 1 while
 // loading, 4 once loaded. Each change is queued and raised from the window procedure through a
 // posted message, so OnReadyStateChange never runs inside SetMovie.
@@ -95,6 +103,8 @@ class FlashWindow : public FlashControl {
   void CancelDownload();
   void SetReadyState(int state);
   void RaiseQueuedReadyStates();
+  void OpenSound();
+  void FlushSound();
   void StartClock();
   void StopClock();
   std::uint32_t ViewColor() const;
@@ -113,6 +123,7 @@ class FlashWindow : public FlashControl {
   // movie control of the program shares.
   std::shared_ptr<swf::GlyphOutlines> systemFonts_;
   std::unique_ptr<swf::Player> loaded_;
+  std::unique_ptr<SoundOutput> sound_;  // declared after loaded_: it goes first
   Clock clock_;
   std::chrono::nanoseconds lastBeat_{0};
   // The picture: the player draws into surface_, which is copied into the DIB section shown.

@@ -18,6 +18,8 @@ inline constexpr int kPanelBorder = 1;
 inline constexpr RECT kTopBarRect{0, 0, kMainWidth, 71};
 // Inside it, in its client coordinates: the save button (596, 5; 21 x 24).
 inline constexpr RECT kSaveButton{596, 5, 596 + 21, 5 + 24};
+// ... and the volume bar (477, 35; 84 x 23).
+inline constexpr RECT kVolumeBar{477, 35, 477 + 84, 35 + 23};
 // The left and right panels of the bar (162 and 85 wide) and, between them, a row below every
 // control of the bar where only the bar's own gradient shows.
 inline constexpr int kTopBarLeftPanelWidth = 162;

@@ -33,6 +33,31 @@ void FakeFlash::Forward() {
   if (!stuck && currentFrame + 1 < totalFrames) ++currentFrame;
 }
 
+Output::Output(Source source, FakeSoundDevice& device) : source_(std::move(source)), device_(device) {
+  ++device_.opened;
+  device_.open = this;
+}
+
+Output::~Output() {
+  ++device_.closed;
+  if (device_.open == this) device_.open = nullptr;
+}
+
+void Output::Pull(std::size_t frames) {
+  buffer_.assign(frames * 2, 0);
+  source_(buffer_.data(), frames);
+  const std::uint32_t left = device_.volumeWord & 0xFFFF, right = device_.volumeWord >> 16;
+  for (std::size_t i = 0; i < frames; ++i) {
+    device_.heard.push_back(static_cast<std::int16_t>(buffer_[2 * i] * static_cast<std::int32_t>(left) / 0xFFFF));
+    device_.heard.push_back(static_cast<std::int16_t>(buffer_[2 * i + 1] * static_cast<std::int32_t>(right) / 0xFFFF));
+  }
+}
+
+std::unique_ptr<playback::SoundOutput> FakeServices::OpenSoundOutput(playback::SoundOutput::Source source) {
+  if (!sound.present) return nullptr;
+  return std::make_unique<Output>(std::move(source), sound);
+}
+
 int FakeServices::ShowMessage(HWND, const std::string& text, const std::string& caption, unsigned flags) {
   messages.push_back({text, caption, flags});
   if (messageAnswers.empty()) return IDOK;

@@ -63,11 +63,40 @@ class FakeFlash : public playback::FlashControl {
   std::vector<std::string> calls;
 };
 
+// The sound device of the fakes: it plays at the volume last set on wave-out device 0, and the
+// test pulls what it would play instead of a thread doing it.
+struct FakeSoundDevice {
+  bool present = false;  // opening fails, as on a machine without sound, unless a test says
+  std::uint32_t volumeWord = 0xFFFFFFFF;
+  int opened = 0, closed = 0, flushes = 0;
+  std::size_t pendingFrames = 0;  // what the device reports as pulled and not yet heard
+  class Output* open = nullptr;  // the output now open, if any
+  std::vector<std::int16_t> heard;  // interleaved stereo, at the device's volume
+};
+
+// An output of the fake device. Pull() is the device asking for its next buffer.
+class Output : public playback::SoundOutput {
+ public:
+  Output(Source source, FakeSoundDevice& device);
+  ~Output() override;
+  void Flush() override { ++device_.flushes; }
+  std::size_t PendingFrames() const override { return device_.pendingFrames; }
+  void Pull(std::size_t frames);
+
+ private:
+  Source source_;
+  FakeSoundDevice& device_;
+  std::vector<std::int16_t> buffer_;
+};
+
 class FakeServices : public app::Services {
  public:
   int ShowMessage(HWND, const std::string& text, const std::string& caption, unsigned flags) override;
   bool GetWaveOutVolume(std::uint32_t& word) override;
-  void SetWaveOutVolume(std::uint32_t word) override { volumesSet.push_back(word); }
+  void SetWaveOutVolume(std::uint32_t word) override {
+    volumesSet.push_back(word);
+    sound.volumeWord = word;
+  }
   void ShellOpen(const std::string& target) override { shellOpened.push_back(target); }
   void NotifyAssociationsChanged() override { ++associationNotifications; }
   bool RunSaveDialog(const app::FileDialogRequest& request, std::string& chosen) override;
@@ -87,12 +116,14 @@ class FakeServices : public app::Services {
   }
   std::unique_ptr<playback::FlashControl> CreateFlashControl(ui::Control* parent) override;
   std::unique_ptr<web::WebBrowser> CreateWebBrowser(ui::Control* parent) override;
+  std::unique_ptr<playback::SoundOutput> OpenSoundOutput(playback::SoundOutput::Source source) override;
 
   std::vector<ShownMessage> messages;
   std::deque<int> messageAnswers;  // IDOK when empty
   bool volumeReadSucceeds = true;
   std::uint32_t systemVolume = 0xFFFFFFFF;
   std::vector<std::uint32_t> volumesSet;
+  FakeSoundDevice sound;
   std::vector<std::string> shellOpened;
   int associationNotifications = 0;
   std::vector<app::FileDialogRequest> dialogs;

@@ -67,6 +67,11 @@ void MovieSound::setVolume(double gain) {
   mixer_.set_master_volume(std::clamp(gain, 0.0, 1.0));
 }
 
+void MovieSound::setOutputDelay(std::size_t frames) {
+  std::lock_guard lock(mutex_);
+  outputDelay_ = frames;
+}
+
 void MovieSound::silence() {
   std::lock_guard lock(mutex_);
   mixer_.stop_all();
@@ -199,7 +204,9 @@ std::optional<std::int64_t> MovieSound::streamLead(int timeline) {
   if (s.fedToEnd && mixer_.stream_queued(timeline) == 0) return std::nullopt;  // the sound is over
   // A frame counts as heard once its last sample is played; frames without sound pass with
   // the frame before them.
-  const std::uint64_t played = mixer_.stream_position(timeline);
+  const std::uint64_t mixed = mixer_.stream_position(timeline);
+  const auto delay = static_cast<std::uint64_t>(static_cast<double>(outputDelay_) * s.decoder->sample_rate() / sound::kMixRate);
+  const std::uint64_t played = mixed > delay ? mixed - delay : 0;
   std::size_t done = 0;
   while (done < s.frameEnds.size() && s.frameEnds[done] <= played) ++done;
   s.frameEnds.erase(s.frameEnds.begin(), s.frameEnds.begin() + static_cast<std::ptrdiff_t>(done));

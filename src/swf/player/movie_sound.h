@@ -45,6 +45,9 @@ class MovieSound {
   bool outputAttached() const;
   void mix(std::int16_t* out, std::size_t frames);
   void setVolume(double gain);  // 0..1
+  // Frames (44.1 kHz) the output took from mix() and has not yet played: the stream counts as
+  // heard only that much later, so the picture follows what is heard, not what was mixed.
+  void setOutputDelay(std::size_t frames);
   // Everything stops sounding now (the movie was stopped).
   void silence();
 
@@ -91,6 +94,7 @@ class MovieSound {
   mutable std::mutex mutex_;
   sound::SoundMixer mixer_;
   bool attached_ = false;
+  std::size_t outputDelay_ = 0;
   std::unordered_map<int, Stream> streams_;
   std::unordered_map<std::uint16_t, Tag> soundTags_;
   std::unordered_map<std::uint16_t, std::shared_ptr<const sound::DecodedSound>> decoded_;
