@@ -1,13 +1,13 @@
 // The cache button against the real URL cache of the Wine prefix: entries made with
 // CreateUrlCacheEntryA and CommitUrlCacheEntryA, then a scan.
 #include <windows.h>
-#include <wininet.h>
 
 #include <algorithm>
 #include <optional>
 
 #include "base/text.h"
 #include "form_fixture.h"
+#include "url_cache.h"
 
 using namespace testing_support;
 
@@ -15,43 +15,17 @@ namespace {
 
 using Entries = std::vector<std::string>;
 
-bool EndsWithSwfNoCase(const std::string& path) {
-  return path.size() >= 4 && ToLowerAscii(path.substr(path.size() - 4)) == ".swf";
-}
-
-// Removes every cached copy of a movie, so a scan finds only what the test made.
-void RemoveCachedMovies() {
-  std::vector<std::string> urls;
-  std::vector<char> buffer(64 * 1024);
-  DWORD size = static_cast<DWORD>(buffer.size());
-  auto* entry = reinterpret_cast<INTERNET_CACHE_ENTRY_INFOA*>(buffer.data());
-  HANDLE find = FindFirstUrlCacheEntryA(nullptr, entry, &size);
-  if (!find) return;
-  do {
-    if (entry->lpszLocalFileName && EndsWithSwfNoCase(entry->lpszLocalFileName))
-      urls.push_back(entry->lpszSourceUrlName);
-    size = static_cast<DWORD>(buffer.size());
-  } while (FindNextUrlCacheEntryA(find, entry, &size));
-  FindCloseUrlCache(find);
-  for (const auto& u : urls) DeleteUrlCacheEntryA(u.c_str());
-}
-
 class CacheScanTest : public FormTest {
  protected:
-  void SetUp() override {
-    RemoveCachedMovies();
-    CreateForm();
-  }
-  void TearDown() override {
-    for (const auto& u : urls) DeleteUrlCacheEntryA(u.c_str());
-    FormTest::TearDown();
-  }
+  void SetUp() override { CreateForm(); }
   // A cache entry for `url` whose copy is a new file with `extension`; its local path.
   std::string Add(const std::string& url, const char* extension) {
-    char file[MAX_PATH] = {};
-    EXPECT_TRUE(CreateUrlCacheEntryA(url.c_str(), 0, extension, file, 0)) << url;
-    Commit(url, file);
+    std::string file = cache.Add(url, extension);
+    EXPECT_FALSE(file.empty()) << url << " " << GetLastError();
     return file;
+  }
+  void Commit(const std::string& url, const std::string& file) {
+    EXPECT_TRUE(cache.Commit(url, file)) << url << " " << GetLastError();
   }
   // Presses the cache button and handles the window's messages until the scan has ended (a
   // minute at most: the walk runs on a thread of its own and reports back through the queue).
@@ -66,19 +40,7 @@ class CacheScanTest : public FormTest {
       ui::Application::Instance().ProcessMessages();
     }
   }
-  // Commits `url` with the local copy `file` (written here).
-  void Commit(const std::string& url, const std::string& file) {
-    HANDLE h = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD written = 0;
-    WriteFile(h, "FWS", 3, &written, nullptr);
-    CloseHandle(h);
-    FILETIME none{};
-    EXPECT_TRUE(CommitUrlCacheEntryA(url.c_str(), file.c_str(), none, none, NORMAL_CACHE_ENTRY, nullptr, 0, nullptr,
-                                     nullptr))
-        << url << " " << GetLastError();
-    urls.push_back(url);
-  }
-  std::vector<std::string> urls;
+  testsupport::UrlCacheEntries cache;
 };
 
 TEST_F(CacheScanTest, CachedMoviesNotListedAreAppendedSortedAndNothingPlays) {
