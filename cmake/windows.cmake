@@ -54,7 +54,7 @@ include(GoogleTest)
 file(GLOB TL_TEST_SUPPORT CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
 add_library(tltestsupport STATIC ${TL_TEST_SUPPORT} ${CMAKE_SOURCE_DIR}/tools/swf_writer/swf_writer.cpp)
 target_include_directories(tltestsupport PUBLIC ${CMAKE_SOURCE_DIR}/tests/support ${CMAKE_SOURCE_DIR}/tools)
-target_link_libraries(tltestsupport PUBLIC ZLIB::ZLIB ws2_32)
+target_link_libraries(tltestsupport PUBLIC ZLIB::ZLIB ws2_32 wininet)
 
 # In-process tests: the real form with fake services.
 file(GLOB TL_WIN32_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win32/*.cpp)

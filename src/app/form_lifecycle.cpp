@@ -121,6 +121,7 @@ void TcflashForm::ShowErrorReport(const std::string& text) {
 }
 
 void TcflashForm::FormDestroy() {
+  cacheScan.Stop();  // a cache walk still under way fills cacheList
   cacheList.clear();
   pendingList.clear();
   settings.reset();

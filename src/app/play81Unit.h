@@ -22,6 +22,7 @@
 #include "playlist/playlist_list_box.h"
 #include "playlist/playlist_model.h"
 #include "ui/application.h"
+#include "ui/background_job.h"
 #include "ui/graphic_controls.h"
 #include "ui/combo_box.h"
 #include "ui/popup_menu.h"
@@ -96,6 +97,7 @@ class TcflashForm : public ui::Form {
   void DropAllTarget1Drop(TDropTarget& sender, TShiftState shift, POINT point, DWORD& effect);
   void sp4Click();
   void IE1Click();
+  // Runs on the scan's own thread.
   void IECache1Entry(TIECache& sender, bool& cancel);
 
   // Window chrome.
@@ -220,6 +222,9 @@ class TcflashForm : public ui::Form {
   // The open dialog's settings, kept between openings.
   app::FileDialogRequest od1;
   TIECache IECache1;
+  // The cache walk's thread. Declared after the enumerator and the list it fills, so it ends
+  // the walk before they go.
+  ui::BackgroundJob cacheScan;
   // Declared after the panel it is attached to, so it lets go of the window first.
   std::unique_ptr<TDropAllTarget> DropAllTarget1;
 
@@ -264,4 +269,7 @@ class TcflashForm : public ui::Form {
   void StopMainPlayer();
   // Selects the entry, brings it into view, previews and plays it.
   void SelectAndPlay(int index);
+  // The end of a cache scan, back on the window's thread: what it found joins the playlist.
+  struct CacheScanRun;
+  void CacheScanDone(CacheScanRun& run);
 };

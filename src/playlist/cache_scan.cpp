@@ -1,91 +1,81 @@
-// The browser-cache scan: cached copies of movies become playlist entries.
+// The browser-cache scan: cached copies of movies become playlist entries. The walk through the
+// cache runs on a thread of its own, so the window stays in use while a large cache is read;
+// the playlist is touched only back on the window's thread, when the walk is done.
 #include <windows.h>
 
-#include <algorithm>
+#include <memory>
 
 #include "app/play81Unit.h"
-#include "base/text.h"
+#include "base/guard.h"
+#include "playlist/cache_harvest.h"
+
+struct TcflashForm::CacheScanRun {
+  NoCaseComparison compare;
+  std::vector<std::string> listed;    // the playlist as the scan began
+  std::vector<std::string> unlisted;  // the movies found that it did not hold, in order
+  bool wasPlaying = false;
+};
 
 namespace {
 
-// Clears the flag however the scan ends, so the progress timer never stays idle.
-class ScanningFlag {
+// Clears the flag however the end of the scan goes, so the progress timer never stays idle.
+class ClearOnExit {
  public:
-  explicit ScanningFlag(bool& flag) : flag_(flag) { flag_ = true; }
-  ~ScanningFlag() { flag_ = false; }
-  ScanningFlag(const ScanningFlag&) = delete;
-  ScanningFlag& operator=(const ScanningFlag&) = delete;
+  explicit ClearOnExit(bool& flag) : flag_(flag) {}
+  ~ClearOnExit() { flag_ = false; }
+  ClearOnExit(const ClearOnExit&) = delete;
+  ClearOnExit& operator=(const ClearOnExit&) = delete;
 
  private:
   bool& flag_;
 };
 
-// A scan of a large cache takes seconds: the windows keep painting meanwhile (and the system
-// does not take the program for hung); clicks and keys wait in the queue until the scan ends.
-class PaintWhileBusy {
- public:
-  void Tick() {
-    DWORD now = GetTickCount();
-    if (now - last_ < 50) return;
-    last_ = now;
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) DispatchMessageW(&msg);
-  }
-
- private:
-  DWORD last_ = GetTickCount();
-};
-
-PaintWhileBusy* activeScan = nullptr;
-
 }  // namespace
 
-void TcflashForm::IECache1Entry(TIECache& sender, bool&) {
-  if (activeScan) activeScan->Tick();
+void TcflashForm::IECache1Entry(TIECache& sender, bool& cancel) {
+  // Closing the program ends the walk early; otherwise every entry is visited.
+  if (cacheScan.StopRequested()) {
+    cancel = true;
+    return;
+  }
   const std::string& file = sender.Entry().LocalFileName;
-  if (file.size() >= 4 && ToLowerAscii(file.substr(file.size() - 4)) == ".swf") cacheList.push_back(file);
+  if (IsCachedMovie(file)) cacheList.push_back(file);
 }
 
 void TcflashForm::sp4Click() {
-  if (scanning) return;  // a scan is already on its way
+  if (scanning) return;  // the scan under way delivers its results
   if (PageControl1->ActivePageIndex() != 0) Label12Click();
-  bool wasPlaying = false;
-  {
-    ScanningFlag flag(scanning);
-    PaintWhileBusy painter;
-    activeScan = &painter;
-    struct EndPainting {
-      ~EndPainting() { activeScan = nullptr; }
-    } endPainting;
-    Flash1->Stop();
-    wasPlaying = Flash1->IsPlaying();
-    cacheList.clear();
-    IECache1.SearchPattern = TSearchPattern::spUrl;
+  scanning = true;
+  Flash1->Stop();
+  auto run = std::make_shared<CacheScanRun>();
+  run->wasPlaying = Flash1->IsPlaying();
+  run->compare = playlist.CompareNoCase();
+  run->listed = playlist.Entries();
+  cacheList.clear();
+  IECache1.SearchPattern = TSearchPattern::spUrl;
+  // Until the end is reported, the walk alone uses IECache1 and cacheList.
+  auto walk = [this, run] {
     IECache1.FindEntries(0);
-    if (!cacheList.empty()) {
-      const NoCaseComparison& compare = playlist.CompareNoCase();
-      std::stable_sort(cacheList.begin(), cacheList.end(),
-                       [&](const std::string& a, const std::string& b) { return compare(a, b) < 0; });
-      // The membership test against a sorted copy: a scan of thousands of entries stays quick.
-      std::vector<std::string> listed = playlist.Entries();
-      std::sort(listed.begin(), listed.end(),
-                [&](const std::string& a, const std::string& b) { return compare(a, b) < 0; });
-      auto isListed = [&](const std::string& path) {
-        auto at = std::lower_bound(listed.begin(), listed.end(), path,
-                                   [&](const std::string& a, const std::string& b) { return compare(a, b) < 0; });
-        return at != listed.end() && compare(*at, path) == 0;
-      };
-      const std::string* lastAdded = nullptr;
-      for (const std::string& path : cacheList) {
-        // Paths equal without regard to case stand together in the sorted list.
-        if (isListed(path) || (lastAdded && compare(*lastAdded, path) == 0)) continue;
-        playlist.Append(path);
-        lastAdded = &path;
-        painter.Tick();
-      }
-    }
-  }
-  if (wasPlaying) Flash1->Play();
+    SortNoCase(cacheList, run->compare);
+    run->unlisted = UnlistedPaths(cacheList, run->listed, run->compare);
+  };
+  auto done = [this, run] { CacheScanDone(*run); };
+  if (cacheScan.Start(walk, done)) return;
+  // No thread to be had: the walk runs here, and the window waits for it.
+  RunGuarded(walk);
+  done();
+}
+
+void TcflashForm::CacheScanDone(CacheScanRun& run) {
+  ClearOnExit endOfScan(scanning);
+  // Entries added or removed meanwhile (a movie played, the editor, a second start) are
+  // weighed again: the membership test is made against the playlist as it is now.
+  const std::vector<std::string> toAppend = playlist.Entries() == run.listed
+                                                ? std::move(run.unlisted)
+                                                : UnlistedPaths(cacheList, playlist.Entries(), run.compare);
+  for (const std::string& path : toAppend) playlist.Append(path);
+  scanning = false;
+  if (run.wasPlaying) Flash1->Play();
 }
 
 void TcflashForm::IE1Click() { sp4Click(); }

@@ -6,6 +6,7 @@ list(APPEND TL_WIN32_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/dialog_controls.cpp
   ${CMAKE_CURRENT_LIST_DIR}/list_box.cpp
   ${CMAKE_CURRENT_LIST_DIR}/timer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/background_job.cpp
   ${CMAKE_CURRENT_LIST_DIR}/popup_menu.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tooltips.cpp
   ${CMAKE_CURRENT_LIST_DIR}/application.cpp

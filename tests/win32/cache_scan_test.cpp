@@ -1,14 +1,13 @@
 // The cache button against the real URL cache of the Wine prefix: entries made with
 // CreateUrlCacheEntryA and CommitUrlCacheEntryA, then a scan.
 #include <windows.h>
-#include <wininet.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
+#include <optional>
 
 #include "base/text.h"
 #include "form_fixture.h"
+#include "url_cache.h"
 
 using namespace testing_support;
 
@@ -16,57 +15,32 @@ namespace {
 
 using Entries = std::vector<std::string>;
 
-bool EndsWithSwfNoCase(const std::string& path) {
-  return path.size() >= 4 && ToLowerAscii(path.substr(path.size() - 4)) == ".swf";
-}
-
-// Removes every cached copy of a movie, so a scan finds only what the test made.
-void RemoveCachedMovies() {
-  std::vector<std::string> urls;
-  std::vector<char> buffer(64 * 1024);
-  DWORD size = static_cast<DWORD>(buffer.size());
-  auto* entry = reinterpret_cast<INTERNET_CACHE_ENTRY_INFOA*>(buffer.data());
-  HANDLE find = FindFirstUrlCacheEntryA(nullptr, entry, &size);
-  if (!find) return;
-  do {
-    if (entry->lpszLocalFileName && EndsWithSwfNoCase(entry->lpszLocalFileName))
-      urls.push_back(entry->lpszSourceUrlName);
-    size = static_cast<DWORD>(buffer.size());
-  } while (FindNextUrlCacheEntryA(find, entry, &size));
-  FindCloseUrlCache(find);
-  for (const auto& u : urls) DeleteUrlCacheEntryA(u.c_str());
-}
-
 class CacheScanTest : public FormTest {
  protected:
-  void SetUp() override {
-    RemoveCachedMovies();
-    CreateForm();
-  }
-  void TearDown() override {
-    for (const auto& u : urls) DeleteUrlCacheEntryA(u.c_str());
-    FormTest::TearDown();
-  }
+  void SetUp() override { CreateForm(); }
   // A cache entry for `url` whose copy is a new file with `extension`; its local path.
   std::string Add(const std::string& url, const char* extension) {
-    char file[MAX_PATH] = {};
-    EXPECT_TRUE(CreateUrlCacheEntryA(url.c_str(), 0, extension, file, 0)) << url;
-    Commit(url, file);
+    std::string file = cache.Add(url, extension);
+    EXPECT_FALSE(file.empty()) << url << " " << GetLastError();
     return file;
   }
-  // Commits `url` with the local copy `file` (written here).
   void Commit(const std::string& url, const std::string& file) {
-    HANDLE h = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD written = 0;
-    WriteFile(h, "FWS", 3, &written, nullptr);
-    CloseHandle(h);
-    FILETIME none{};
-    EXPECT_TRUE(CommitUrlCacheEntryA(url.c_str(), file.c_str(), none, none, NORMAL_CACHE_ENTRY, nullptr, 0, nullptr,
-                                     nullptr))
-        << url << " " << GetLastError();
-    urls.push_back(url);
+    EXPECT_TRUE(cache.Commit(url, file)) << url << " " << GetLastError();
   }
-  std::vector<std::string> urls;
+  // Presses the cache button and handles the window's messages until the scan has ended (a
+  // minute at most: the walk runs on a thread of its own and reports back through the queue).
+  void Scan() {
+    form->sp4Click();
+    WaitForScanEnd();
+  }
+  void WaitForScanEnd() {
+    const DWORD start = GetTickCount();
+    while (form->scanning && GetTickCount() - start < 60000) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+      ui::Application::Instance().ProcessMessages();
+    }
+  }
+  testsupport::UrlCacheEntries cache;
 };
 
 TEST_F(CacheScanTest, CachedMoviesNotListedAreAppendedSortedAndNothingPlays) {
@@ -87,7 +61,7 @@ TEST_F(CacheScanTest, CachedMoviesNotListedAreAppendedSortedAndNothingPlays) {
   form->Label13Click();  // the search page is showing
   Flash1().playing = true;
 
-  form->sp4Click();
+  Scan();
 
   Entries expected{"http://keep.example/", listedOtherCase};
   Entries found{upper, plain};
@@ -105,18 +79,48 @@ TEST_F(CacheScanTest, CachedMoviesNotListedAreAppendedSortedAndNothingPlays) {
   EXPECT_TRUE(Flash1().movie.empty());
 
   // A second scan finds everything listed already.
-  form->sp4Click();
+  Scan();
   EXPECT_EQ(Playlist(), expected);
 }
 
-// Run by hand (--gtest_also_run_disabled_tests): the time a scan of 10,000 cached movies takes.
-TEST_F(CacheScanTest, DISABLED_ScanOfTenThousandEntries) {
-  for (int i = 0; i < 10000; ++i) Add("http://many.example/m" + std::to_string(i) + ".swf", "swf");
-  auto start = std::chrono::steady_clock::now();
+// A large cache is read while the window goes on handling its messages. A message posted just
+// before the press is handled while the scan still runs (a walk that held the window would
+// handle it only after the end); a second press meanwhile starts no second scan; in the end
+// every movie is in the playlist once. The time such a scan takes: bench/cache_scan_bench.
+TEST_F(CacheScanTest, WindowKeepsHandlingMessagesWhileThousandsOfEntriesAreRead) {
+  constexpr int kEntries = 4000;
+  for (int i = 0; i < kEntries; ++i) Add("http://many.example/m" + std::to_string(i) + ".swf", "swf");
+  constexpr UINT kProbe = WM_APP + 77;
+  ASSERT_TRUE(PostThreadMessageW(GetCurrentThreadId(), kProbe, 0, 0));
+  std::optional<bool> scanningWhenProbed;
+  ui::Application& app = ui::Application::Instance();
+  const int probe = app.AddMessageFilter([&](MSG& msg, bool& handled) {
+    if (msg.hwnd || msg.message != kProbe) return;
+    scanningWhenProbed = form->scanning;
+    handled = true;
+  });
+
   form->sp4Click();
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-  std::printf("scan of 10000 entries: %lld ms\n", static_cast<long long>(ms));
-  EXPECT_EQ(form->playlist.Count(), 10000);
+  form->sp4Click();
+  WaitForScanEnd();
+  PumpMessages();  // a walk that held the window lets the message through only now
+  app.RemoveMessageFilter(probe);
+
+  ASSERT_TRUE(scanningWhenProbed.has_value()) << "the posted message was never handled";
+  EXPECT_TRUE(*scanningWhenProbed) << "the message waited for the end of the scan";
+  EXPECT_FALSE(form->scanning);
+  EXPECT_EQ(std::count(Flash1().calls.begin(), Flash1().calls.end(), "Stop"), 1) << "the second press scanned";
+  EXPECT_EQ(form->playlist.Count(), kEntries);
+
+  // Ending the form while a scan runs stops the walk, and its end, still on its way through
+  // the queue, is dropped: the emptied playlist gains nothing.
+  SetPlaylist({});
+  form->sp4Click();
+  ASSERT_TRUE(form->scanning);
+  form->FormDestroy();
+  EXPECT_FALSE(form->cacheScan.Running());
+  PumpMessages();  // the walk's thread has ended, so its last message is in the queue
+  EXPECT_TRUE(Playlist().empty());
 }
 
 }  // namespace
