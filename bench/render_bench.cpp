@@ -1,7 +1,8 @@
 // render_bench
 //
 // Draws representative frames at 789x502 with our renderer and with cairo, both in this run, and
-// prints our time over cairo's per frame (below 1: we are faster). Cairo gets the same paths,
+// prints our time over cairo's per frame (below 1: we are faster); then a real movie of the
+// corpus, every frame of it, the same way. Cairo gets the same paths,
 // flattened by our flattener into polygons (fills, even-odd) or polylines (strokes, which cairo
 // strokes itself), the same gradients as cairo patterns, and the same bitmap as a cairo surface
 // pattern with the matching filter and extend mode.
@@ -12,9 +13,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
+#include <filesystem>
+#include <string>
 #include <random>
 #include <vector>
 
+#include "swf/player/dictionary.h"
+#include "swf/player/player.h"
+#include "swf/player/view.h"
 #include "swf/render/flatten.h"
 #include "swf/render/renderer.h"
 
@@ -235,7 +241,15 @@ Frame sharedEdgeRegions() {
   return f;
 }
 
-void setCairoSource(cairo_t* cr, const FillStyle& fill, cairo_pattern_t*& pattern) {
+Rgba transformed(Rgba c, const ColorTransform& t) {
+  auto channel = [](std::uint8_t v, float m, float a) {
+    return static_cast<std::uint8_t>(std::clamp(v * m + a, 0.0f, 255.0f));
+  };
+  return {channel(c.r, t.mr, t.ar), channel(c.g, t.mg, t.ag), channel(c.b, t.mb, t.ab), channel(c.a, t.ma, t.aa)};
+}
+
+void setCairoSource(cairo_t* cr, const FillStyle& fill, const Matrix& toPixels, const ColorTransform& color,
+                    cairo_pattern_t*& pattern) {
   if (fill.kind == FillKind::Bitmap) {
     // Cairo's ARGB32 is the same premultiplied 0xAARRGGBB layout as ours.
     const BenchBitmaps& b = benchBitmaps();
@@ -246,7 +260,7 @@ void setCairoSource(cairo_t* cr, const FillStyle& fill, cairo_pattern_t*& patter
     cairo_surface_destroy(image);
     cairo_pattern_set_filter(pattern, fill.bitmapSmooth ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
     cairo_pattern_set_extend(pattern, fill.bitmapRepeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
-    const Matrix m = kTwipsToPixels * fill.matrix;
+    const Matrix m = toPixels * fill.matrix;
     cairo_matrix_t cm = {m.a, m.b, m.c, m.d, m.tx, m.ty};
     cairo_matrix_invert(&cm);
     cairo_pattern_set_matrix(pattern, &cm);
@@ -254,18 +268,19 @@ void setCairoSource(cairo_t* cr, const FillStyle& fill, cairo_pattern_t*& patter
     return;
   }
   if (fill.kind == FillKind::Solid) {
-    cairo_set_source_rgba(cr, fill.color.r / 255.0, fill.color.g / 255.0, fill.color.b / 255.0,
-                          fill.color.a / 255.0);
+    const Rgba c = transformed(fill.color, color);
+    cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0);
     return;
   }
   pattern = fill.kind == FillKind::LinearGradient
                 ? cairo_pattern_create_linear(-16384, 0, 16384, 0)
                 : cairo_pattern_create_radial(0, 0, 0, 0, 0, 16384);
   for (const GradientStop& s : fill.stops) {
-    cairo_pattern_add_color_stop_rgba(pattern, s.ratio / 255.0, s.color.r / 255.0,
-                                      s.color.g / 255.0, s.color.b / 255.0, s.color.a / 255.0);
+    const Rgba c = transformed(s.color, color);
+    cairo_pattern_add_color_stop_rgba(pattern, s.ratio / 255.0, c.r / 255.0, c.g / 255.0, c.b / 255.0,
+                                      c.a / 255.0);
   }
-  const Matrix m = kTwipsToPixels * fill.matrix;
+  const Matrix m = toPixels * fill.matrix;
   cairo_matrix_t cm = {m.a, m.b, m.c, m.d, m.tx, m.ty};
   cairo_matrix_invert(&cm);
   cairo_pattern_set_matrix(pattern, &cm);
@@ -273,15 +288,16 @@ void setCairoSource(cairo_t* cr, const FillStyle& fill, cairo_pattern_t*& patter
 }
 
 // Cairo draws every fill of the shape as its own even-odd polygon set, then the strokes.
-void drawWithCairo(cairo_t* cr, const Shape& shape) {
+void drawWithCairo(cairo_t* cr, const Shape& shape, const Matrix& toPixels = kTwipsToPixels,
+                   const ColorTransform& color = {}) {
   const VisibleArea area{0, 0, kW, kH};
   for (std::size_t f = 1; f <= shape.fills.size(); ++f) {
     bool any = false;
     for (const Path& p : shape.paths) {
       if ((p.fill0 == f) == (p.fill1 == f)) continue;
-      const Vec s = toPixels(kTwipsToPixels, p.start);
+      const Vec s = swf::render::toPixels(toPixels, p.start);
       cairo_move_to(cr, s.x, s.y);
-      flattenSegments(p, kTwipsToPixels, area, [&](Vec v, bool) {
+      flattenSegments(p, toPixels, area, [&](Vec v, bool) {
         cairo_line_to(cr, v.x, v.y);
         return true;
       });
@@ -289,7 +305,7 @@ void drawWithCairo(cairo_t* cr, const Shape& shape) {
     }
     if (!any) continue;
     cairo_pattern_t* pattern = nullptr;
-    setCairoSource(cr, shape.fills[f - 1], pattern);
+    setCairoSource(cr, shape.fills[f - 1], toPixels, color, pattern);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
     cairo_fill(cr);
     if (pattern) cairo_pattern_destroy(pattern);
@@ -297,23 +313,137 @@ void drawWithCairo(cairo_t* cr, const Shape& shape) {
   for (const Path& p : shape.paths) {
     if (p.line == 0) continue;
     const LineStyle& l = shape.lines[p.line - 1];
-    const Vec s = toPixels(kTwipsToPixels, p.start);
+    const Vec s = swf::render::toPixels(toPixels, p.start);
     cairo_move_to(cr, s.x, s.y);
-    flattenSegments(p, kTwipsToPixels, area, [&](Vec v, bool) {
+    flattenSegments(p, toPixels, area, [&](Vec v, bool) {
         cairo_line_to(cr, v.x, v.y);
         return true;
       });
-    cairo_set_source_rgba(cr, l.color.r / 255.0, l.color.g / 255.0, l.color.b / 255.0, l.color.a / 255.0);
-    cairo_set_line_width(cr, std::max(1.0, l.width / 20.0));
+    const Rgba c = transformed(l.color, color);
+    cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0);
+    const double scale = std::sqrt(std::abs(toPixels.a * toPixels.d - toPixels.b * toPixels.c));
+    cairo_set_line_width(cr, std::max(1.0, l.width * scale));
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_stroke(cr);
   }
 }
 
+// One shape as the player draws it in a frame: where and in what colours.
+struct Placed {
+  Shape shape;
+  Matrix toPixels;
+  ColorTransform color;
+};
+
+// The shapes of a display list, sprites walked into, as the player draws them. Masks, filters,
+// blend modes and buttons are counted, not collected: the comparison holds for movies without.
+void collectShapes(const swf::DisplayList& list, swf::Dictionary& dictionary, const Matrix& toPixels,
+                   const ColorTransform& color, std::vector<Placed>& out, int& skipped, unsigned nesting = 0) {
+  for (const auto& [depth, object] : list) {
+    if (!object.visible) continue;
+    if (object.clipDepth || object.blendMode > 2 || !object.filters.empty()) {
+      ++skipped;
+      continue;
+    }
+    const Matrix m = toPixels * object.matrix;
+    const ColorTransform c = color * object.colorTransform;
+    if (object.sprite) {
+      if (nesting < 16) collectShapes(object.sprite->displayList(), dictionary, m, c, out, skipped, nesting + 1);
+    } else if (dictionary.kind(object.characterId) == swf::CharacterKind::Button) {
+      ++skipped;
+    } else if (const Shape* shape = dictionary.shape(object.characterId, object.ratio)) {
+      out.push_back({*shape, m, c});
+    }
+  }
+}
+
+// Mean absolute difference per channel, 0..255, between our surface and cairo's.
+double meanDifference(const Surface& ours, cairo_surface_t* theirs) {
+  cairo_surface_flush(theirs);
+  const auto* theirPixels = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(theirs));
+  const int theirStride = cairo_image_surface_get_stride(theirs) / 4;
+  double diff = 0;
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      const std::uint32_t a = ours.pixel(x, y), b = theirPixels[y * theirStride + x];
+      for (int sh = 0; sh < 32; sh += 8) diff += std::abs(static_cast<int>((a >> sh) & 255) - static_cast<int>((b >> sh) & 255));
+    }
+  }
+  return diff / (4.0 * kW * kH);
+}
+
+// A real movie drawn whole, frame by frame, at 789x502 (ShowAll): the shapes of every frame
+// drawn by our rasterizer and by cairo, and the same frames played through by the player
+// (timelines stepped, display lists walked, drawn) over cairo's time for the shapes alone.
+void benchMovie(const std::string& path, cairo_t* cr, cairo_surface_t* theirs, double& logSum, int& lines) {
+  auto loaded = swf::Player::loadFile(path);
+  if (!loaded) {
+    std::printf("corpus movie skipped: %s cannot be read\n", path.c_str());
+    return;
+  }
+  swf::Player& player = **loaded;
+  const swf::View view{kW, kH, swf::ScaleMode::ShowAll};
+  const Matrix toPixels = swf::stageToView(player.movie().header.frameRect, view);
+  swf::Dictionary dictionary(player.movie(), {}, {});
+  const std::uint32_t frames = player.totalFrames();
+  std::vector<std::vector<Placed>> shapes(frames);
+  int skipped = 0;
+  player.rewind();
+  for (std::uint32_t f = 0; f < frames; ++f) {
+    collectShapes(player.displayList(), dictionary, toPixels, {}, shapes[f], skipped);
+    player.step();
+  }
+  std::size_t count = 0;
+  for (const auto& frame : shapes) count += frame.size();
+  const std::string name = path.substr(path.find_last_of('/') + 1);
+  std::printf("%s: %u frames, %zu shapes drawn%s\n", name.c_str(), frames, count,
+              skipped ? " (masks, filters, blends or buttons left out of the comparison)" : "");
+
+  Surface ours(kW, kH);
+  Renderer renderer;
+  auto cairoMovie = [&] {
+    for (const auto& frame : shapes) {
+      cairo_set_source_rgb(cr, 1, 1, 1);
+      cairo_paint(cr);
+      for (const Placed& p : frame) drawWithCairo(cr, p.shape, p.toPixels, p.color);
+      cairo_surface_flush(theirs);
+    }
+  };
+  const auto [tShapes, tCairo] = timeSideBySide(
+      [&] {
+        for (const auto& frame : shapes) {
+          ours.fill(0xFFFFFFFF);
+          for (const Placed& p : frame) renderer.drawShape(ours, p.shape, p.toPixels, p.color);
+        }
+      },
+      cairoMovie);
+  const double diff = meanDifference(ours, theirs);
+  Surface played;
+  const auto [tPlayer, tCairo2] = timeSideBySide(
+      [&] {
+        player.rewind();
+        for (std::uint32_t f = 0; f < frames; ++f) {
+          player.draw(played, view);
+          player.step();
+        }
+      },
+      cairoMovie);
+  const double perFrame = 1e3 / frames;
+  std::printf("%-40s %10.3f %10.3f %8.2f %10.3f\n", "  its shapes, per frame", tShapes * perFrame,
+              tCairo * perFrame, tShapes / tCairo, diff);
+  std::printf("%-40s %10.3f %10.3f %8.2f\n", "  played through by the player, per frame", tPlayer * perFrame,
+              tCairo2 * perFrame, tPlayer / tCairo2);
+  logSum += std::log(tShapes / tCairo);
+  ++lines;
+}
+
 }  // namespace
 
-int main() {
+// Usage: render_bench [movie.swf]; without one, the 48-frame animation of the corpus.
+int main(int argc, char** argv) {
+  const std::string moviePath =
+      argc > 1 ? argv[1] : std::string(TL_CORPUS_DIR) + "/freehep/fhll_anim_48frames_24fps_fws.swf";
   const Frame frames[] = {manySmallShapes(),         largeGradients(),        longStrokes(),
                           sharedEdgeRegions(),       fullViewBitmap(true),    fullViewBitmap(false)};
   Surface ours(kW, kH);
@@ -334,21 +464,18 @@ int main() {
           for (const Shape& s : f.shapes) drawWithCairo(cr, s);
           cairo_surface_flush(theirs);
         });
-    // How far the two pictures are apart: mean absolute difference per channel, 0..255.
-    const auto* theirPixels = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(theirs));
-    const int theirStride = cairo_image_surface_get_stride(theirs) / 4;
-    double diff = 0;
-    for (int y = 0; y < kH; ++y) {
-      for (int x = 0; x < kW; ++x) {
-        const std::uint32_t a = ours.pixel(x, y), b = theirPixels[y * theirStride + x];
-        for (int sh = 0; sh < 32; sh += 8) diff += std::abs(static_cast<int>((a >> sh) & 255) - static_cast<int>((b >> sh) & 255));
-      }
-    }
-    diff /= 4.0 * kW * kH;
+    // How far the two pictures are apart.
+    const double diff = meanDifference(ours, theirs);
     std::printf("%-40s %10.3f %10.3f %8.2f %10.3f\n", f.name, t1 * 1e3, t2 * 1e3, t1 / t2, diff);
     logSum += std::log(t1 / t2);
   }
-  std::printf("%-40s %10s %10s %8.2f\n", "geometric mean", "", "", std::exp(logSum / std::size(frames)));
+  int lines = static_cast<int>(std::size(frames));
+  if (std::filesystem::exists(moviePath)) {
+    benchMovie(moviePath, cr, theirs, logSum, lines);
+  } else {
+    std::printf("corpus movie skipped: %s is not there\n", moviePath.c_str());
+  }
+  std::printf("%-40s %10s %10s %8.2f\n", "geometric mean", "", "", std::exp(logSum / lines));
   cairo_destroy(cr);
   cairo_surface_destroy(theirs);
   return 0;

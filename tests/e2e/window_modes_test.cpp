@@ -92,10 +92,15 @@ TEST(WindowModes, DraggingTheTopBarMovesTheWindow) {
   EXPECT_EQ(run.player->CloseAndWait(), std::optional<DWORD>(0));
 }
 
-// Disabled while a known fault stands: the search bar's keyword box owns a topmost drop-down
-// list, and Wine places a window that owns topmost popups below them instead of in the topmost
-// band, so the folded window is not topmost. Enable it again with the fix.
-TEST(WindowModes, DISABLED_FoldGivesTheSmallTopmostWindowAndUnfoldBringsItBack) {
+bool ClientHeightIs(HWND w, int height) {
+  RECT client{};
+  GetClientRect(w, &client);
+  return client.bottom == height;
+}
+
+// The keyword box's drop-down list, opened and closed before folding: the list is a topmost
+// window of its own, and the folded window still has to reach the topmost band.
+TEST(WindowModes, FoldGivesTheSmallTopmostWindowAndUnfoldBringsItBack) {
   Running run;
   ASSERT_TRUE(StartPlayer(run));
   const RECT normal = WindowRect(run.main_window);
@@ -104,20 +109,36 @@ TEST(WindowModes, DISABLED_FoldGivesTheSmallTopmostWindowAndUnfoldBringsItBack) 
   HWND left_panel = FindChildWindowAt(top_bar, kControlClass, kTopBarLeftPanel);
   ASSERT_NE(left_panel, nullptr);
 
+  HWND keyword_box = FindDescendantWindow(run.main_window, "ComboBox");
+  ASSERT_NE(keyword_box, nullptr);
+  SendMessageW(keyword_box, CB_SHOWDROPDOWN, TRUE, 0);
+  HWND list = FindTopLevelWindow("ComboLBox", run.player->id(), [](HWND w) { return IsWindowVisible(w) != 0; });
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(WindowRect(list).left, WindowRect(keyword_box).left);  // hangs under the box
+  EXPECT_GE(WindowRect(list).top, WindowRect(keyword_box).top + 10);
+  SendMessageW(keyword_box, CB_SHOWDROPDOWN, FALSE, 0);
+  EXPECT_FALSE(IsWindowVisible(list));
+
+  // The fold handler sizes the window in two steps and then raises it into the topmost band:
+  // the state is read once all of it has happened, not at the first step.
   ASSERT_TRUE(PostLeftClick(left_panel, kFoldImageCentre));
-  ASSERT_TRUE(PollUntil(kSettleTimeoutMs, [&] { return WindowRect(run.main_window).right - normal.left == 158; }));
-  RECT client{};
-  GetClientRect(run.main_window, &client);
-  EXPECT_EQ(client.bottom, 169);
+  PollUntil(kSettleTimeoutMs, [&] {
+    return WindowRect(run.main_window).right - normal.left == 158 && ClientHeightIs(run.main_window, 169) &&
+           IsTopmost(run.main_window);
+  });
+  EXPECT_EQ(WindowRect(run.main_window).right - normal.left, 158);
+  EXPECT_TRUE(ClientHeightIs(run.main_window, 169));
   EXPECT_EQ(WindowRect(run.main_window).left, normal.left);
   EXPECT_EQ(WindowRect(run.main_window).top, normal.top);
   EXPECT_TRUE(IsTopmost(run.main_window));
 
   ASSERT_TRUE(PostLeftClick(left_panel, kFoldImageCentre));
-  ASSERT_TRUE(PollUntil(kSettleTimeoutMs, [&] {
+  PollUntil(kSettleTimeoutMs, [&] {
     const RECT now = WindowRect(run.main_window);
-    return EqualRect(&now, &normal) != 0;
-  }));
+    return EqualRect(&now, &normal) != 0 && !IsTopmost(run.main_window);
+  });
+  const RECT unfolded = WindowRect(run.main_window);
+  EXPECT_TRUE(EqualRect(&unfolded, &normal));
   EXPECT_FALSE(IsTopmost(run.main_window));
   EXPECT_EQ(run.player->CloseAndWait(), std::optional<DWORD>(0));
 }
