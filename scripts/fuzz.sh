@@ -14,7 +14,9 @@ mkdir -p "$out/corpus" "$out/seeds" "$out/crashes"
 flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all
   -fno-omit-frame-pointer -I"$root/src")
 echo "fuzz: building $out/fuzz_swf"
-clang++ "${flags[@]}" $(find "$root/src/swf" -name "*.cpp") "$root/tools/fuzz_swf.cpp" -lz -o "$out/fuzz_swf"
+# The engine's portable code; the FreeType fonts of the native tools stay out (the fuzzer makes
+# up a font of its own).
+clang++ "${flags[@]}" $(find "$root/src/swf" -name "*.cpp" -not -path "*/fonts/*") "$root/tools/fuzz_swf.cpp" -lz -ljpeg -o "$out/fuzz_swf"
 
 # Seeds: the shared corpus (real files of third-party tools), our own movies made with the
 # shared SWF writer (tools/make_fuzz_seeds.cpp), and the demo movie in its three containers.
@@ -51,6 +53,19 @@ cat > "$out/swf.dict" <<'DICT'
 "\x07\x00"
 "\x81\x02\x00"
 "\x8c"
+"<p align=\"center\">"
+"</p>"
+"<br>"
+"<font face=\"_sans\" size=\"+2\" color=\"#FF0000\">"
+"</font>"
+"<b>"
+"<i>"
+"<u>"
+"<a href=\"x\">"
+"&lt;"
+"&#20013;"
+"\xd6\xd0"
+"\xe4\xb8\xad"
 DICT
 
 echo "fuzz: running for ${seconds}s"

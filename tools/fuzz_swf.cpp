@@ -1,7 +1,8 @@
 // libFuzzer target over the movie engine: container (FWS/CWS/ZWS with our LZMA decoder),
 // header, tag walk, frame actions, the timeline, CheckSwfHeader, and the player: every frame
 // played with its scripts and drawn at a small size, with mouse and keys from the input's
-// bytes, then seeks.
+// bytes, then seeks. Text in the machine's fonts draws through a made-up font. The input is also
+// read as text on its own: GBK and UTF-8, edit-text HTML, and an edit text laid out from it.
 // Built and run by scripts/fuzz.sh (clang++ -fsanitize=fuzzer,address,undefined).
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,9 @@
 #include <span>
 
 #include "swf/format/check_swf_header.h"
+#include "swf/format/edit_text.h"
+#include "swf/format/html_text.h"
+#include "swf/format/text_encoding.h"
 #include "swf/format/movie.h"
 #include "swf/player/player.h"
 #include "swf/player/timeline.h"
@@ -35,10 +39,64 @@ void driveTimeline(swf::Timeline t, std::span<const std::uint8_t> commands) {
   }
 }
 
+// A font of the machine made up for the fuzzer: every character an outline of its own from
+// its bits (lines, quadratic and cubic curves, contours left open), some none.
+struct MadeUpFont final : swf::GlyphOutlines {
+  std::optional<swf::GlyphOutline> outline(const swf::FontRequest& font, char32_t cp) override {
+    if (cp % 7 == 3) return std::nullopt;
+    swf::GlyphOutline g;
+    const float s = 100 + (cp % 900) + (font.bold ? 50 : 0);
+    using K = swf::OutlineStep;
+    g.steps = {{K::Move, {{0, 0}}}, {K::Line, {{s, 0}}}, {K::Quad, {{s, -s}, {0, -s}}}};
+    if (cp & 1) g.steps.push_back({K::Cubic, {{-s, -s}, {s, s}, {0, 0}}});
+    if (cp & 2) g.steps.push_back({K::Move, {{s / 4, -s / 4}}});
+    g.advance = cp == U' ' ? 300 : s;
+    return g;
+  }
+  swf::FontMetrics metrics(const swf::FontRequest& font) override {
+    return {font.italic ? 1000.0f : 800.0f, 200};
+  }
+};
+
+swf::GlyphOutlineCache& madeUpFonts() {
+  static swf::GlyphOutlineCache cache(std::make_shared<MadeUpFont>(), 512);
+  return cache;
+}
+
+// The input as text: decoded both ways, parsed as HTML, and laid out as an edit text whose
+// fields come from its first bytes.
+void readAsText(std::span<const std::uint8_t> input) {
+  const std::string_view bytes(reinterpret_cast<const char*>(input.data()), input.size());
+  for (const std::u32string& chars : {swf::decodeGbk(bytes), swf::decodeUtf8(bytes)}) {
+    require(chars.size() <= bytes.size());
+    for (char32_t c : chars) require(c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF));
+  }
+  require(!swf::parseHtmlText(swf::decodeUtf8(bytes), {}, swf::TextAlign::Left).empty());
+  if (input.size() < 8) return;
+  swf::EditText e;
+  const std::uint8_t flags = input[0];
+  e.wordWrap = flags & 1;
+  e.multiline = flags & 2;
+  e.password = flags & 4;
+  e.html = flags & 8;
+  e.align = static_cast<swf::TextAlign>((flags >> 4) & 3);
+  e.bounds = {0, 0, input[1] * 40.0f, input[2] * 40.0f};
+  e.height = static_cast<std::uint16_t>(input[3] * 8);
+  e.indent = static_cast<std::uint16_t>(input[4] * 4);
+  e.leading = static_cast<std::int8_t>(input[5]);
+  e.leftMargin = static_cast<std::uint16_t>(input[6]);
+  e.text.assign(bytes.substr(8, 4096));
+  swf::TextFonts fonts;
+  fonts.system = &madeUpFonts();
+  const swf::render::Shape shape = swf::layoutEditText(e, fonts, input[7] & 1 ? 5 : 8);
+  for (const auto& path : shape.paths) require(path.fill0 <= shape.fills.size() && path.fill1 <= shape.fills.size());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> input(data, size);
+  readAsText(input);
   (void)swf::CheckSwfHeaderBytes(input);
 
   swf::LoadOptions options;
@@ -64,6 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The player: tighter budgets than a real movie needs keep each input fast.
   swf::PlayerOptions po;
   po.load = options;
+  po.systemFonts = std::shared_ptr<swf::GlyphOutlines>(&madeUpFonts(), [](swf::GlyphOutlines*) {});
   po.shapes.maxEdges = 1u << 16;
   po.maxInstances = 256;
   po.maxTagsPerStep = 1u << 14;

@@ -121,6 +121,39 @@ Bytes hostile() {
 
 }  // namespace
 
+// Text in the machine's fonts: a device font's edit texts (plain GBK in version 5, HTML in
+// version 8) and static text whose codes are GBK.
+Bytes deviceText(std::uint8_t version) {
+  SwfBuilder b = base();
+  b.version = version;
+  FontDef font;
+  font.id = 1;
+  font.name = version < 6 ? "\xCB\xCE\xCC\xE5" : "\xE5\xAE\x8B\xE4\xBD\x93";  // 宋体
+  font.codes = version < 6 ? std::vector<std::uint16_t>{0xD6D0, 'A'} : std::vector<std::uint16_t>{0x4E2D, 'A'};
+  font.glyphs.assign(2, ShapeBuilder(1, {}).records());
+  b.tag(48, defineFont2(font), true);
+  EditTextDef e;
+  e.id = 2;
+  e.useOutlines = false;
+  e.multiline = e.wordWrap = true;
+  e.html = version >= 6;
+  e.height = 300;
+  e.xmax = 3000;
+  e.text = version < 6 ? "\xD6\xD0\xCE\xC4 AB\r\xB8\xE8\xB4\xCA"
+                       : "<p align=\"center\"><font face=\"_serif\" size=\"+2\" color=\"#FF0000\"><b>\xE4\xB8\xAD"
+                         "</b><i>x</i><u>y</u></font><br><a href=\"u\">&lt;&#20013;&amp;</a></p><p align=right>z";
+  b.tag(37, defineEditText(e));
+  TextRun run;
+  run.font = 1;
+  run.height = 400;
+  run.x = 100;
+  run.y = 2000;
+  run.glyphs = {{0, 400}, {1, 300}};
+  b.tag(11, defineText(3, 1, rect(0, 4000, 0, 3000), Matrix{}, {run}));
+  b.place(2, 1).place(3, 2).showFrame().end();
+  return b.fws();
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: make_fuzz_seeds <folder>\n");
@@ -130,7 +163,8 @@ int main(int argc, char** argv) {
   struct Seed {
     const char* name;
     Bytes fws;
-  } seeds[] = {{"styles", styles()}, {"sprites", sprites()}, {"hostile", hostile()}};
+  } seeds[] = {{"styles", styles()}, {"sprites", sprites()}, {"hostile", hostile()},
+               {"text5", deviceText(5)}, {"text8", deviceText(8)}};
   for (const Seed& s : seeds) {
     if (!writeFile(dir + "/" + s.name + "_fws.swf", s.fws) ||
         !writeFile(dir + "/" + s.name + "_cws.swf", SwfBuilder::cwsOf(s.fws))) {
