@@ -21,6 +21,7 @@ namespace {
 constexpr wchar_t kWindowClass[] = L"TLFlashWindow";
 constexpr UINT kReadyStateMessage = WM_APP + 1;
 constexpr UINT kDownloadDoneMessage = WM_APP + 2;
+constexpr UINT kFetchDoneMessage = WM_APP + 3;
 constexpr UINT_PTR kFrameTimerId = 1;
 // The timer only says when to look at the clock; the clock says how far the movie moves. A
 // beat well under any frame interval keeps a frame's lateness small at any rate.
@@ -71,6 +72,15 @@ std::optional<std::uint32_t> ParseHexColor(std::string text) {
   return value;
 }
 
+// How much of a path is its folder, the last separator included; a GBK character's second
+// byte may be a backslash, so the path is walked one character at a time.
+std::size_t FolderLength(const std::string& path) {
+  std::size_t folder = 0;
+  for (std::size_t i = 0; i < path.size(); i += GbkCharLength(path, i))
+    if (path[i] == '\\' || path[i] == '/') folder = i + 1;
+  return folder;
+}
+
 }  // namespace
 
 FlashWindow::FlashWindow(ui::Control* parent) : FlashControl(parent), clock_(&SteadyNow) {
@@ -79,6 +89,7 @@ FlashWindow::FlashWindow(ui::Control* parent) : FlashControl(parent), clock_(&St
 
 FlashWindow::~FlashWindow() {
   CancelDownload();
+  CancelFetches();
   StopClock();
 }
 
@@ -109,6 +120,7 @@ void FlashWindow::SetMovie(const std::string& movie) {
 }
 
 void FlashWindow::Unload() {
+  CancelFetches();  // what the old movie asked for is not the next one's
   StopClock();
   loaded_.reset();
   pictureValid_ = false;
@@ -116,9 +128,15 @@ void FlashWindow::Unload() {
 
 void FlashWindow::Install(swf::Movie movie) {
   loaded_ = std::make_unique<swf::Player>(std::move(movie));
-  loaded_->scriptHooks().openUrl = [this](const std::string& url) {
+  swf::ScriptHooks& hooks = loaded_->scriptHooks();
+  hooks.openUrl = [this](const std::string& url) {
     if (openUrl) openUrl(url);
   };
+  // Files a movie loads are named relative to its own place.
+  hooks.movieUrl = movieText_;
+  const std::string path = PathFromFileUrl(movieText_).value_or(Contains(movieText_, "://") ? "" : movieText_);
+  hooks.movieFolder = path.substr(0, FolderLength(path));
+  hooks.fetch = [this](std::uint32_t ticket, const std::string& address) { StartFetch(ticket, address); };
   loaded_->setLoop(loop_);
   if (!playWhenLoaded_) loaded_->stop();
   pictureValid_ = false;
@@ -141,6 +159,43 @@ void FlashWindow::DownloadFinished(WPARAM ticket) {
   });
   if (!installed) Unload();
   if (!loaded_) SetReadyState(0);
+}
+
+void FlashWindow::StartFetch(std::uint32_t ticket, const std::string& address) {
+  if (!hwnd_) return;
+  const WPARAM key = ++nextFetchKey_;
+  fetches_[key] = {ticket, MovieDownload::StartBytes(address, hwnd_, kFetchDoneMessage, key)};
+}
+
+void FlashWindow::CancelFetches() {
+  for (auto& [key, fetch] : fetches_) fetch.worker->Cancel();
+  fetches_.clear();
+}
+
+void FlashWindow::FetchFinished(WPARAM key) {
+  auto it = fetches_.find(key);
+  if (it == fetches_.end()) return;  // cancelled with the movie it was for
+  const std::uint32_t ticket = it->second.ticket;
+  std::optional<std::vector<std::uint8_t>> bytes = it->second.worker->TakeBytes();
+  fetches_.erase(it);
+  if (!loaded_) return;
+  std::optional<std::vector<std::uint8_t>> replacement;
+  RunGuarded([&] {
+    loaded_->deliver(ticket, bytes);
+    replacement = loaded_->takeReplacement();
+  });
+  if (replacement) {
+    // A movie loaded into level 0 takes the player's place; the address shown stays the one
+    // the user asked for.
+    CancelFetches();
+    const bool installed = RunGuarded([&] {
+      auto movie = swf::loadMovie(*replacement);
+      if (movie.ok()) Install(std::move(movie).value());
+    });
+    if (!installed) Unload();
+    if (!loaded_) SetReadyState(0);
+  }
+  InvalidateIfChanged();
 }
 
 void FlashWindow::SetReadyState(int state) {
@@ -379,6 +434,7 @@ LRESULT FlashWindow::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
       }
       break;
     case kDownloadDoneMessage: DownloadFinished(wp); return 0;
+    case kFetchDoneMessage: FetchFinished(wp); return 0;
     default: break;
   }
   return FlashControl::WndProc(msg, wp, lp);
