@@ -22,6 +22,7 @@ namespace {
 constexpr wchar_t kWindowClass[] = L"TLFlashWindow";
 constexpr UINT kReadyStateMessage = WM_APP + 1;
 constexpr UINT kDownloadDoneMessage = WM_APP + 2;
+constexpr UINT kFetchDoneMessage = WM_APP + 3;
 constexpr UINT_PTR kFrameTimerId = 1;
 // The timer only says when to look at the clock; the clock says how far the movie moves. A
 // beat well under any frame interval keeps a frame's lateness small at any rate.
@@ -78,6 +79,15 @@ std::shared_ptr<swf::GlyphOutlines> SharedSystemFonts() {
   return fonts;
 }
 
+// How much of a path is its folder, the last separator included; a GBK character's second
+// byte may be a backslash, so the path is walked one character at a time.
+std::size_t FolderLength(const std::string& path) {
+  std::size_t folder = 0;
+  for (std::size_t i = 0; i < path.size(); i += GbkCharLength(path, i))
+    if (path[i] == '\\' || path[i] == '/') folder = i + 1;
+  return folder;
+}
+
 }  // namespace
 
 FlashWindow::FlashWindow(ui::Control* parent)
@@ -87,6 +97,7 @@ FlashWindow::FlashWindow(ui::Control* parent)
 
 FlashWindow::~FlashWindow() {
   CancelDownload();
+  CancelFetches();
   StopClock();
   sound_.reset();
 }
@@ -118,6 +129,7 @@ void FlashWindow::SetMovie(const std::string& movie) {
 }
 
 void FlashWindow::Unload() {
+  CancelFetches();  // what the old movie asked for is not the next one's
   StopClock();
   sound_.reset();  // the output's thread ends here, before the player it pulls from goes
   loaded_.reset();
@@ -128,9 +140,15 @@ void FlashWindow::Install(swf::Movie movie) {
   swf::PlayerOptions options;
   options.systemFonts = systemFonts_;
   loaded_ = std::make_unique<swf::Player>(std::move(movie), options);
-  loaded_->scriptHooks().openUrl = [this](const std::string& url) {
+  swf::ScriptHooks& hooks = loaded_->scriptHooks();
+  hooks.openUrl = [this](const std::string& url) {
     if (openUrl) openUrl(url);
   };
+  // Files a movie loads are named relative to its own place.
+  hooks.movieUrl = movieText_;
+  const std::string path = PathFromFileUrl(movieText_).value_or(Contains(movieText_, "://") ? "" : movieText_);
+  hooks.movieFolder = path.substr(0, FolderLength(path));
+  hooks.fetch = [this](std::uint32_t ticket, const std::string& address) { StartFetch(ticket, address); };
   loaded_->setLoop(loop_);
   if (!playWhenLoaded_) loaded_->stop();
   pictureValid_ = false;
@@ -165,6 +183,43 @@ void FlashWindow::DownloadFinished(WPARAM ticket) {
   });
   if (!installed) Unload();
   if (!loaded_) SetReadyState(0);
+}
+
+void FlashWindow::StartFetch(std::uint32_t ticket, const std::string& address) {
+  if (!hwnd_) return;
+  const WPARAM key = ++nextFetchKey_;
+  fetches_[key] = {ticket, MovieDownload::StartBytes(address, hwnd_, kFetchDoneMessage, key)};
+}
+
+void FlashWindow::CancelFetches() {
+  for (auto& [key, fetch] : fetches_) fetch.worker->Cancel();
+  fetches_.clear();
+}
+
+void FlashWindow::FetchFinished(WPARAM key) {
+  auto it = fetches_.find(key);
+  if (it == fetches_.end()) return;  // cancelled with the movie it was for
+  const std::uint32_t ticket = it->second.ticket;
+  std::optional<std::vector<std::uint8_t>> bytes = it->second.worker->TakeBytes();
+  fetches_.erase(it);
+  if (!loaded_) return;
+  std::optional<std::vector<std::uint8_t>> replacement;
+  RunGuarded([&] {
+    loaded_->deliver(ticket, bytes);
+    replacement = loaded_->takeReplacement();
+  });
+  if (replacement) {
+    // A movie loaded into level 0 takes the player's place; the address shown stays the one
+    // the user asked for.
+    CancelFetches();
+    const bool installed = RunGuarded([&] {
+      auto movie = swf::loadMovie(*replacement);
+      if (movie.ok()) Install(std::move(movie).value());
+    });
+    if (!installed) Unload();
+    if (!loaded_) SetReadyState(0);
+  }
+  InvalidateIfChanged();
 }
 
 void FlashWindow::SetReadyState(int state) {
@@ -411,6 +466,7 @@ LRESULT FlashWindow::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
       }
       break;
     case kDownloadDoneMessage: DownloadFinished(wp); return 0;
+    case kFetchDoneMessage: FetchFinished(wp); return 0;
     default: break;
   }
   return FlashControl::WndProc(msg, wp, lp);

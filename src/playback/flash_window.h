@@ -6,7 +6,8 @@
 //
 // Threads: everything here runs on the GUI thread except the fetch of a web address, which a
 // MovieDownload does on a worker; the worker posts one message back and the window takes the
-// parsed movie from it. A newer SetMovie or the window's end cancels the worker, and a ticket
+// parsed movie from it. What a playing movie's scripts load (variables, other movies) is
+// fetched the same way, one worker each, and handed to the player when it arrives. A newer SetMovie or the window's end cancels the worker, and a ticket
 // on the message drops anything a superseded worker posted before it was cancelled.
 //
 // Sound: with openSound set, each movie gets a sound output of its own while it is loaded. The
@@ -30,6 +31,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -101,6 +103,10 @@ class FlashWindow : public FlashControl {
   void Install(swf::Movie movie);
   void DownloadFinished(WPARAM ticket);
   void CancelDownload();
+  // What the movie's scripts load goes to a worker each; the bytes go back to the player.
+  void StartFetch(std::uint32_t ticket, const std::string& address);
+  void FetchFinished(WPARAM key);
+  void CancelFetches();
   void SetReadyState(int state);
   void RaiseQueuedReadyStates();
   void OpenSound();
@@ -136,6 +142,12 @@ class FlashWindow : public FlashControl {
   swf::View drawnView_;
   std::shared_ptr<MovieDownload> download_;  // while a web address is being fetched
   WPARAM downloadTicket_ = 0;
+  struct Fetch {
+    std::uint32_t ticket = 0;  // the player's
+    std::shared_ptr<MovieDownload> worker;
+  };
+  std::map<WPARAM, Fetch> fetches_;  // by the key on the worker's message
+  WPARAM nextFetchKey_ = 0;
   bool playWhenLoaded_ = true;  // Play/Stop written while the movie is still on its way
 
   bool loop_ = true;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/guard.h"
+#include "base/file_io.h"
 #include "base/text.h"
 
 namespace playback {
@@ -122,7 +123,21 @@ MovieDownload::MovieDownload(HWND target, UINT message, WPARAM ticket)
 
 std::shared_ptr<MovieDownload> MovieDownload::Start(const std::string& address, HWND target, UINT message,
                                                     WPARAM ticket) {
+  return Launch(std::shared_ptr<MovieDownload>(new MovieDownload(target, message, ticket)), address);
+}
+
+std::shared_ptr<MovieDownload> MovieDownload::StartBytes(const std::string& address, HWND target, UINT message,
+                                                         WPARAM ticket) {
   std::shared_ptr<MovieDownload> download(new MovieDownload(target, message, ticket));
+  download->bytesOnly_ = true;
+  return Launch(std::move(download), address);
+}
+
+std::shared_ptr<MovieDownload> MovieDownload::Launch(std::shared_ptr<MovieDownload> download,
+                                                     const std::string& address) {
+  const HWND target = download->target_;
+  const UINT message = download->message_;
+  const WPARAM ticket = download->ticket_;
   try {
     std::thread([download, address] { RunGuarded([&] { download->Run(address); }); }).detach();
   } catch (const std::system_error&) {
@@ -147,7 +162,32 @@ std::optional<swf::Movie> MovieDownload::TakeMovie() {
   return std::exchange(movie_, std::nullopt);
 }
 
+std::optional<std::vector<std::uint8_t>> MovieDownload::TakeBytes() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(bytes_, std::nullopt);
+}
+
 void MovieDownload::Run(const std::string& address) {
+  if (bytesOnly_) {
+    std::optional<std::vector<std::uint8_t>> bytes;
+    const bool fetched = RunGuarded([&] {
+      const std::size_t cap = swf::LoadOptions{}.maxUncompressed;
+      std::optional<std::string> path = PathFromFileUrl(address);
+      if (!path && !Contains(address, "://")) path = address;
+      if (path) {
+        if (std::optional<std::string> text = ReadWholeFile(*path); text && text->size() <= cap)
+          bytes.emplace(text->begin(), text->end());
+      } else {
+        bytes = FetchUrl(address, cap, [this] { return !Cancelled(); });
+      }
+    });
+    if (!fetched) bytes.reset();
+    std::lock_guard lock(mutex_);
+    if (cancelled_) return;
+    bytes_ = std::move(bytes);
+    PostMessageW(target_, message_, ticket_, 0);
+    return;
+  }
   std::optional<swf::Movie> movie;
   // Memory running out while fetching or parsing is a failed load like any other: the window
   // still hears that the worker is done.

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "swf/format/movie.h"
 
@@ -20,21 +21,30 @@ class MovieDownload {
   // `message` to `target` with wParam = `ticket`.
   static std::shared_ptr<MovieDownload> Start(const std::string& address, HWND target, UINT message,
                                               WPARAM ticket);
+  // The same worker for what a playing movie loads: the bytes of `address` (a web address, a
+  // "file:" address or a local path), parsed into nothing.
+  static std::shared_ptr<MovieDownload> StartBytes(const std::string& address, HWND target, UINT message,
+                                                   WPARAM ticket);
 
   // After this returns the worker posts nothing, and stops reading at its next chunk.
   void Cancel();
   // The movie, once the message has arrived; nothing when the fetch or the parse failed.
   // Takes it out, so a second call answers nothing.
   std::optional<swf::Movie> TakeMovie();
+  // The bytes a StartBytes worker fetched; nothing when the fetch failed. Takes them out.
+  std::optional<std::vector<std::uint8_t>> TakeBytes();
 
  private:
   MovieDownload(HWND target, UINT message, WPARAM ticket);
+  static std::shared_ptr<MovieDownload> Launch(std::shared_ptr<MovieDownload> download, const std::string& address);
   void Run(const std::string& address);
   bool Cancelled();
 
   std::mutex mutex_;
   bool cancelled_ = false;
+  bool bytesOnly_ = false;
   std::optional<swf::Movie> movie_;
+  std::optional<std::vector<std::uint8_t>> bytes_;
   const HWND target_;
   const UINT message_;
   const WPARAM ticket_;

@@ -7,6 +7,7 @@
 //   tldriver click-msgbox <button id> [timeout ms]  answer the first message box, any process
 //   tldriver list-items <list box class> [<top-level class>]
 //                                                   print a list box's items and state
+//   tldriver click <x> <y> [right]                  a mouse click at a screen point, as real input
 // Exit code 0 on success, 1 when the window was not found in time, 2 on a usage error.
 #include <windows.h>
 
@@ -32,7 +33,8 @@ int Usage() {
       "       tldriver wait-gone <class> <timeout ms>\n"
       "       tldriver close-window <class> <timeout ms>\n"
       "       tldriver click-msgbox <button id> [timeout ms]\n"
-      "       tldriver list-items <list box class> [<top-level class>]\n",
+      "       tldriver list-items <list box class> [<top-level class>]\n"
+      "       tldriver click <x> <y> [right]\n",
       stderr);
   return 2;
 }
@@ -90,6 +92,16 @@ int ListItems(const std::string& list_class, const std::string& top_class) {
   return 0;
 }
 
+// The pointer moves to the point, then the button goes down and up, through the input queue.
+int Click(int x, int y, bool right) {
+  if (!SetCursorPos(x, y)) return 1;
+  INPUT input[2] = {};
+  input[0].type = input[1].type = INPUT_MOUSE;
+  input[0].mi.dwFlags = right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
+  input[1].mi.dwFlags = right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
+  return SendInput(2, input, sizeof(INPUT)) == 2 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -99,6 +111,8 @@ int main(int argc, char** argv) {
   if (command == "wait-gone" && argc >= 4) return WaitGone(argv[2], ParseTimeout(argc, argv, 3));
   if (command == "close-window" && argc >= 4) return CloseTopLevel(argv[2], ParseTimeout(argc, argv, 3));
   if (command == "click-msgbox") return ClickMessageBox(std::atoi(argv[2]), ParseTimeout(argc, argv, 3));
+  if (command == "click" && argc >= 4)
+    return Click(std::atoi(argv[2]), std::atoi(argv[3]), argc >= 5 && std::string(argv[4]) == "right");
   if (command == "list-items") return ListItems(argv[2], argc >= 4 ? argv[3] : kMainWindowClass);
   return Usage();
 }

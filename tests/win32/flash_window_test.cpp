@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "action_assembler.h"
 #include "loopback_http_server.h"
 #include "playback/flash_window.h"
 #include "playback/movie_download.h"
@@ -551,3 +552,55 @@ TEST_F(FlashWindowTest, DISABLED_RealClockTenSecondsAt24Fps) {
 }
 
 }  // namespace
+
+namespace {
+
+// A movie whose first frame loads `what` through `action` and stops; `_root.onData` sends it
+// to its third frame once variables arrive.
+std::string LoadingMovie(const std::string& action) {
+  swfwrite::SwfBuilder b;
+  b.version = 6;
+  b.xmax = b.ymax = 2000;
+  b.frameCount = 3;
+  b.doAction({testsupport::AssembleActions(
+      "push \"_root\"\ngetVariable\npush \"onData\"\n"
+      "defineFunction () {\n push 3, 1, \"this\"\n getVariable\n push \"gotoAndStop\"\n callMethod\n pop\n}\n"
+      "setMember\n" + action + "\nstop\nend")});
+  b.showFrame().showFrame().showFrame().end();
+  const swfwrite::Bytes bytes = b.fws();
+  return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+TEST_F(FlashWindowTest, ScriptsLoadFilesBesideTheMovieAndWebAddressesInTheBackground) {
+  LoopbackHttpServer server({.by_path = {{"/web.txt", "from=web"}}});
+  ASSERT_TRUE(server.Listening());
+  struct Case {
+    const char* what;
+    std::string action;
+  };
+  const Case cases[] = {
+      {"a file beside the movie", "push \"vars.txt\", \"\"\ngetUrl2 0x80"},
+      {"a web address", "push \"" + server.Url("/web.txt") + "\", \"\"\ngetUrl2 0x80"},
+  };
+  ASSERT_FALSE(folder_.Write("vars.txt", "from=file").empty());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoadAndSettle(folder_.Write("loads.swf", LoadingMovie(c.action)));
+    flash_->ClockTick();  // the first frame's script asks; nothing waits for the answer
+    EXPECT_EQ(flash_->CurrentFrame(), 0);
+    EXPECT_TRUE(PumpUntil([&] { return flash_->CurrentFrame() == 2; }));
+  }
+}
+
+TEST_F(FlashWindowTest, AMovieLoadedIntoLevelZeroTakesThePlayersPlace) {
+  folder_.Write("five.swf", MakeSwf(5));
+  const std::string main = folder_.Write("main.swf", LoadingMovie("push \"five.swf\", \"_level0\"\ngetUrl2 0"));
+  LoadAndSettle(main);
+  EXPECT_EQ(flash_->TotalFrames(), 3);
+  flash_->ClockTick();
+  EXPECT_TRUE(PumpUntil([&] { return flash_->TotalFrames() == 5; }));
+  EXPECT_EQ(flash_->Movie(), main) << "the address asked for stays";
+  EXPECT_EQ(flash_->ReadyState(), 4);
+}

@@ -776,8 +776,8 @@ Bytes glow(Rgba color, double blurX, double blurY, double strength, std::uint8_t
 }
 
 Bytes bevel() {
-  Bytes b{3};
-  b.resize(28, 0);
+  Bytes b(28, 0);  // the filter's id, then its fields left zero
+  b[0] = 3;
   return b;
 }
 

@@ -37,6 +37,9 @@ Player::Player(Movie movie, const PlayerOptions& options)
   context_.maxInstances = options_.maxInstances;
   context_.maxTagsPerStep = options_.maxTagsPerStep;
   context_.sound = sound_.get();
+  context_.loadOptions = options_.load;
+  context_.shapeLimits = options_.shapes;
+  context_.systemFonts = options_.systemFonts.get();
   scripts_ = std::make_unique<ScriptHost>(context_, movie_.header.version, options_.scripts);
   context_.scripts = scripts_.get();
   root_ = std::make_unique<TimelineInstance>(context_, movie_, std::max(movie_.totalFrames(), 1u), 0);
@@ -94,6 +97,7 @@ void Player::step() {
   context_.tagsThisStep = 0;
   scripts_->beginFrame();
   root_->tick();
+  scripts_->tickLevels();
   scripts_->endFrame();
 }
 
@@ -110,31 +114,44 @@ void Player::draw(render::Surface& target, const View& view) {
   render::Point topLeft = toView.apply({static_cast<float>(r.xmin), static_cast<float>(r.ymin)});
   render::Point bottomRight = toView.apply({static_cast<float>(r.xmax), static_cast<float>(r.ymax)});
   fillRect(target, topLeft.x, topLeft.y, bottomRight.x, bottomRight.y, opaque(view.stageColor));
-  const DisplayList& list = root_->displayList();
+  const std::vector<Dictionary*> loaded = scripts_->loadedDictionaries();
   dictionary_.bitmaps().beginDraw();
-  drawRange(target, list.begin(), list.end(), toView, render::ColorTransform{}, 0);
+  for (Dictionary* d : loaded) d->bitmaps().beginDraw();
+  // The root, then the levels above it.
+  for (const TimelineInstance* level : scripts_->levels())
+    drawSprite(target, *level, toView, render::ColorTransform{}, 0);
   dictionary_.bitmaps().endDraw();
+  for (Dictionary* d : loaded) d->bitmaps().endDraw();
 }
 
-void Player::drawRange(render::Surface& target, Iterator begin, Iterator end,
+void Player::drawSprite(render::Surface& target, const TimelineInstance& sprite, const render::Matrix& m,
+                        const render::ColorTransform& c, unsigned nesting) {
+  Dictionary& dictionary = sprite.source().dictionary;
+  if (const ClipDrawing* drawing = sprite.drawing(); drawing && !drawing->empty())
+    renderer_.drawShape(target, drawing->shape(), m, c, &dictionary.bitmaps());
+  const DisplayList& inner = sprite.displayList();
+  drawRange(target, dictionary, inner.begin(), inner.end(), m, c, nesting);
+}
+
+void Player::drawRange(render::Surface& target, Dictionary& dictionary, Iterator begin, Iterator end,
                        const render::Matrix& toPixels, const render::ColorTransform& color,
                        unsigned nesting) {
   for (Iterator it = begin; it != end;) {
     const auto& [depth, object] = *it;
     ++it;
     if (object.clipDepth == 0) {
-      drawObject(target, object, toPixels, color, nesting);
+      drawObject(target, dictionary, object, toPixels, color, nesting);
       continue;
     }
     // A mask takes the objects above it up to its clip depth.
     Iterator last = it;
     while (last != end && last->first <= object.clipDepth) ++last;
-    drawMasked(target, object, it, last, toPixels, color, nesting);
+    drawMasked(target, dictionary, object, it, last, toPixels, color, nesting);
     it = last;
   }
 }
 
-void Player::drawObject(render::Surface& target, const DisplayObject& object,
+void Player::drawObject(render::Surface& target, Dictionary& dictionary, const DisplayObject& object,
                         const render::Matrix& toPixels, const render::ColorTransform& color,
                         unsigned nesting) {
   if (!object.visible) return;
@@ -149,7 +166,7 @@ void Player::drawObject(render::Surface& target, const DisplayObject& object,
     plain.blendMode = 0;
     plain.filters.clear();
     ++layersOpen_;
-    drawObject(layer, plain, toPixels, color, nesting);
+    drawObject(layer, dictionary, plain, toPixels, color, nesting);
     --layersOpen_;
     applyFilters(layer, readFilterList(object.filters), toPixels);
     render::compositeLayer(target, layer,
@@ -160,32 +177,28 @@ void Player::drawObject(render::Surface& target, const DisplayObject& object,
   const render::Matrix m = toPixels * object.matrix;
   const render::ColorTransform c = color * object.colorTransform;
   if (object.sprite) {
-    if (nesting < context_.maxNesting) {
-      if (const ClipDrawing* drawing = object.sprite->drawing(); drawing && !drawing->empty())
-        renderer_.drawShape(target, drawing->shape(), m, c, &dictionary_.bitmaps());
-      const DisplayList& inner = object.sprite->displayList();
-      drawRange(target, inner.begin(), inner.end(), m, c, nesting + 1);
-    }
+    if (nesting < context_.maxNesting) drawSprite(target, *object.sprite, m, c, nesting + 1);
     return;
   }
   if (object.text) {
     TextField& field = *object.text;
     const render::Shape box = field.box();
     if (!box.paths.empty()) renderer_.drawShape(target, box, m, c);
-    renderer_.drawShape(target, field.layout(dictionary_.textFonts(), movie_.header.version), m, c,
-                        &dictionary_.bitmaps());
+    const std::uint8_t version = field.owner().source().movie.header.version;
+    renderer_.drawShape(target, field.layout(dictionary.textFonts(), version), m, c, &dictionary.bitmaps());
     return;
   }
-  if (const ButtonDefinition* button = dictionary_.button(object.characterId)) {
-    drawButton(target, *button, object, m, c, nesting);
+  if (const ButtonDefinition* button = dictionary.button(object.characterId)) {
+    drawButton(target, dictionary, *button, object, m, c, nesting);
     return;
   }
-  if (const render::Shape* shape = dictionary_.shape(object.characterId, object.ratio))
-    renderer_.drawShape(target, *shape, m, c, &dictionary_.bitmaps());
+  if (const render::Shape* shape = dictionary.shape(object.characterId, object.ratio))
+    renderer_.drawShape(target, *shape, m, c, &dictionary.bitmaps());
 }
 
-void Player::drawButton(render::Surface& target, const ButtonDefinition& button, const DisplayObject& object,
-                        const render::Matrix& toPixels, const render::ColorTransform& color, unsigned nesting) {
+void Player::drawButton(render::Surface& target, Dictionary& dictionary, const ButtonDefinition& button,
+                        const DisplayObject& object, const render::Matrix& toPixels,
+                        const render::ColorTransform& color, unsigned nesting) {
   // The records of the state shown, from the lowest depth up.
   std::vector<std::size_t> shown;
   for (std::size_t i = 0; i < button.records.size(); ++i)
@@ -200,12 +213,9 @@ void Player::drawButton(render::Surface& target, const ButtonDefinition& button,
     auto sprite = std::find_if(object.buttonSprites.begin(), object.buttonSprites.end(),
                                [&](const auto& e) { return e.first == i; });
     if (sprite != object.buttonSprites.end()) {
-      if (nesting < context_.maxNesting) {
-        const DisplayList& inner = sprite->second->displayList();
-        drawRange(target, inner.begin(), inner.end(), m, c, nesting + 1);
-      }
-    } else if (const render::Shape* shape = dictionary_.shape(r.characterId)) {
-      renderer_.drawShape(target, *shape, m, c, &dictionary_.bitmaps());
+      if (nesting < context_.maxNesting) drawSprite(target, *sprite->second, m, c, nesting + 1);
+    } else if (const render::Shape* shape = dictionary.shape(r.characterId)) {
+      renderer_.drawShape(target, *shape, m, c, &dictionary.bitmaps());
     }
   }
 }
@@ -238,8 +248,8 @@ void Player::applyFilters(render::Surface& layer, const std::vector<Filter>& fil
   }
 }
 
-void Player::drawMasked(render::Surface& target, const DisplayObject& mask, Iterator begin,
-                        Iterator end, const render::Matrix& toPixels,
+void Player::drawMasked(render::Surface& target, Dictionary& dictionary, const DisplayObject& mask,
+                        Iterator begin, Iterator end, const render::Matrix& toPixels,
                         const render::ColorTransform& color, unsigned nesting) {
   if (masksOpen_ >= context_.maxNesting) return;  // masks inside masks without end
   if (maskLayers_.size() <= masksOpen_) maskLayers_.push_back(std::make_unique<MaskLayer>());
@@ -253,9 +263,9 @@ void Player::drawMasked(render::Surface& target, const DisplayObject& mask, Iter
   DisplayObject maskShape = mask;
   maskShape.clipDepth = 0;
   maskShape.visible = true;
-  drawObject(layer.mask, maskShape, toPixels, white, nesting);
+  drawObject(layer.mask, dictionary, maskShape, toPixels, white, nesting);
   layer.content.resize(target.width(), target.height());
-  drawRange(layer.content, begin, end, toPixels, color, nesting);
+  drawRange(layer.content, dictionary, begin, end, toPixels, color, nesting);
   --masksOpen_;
 
   for (int y = 0; y < target.height(); ++y) {

@@ -6,8 +6,10 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "swf/format/movie.h"
 #include "swf/format/shape_reader.h"
@@ -96,22 +98,35 @@ class Player {
   // Trace output, web addresses to open, the movie's folder for the files it loads.
   ScriptHooks& scriptHooks() { return scripts_->hooks; }
 
+  // What the movie's scripts asked to load (loadMovie, loadVariables) arrives: the bytes of
+  // the request `ticket` that ScriptHooks::fetch was given, or nothing when the fetch failed.
+  void deliver(std::uint32_t ticket, const std::optional<std::vector<std::uint8_t>>& bytes) {
+    scripts_->deliver(ticket, bytes);
+  }
+  // A movie loaded into level 0 replaces this one: its bytes, once; the window plays them
+  // instead of this player.
+  std::optional<std::vector<std::uint8_t>> takeReplacement() { return scripts_->takeReplacement(); }
+
   // Draws the current frame into `target` (resized to the view) for the view.
   void draw(render::Surface& target, const View& view);
 
  private:
   using Iterator = DisplayList::const_iterator;
-  void drawRange(render::Surface& target, Iterator begin, Iterator end,
+  // Each list is drawn with the characters of the movie its timeline plays.
+  void drawRange(render::Surface& target, Dictionary& dictionary, Iterator begin, Iterator end,
                  const render::Matrix& toPixels, const render::ColorTransform& color,
                  unsigned nesting);
-  void drawObject(render::Surface& target, const DisplayObject& object,
+  void drawObject(render::Surface& target, Dictionary& dictionary, const DisplayObject& object,
                   const render::Matrix& toPixels, const render::ColorTransform& color,
                   unsigned nesting);
-  void drawButton(render::Surface& target, const ButtonDefinition& button, const DisplayObject& object,
-                  const render::Matrix& toPixels, const render::ColorTransform& color, unsigned nesting);
+  void drawSprite(render::Surface& target, const TimelineInstance& sprite, const render::Matrix& m,
+                  const render::ColorTransform& c, unsigned nesting);
+  void drawButton(render::Surface& target, Dictionary& dictionary, const ButtonDefinition& button,
+                  const DisplayObject& object, const render::Matrix& toPixels,
+                  const render::ColorTransform& color, unsigned nesting);
   // The objects of [begin, end) seen only where `mask` covers.
-  void drawMasked(render::Surface& target, const DisplayObject& mask, Iterator begin,
-                  Iterator end, const render::Matrix& toPixels,
+  void drawMasked(render::Surface& target, Dictionary& dictionary, const DisplayObject& mask,
+                  Iterator begin, Iterator end, const render::Matrix& toPixels,
                   const render::ColorTransform& color, unsigned nesting);
 
   // Surfaces of the masks being drawn, one pair per mask inside a mask; kept between frames.

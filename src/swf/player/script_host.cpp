@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <fstream>
+#include <climits>
 #include <iterator>
 #include <numbers>
 
@@ -69,16 +69,22 @@ ScriptHost::ScriptHost(PlayerContext& context, int swfVersion, avm1::Limits limi
   vm_ = std::make_unique<avm1::Vm>(*this, swfVersion, limits);
   empty_.showFrameCount = 1;
   empty_.frames.resize(1);
-  for (const Tag& t : context_.movie.tags) {
+}
+
+const std::map<std::string, std::uint16_t>& ScriptHost::exportsOf(const MovieSource& source) {
+  if (source.exports) return *source.exports;
+  source.exports.emplace();
+  for (const Tag& t : source.movie.tags) {
     if (t.code != kExportAssets) continue;
-    BitReader r(context_.movie.payload(t));
+    BitReader r(source.movie.payload(t));
     std::uint16_t count = r.u16();
     for (std::uint16_t i = 0; i < count && !r.overrun(); ++i) {
       std::uint16_t id = r.u16();
       std::string name = readString(r);
-      if (!r.overrun()) exports_.emplace(lower(name), id);
+      if (!r.overrun()) source.exports->emplace(lower(name), id);
     }
   }
+  return *source.exports;
 }
 
 ScriptHost::~ScriptHost() = default;
@@ -106,27 +112,43 @@ std::uint16_t ScriptHost::listDepth(int scriptDepth) const {
 // --- frames ---
 
 void ScriptHost::runCode(std::uint32_t clip, std::size_t start, std::size_t end) {
-  const auto& data = context_.movie.data;
+  TimelineInstance* t = find(clip);
+  if (!t) return;
+  // Held while its code runs: a script may unload the very movie it belongs to.
+  std::shared_ptr<TimelineInstance> hold;
+  if (!t->ownMovie()) {
+    if (DisplayObject* h = t->holder()) hold = h->sprite;
+  }
+  const Movie& movie = t->source().movie;
+  const auto& data = movie.data;
   if (start > end || end > data.size()) return;
-  vm_->runActions(clip, std::span<const std::uint8_t>(data).subspan(start, end - start), version_);
+  vm_->runActions(clip, std::span<const std::uint8_t>(data).subspan(start, end - start), movie.header.version);
 }
 
-void ScriptHost::runInitActions(std::uint32_t frame) {
-  // DoInitAction of the root's frame: once per character, before the frame's own actions.
-  if (frame >= context_.movie.frames.size()) return;
-  const Frame& f = context_.movie.frames[frame];
-  for (std::uint32_t i = f.firstTag; i < f.firstTag + f.tagCount && i < context_.movie.tags.size(); ++i) {
-    const Tag& t = context_.movie.tags[i];
+void ScriptHost::runInitActions(TimelineInstance& movieRoot, std::uint32_t frame) {
+  // DoInitAction of a movie's frame: once per character, before the frame's own actions.
+  const MovieSource& source = movieRoot.source();
+  const Movie& movie = source.movie;
+  if (frame >= movie.frames.size()) return;
+  const Frame& f = movie.frames[frame];
+  const std::uint32_t id = movieRoot.id();
+  for (std::uint32_t i = f.firstTag; i < f.firstTag + f.tagCount && i < movie.tags.size(); ++i) {
+    const Tag& t = movie.tags[i];
     if (t.code != kDoInitAction || t.length < 2) continue;
-    auto p = context_.movie.payload(t);
-    std::uint16_t id = static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-    if (!initDone_.insert(id).second) continue;
-    runCode(rootId(), t.payloadOffset() + 2, t.end());
+    auto p = movie.payload(t);
+    std::uint16_t character = static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+    if (!source.initDone.insert(character).second) continue;
+    if (!context_.clips.count(id)) return;
+    runCode(id, t.payloadOffset() + 2, t.end());
   }
 }
 
 void ScriptHost::runFrame(TimelineInstance& timeline, std::uint32_t frame) {
-  if (&timeline == root_) runInitActions(frame);
+  if (timeline.movieRoot()) {
+    const std::uint32_t id = timeline.id();
+    runInitActions(timeline, frame);
+    if (!context_.clips.count(id)) return;
+  }
   if (frame >= timeline.tags().frames.size()) return;
   std::uint32_t id = timeline.id();
   // Copies: a script may end the timeline whose tags these are.
@@ -163,7 +185,8 @@ void ScriptHost::placed(TimelineInstance& timeline, std::uint16_t depth, std::ui
   if (flags2 & 0x20) r.u8();
   if (flags2 & 0x40) r.u32();
   r.u16();                         // reserved
-  bool wide = context_.movie.header.version >= 6;
+  const Movie& movie = timeline.source().movie;
+  bool wide = movie.header.version >= 6;
   if (wide) r.u32(); else r.u16();  // every event used
   std::vector<ClipEvent> events;
   while (!r.overrun() && events.size() < 64) {
@@ -177,7 +200,7 @@ void ScriptHost::placed(TimelineInstance& timeline, std::uint16_t depth, std::ui
       if (size > 0) --size;
     }
     if (r.overrun() || size > r.remaining()) break;
-    std::size_t base = static_cast<std::size_t>(p.data() - context_.movie.data.data());
+    std::size_t base = static_cast<std::size_t>(p.data() - movie.data.data());
     e.start = base + r.position();
     e.end = e.start + size;
     r.skip(size);
@@ -232,7 +255,41 @@ void ScriptHost::endFrame() {
 
 // --- the tree ---
 
-avm1::ClipId ScriptHost::level(int n) { return n == 0 ? rootId() : 0; }
+avm1::ClipId ScriptHost::level(int n) {
+  if (n == 0) return rootId();
+  auto it = levels_.find(n);
+  return it == levels_.end() ? 0 : it->second->id();
+}
+
+int ScriptHost::levelNumber(avm1::ClipId levelClip) {
+  if (levelClip == rootId()) return 0;
+  for (auto& [n, t] : levels_)
+    if (t->id() == levelClip) return n;
+  return -1;
+}
+
+void ScriptHost::tickLevels() {
+  std::vector<std::shared_ptr<TimelineInstance>> running;
+  for (auto& [n, t] : levels_) running.push_back(t);
+  for (auto& t : running) t->tick();
+}
+
+std::vector<const TimelineInstance*> ScriptHost::levels() const {
+  std::vector<const TimelineInstance*> out;
+  if (root_) out.push_back(root_);
+  for (auto& [n, t] : levels_) out.push_back(t.get());
+  return out;
+}
+
+std::vector<Dictionary*> ScriptHost::loadedDictionaries() const {
+  std::vector<Dictionary*> out;
+  for (auto& [id, t] : context_.clips) {
+    if (t->ownMovie() || !t->movieRoot()) continue;
+    Dictionary* d = &t->source().dictionary;
+    if (std::find(out.begin(), out.end(), d) == out.end()) out.push_back(d);
+  }
+  return out;
+}
 
 avm1::ClipId ScriptHost::parent(avm1::ClipId clip) {
   if (TextField* f = findText(clip)) return f->owner().id();
@@ -432,8 +489,10 @@ avm1::ClipId ScriptHost::duplicateClip(avm1::ClipId source, const std::string& n
 avm1::ClipId ScriptHost::attachClip(avm1::ClipId parentId, const std::string& exportName,
                                     const std::string& name, int depth) {
   TimelineInstance* parent = find(parentId);
-  auto e = exports_.find(lower(exportName));
-  if (!parent || e == exports_.end()) return 0;
+  if (!parent) return 0;
+  const auto& exports = exportsOf(parent->source());
+  auto e = exports.find(lower(exportName));
+  if (e == exports.end()) return 0;
   DisplayObject object;
   object.characterId = e->second;
   object.name = name;
@@ -547,7 +606,7 @@ int ScriptHost::nextHighestDepth(avm1::ClipId parentId) {
 
 // --- geometry ---
 
-void ScriptHost::grow(render::Bounds& b, bool& any, const DisplayObject& object,
+void ScriptHost::grow(Dictionary& d, render::Bounds& b, bool& any, const DisplayObject& object,
                       const render::Matrix& outer, unsigned nesting) {
   if (nesting > context_.maxNesting) return;
   render::Matrix m = outer * object.matrix;
@@ -563,13 +622,14 @@ void ScriptHost::grow(render::Bounds& b, bool& any, const DisplayObject& object,
   if (object.sprite) {
     if (const ClipDrawing* drawing = object.sprite->drawing(); drawing && !drawing->empty())
       addBox(drawing->shape().bounds, m);
-    for (auto& [d, inner] : object.sprite->displayList()) grow(b, any, inner, m, nesting + 1);
-  } else if (const render::Shape* s = context_.dictionary.shape(object.characterId)) {
+    Dictionary& inside = object.sprite->source().dictionary;
+    for (auto& [depth, inner] : object.sprite->displayList()) grow(inside, b, any, inner, m, nesting + 1);
+  } else if (const render::Shape* s = d.shape(object.characterId)) {
     addBox(s->bounds, m);
-  } else if (const ButtonDefinition* bd = context_.dictionary.button(object.characterId)) {
+  } else if (const ButtonDefinition* bd = d.button(object.characterId)) {
     for (const ButtonRecord& r : bd->records)
       if (r.states & object.buttonState)
-        if (const render::Shape* s = context_.dictionary.shape(r.characterId)) addBox(s->bounds, m * r.matrix);
+        if (const render::Shape* s = d.shape(r.characterId)) addBox(s->bounds, m * r.matrix);
   }
 }
 
@@ -615,13 +675,13 @@ avm1::Rect ScriptHost::bounds(avm1::ClipId clip, avm1::ClipId space) {
       b.xmax = std::max(b.xmax, q.x); b.ymax = std::max(b.ymax, q.y);
     }
   }
-  for (auto& [d, object] : t->displayList()) grow(b, any, object, m, t->nesting() + 1);
+  for (auto& [depth, object] : t->displayList()) grow(t->source().dictionary, b, any, object, m, t->nesting() + 1);
   if (!any) return {};
   return {b.xmin / kTwips, b.ymin / kTwips, b.xmax / kTwips, b.ymax / kTwips};
 }
 
-bool ScriptHost::shapeHit(std::uint16_t id, const render::Matrix& m, double x, double y) {
-  const render::Shape* s = context_.dictionary.shape(id);
+bool ScriptHost::shapeHit(Dictionary& d, std::uint16_t id, const render::Matrix& m, double x, double y) {
+  const render::Shape* s = d.shape(id);
   return s && shapeHit(*s, m, x, y);
 }
 
@@ -641,18 +701,22 @@ bool ScriptHost::shapeHit(const render::Shape& s, const render::Matrix& m, doubl
   return (probe.row(0)[0] >> 24) >= 128;
 }
 
-bool ScriptHost::objectHit(const DisplayObject& object, const render::Matrix& outer, double x,
+bool ScriptHost::spriteHit(const TimelineInstance& sprite, const render::Matrix& m, double x, double y,
+                           unsigned nesting) {
+  if (const ClipDrawing* drawing = sprite.drawing(); drawing && !drawing->empty())
+    if (shapeHit(drawing->shape(), m, x, y)) return true;
+  Dictionary& d = sprite.source().dictionary;
+  for (auto& [depth, inner] : sprite.displayList())
+    if (inner.clipDepth == 0 && objectHit(d, inner, m, x, y, nesting + 1)) return true;
+  return false;
+}
+
+bool ScriptHost::objectHit(Dictionary& d, const DisplayObject& object, const render::Matrix& outer, double x,
                            double y, unsigned nesting) {
   if (!object.visible || nesting > context_.maxNesting) return false;
   render::Matrix m = outer * object.matrix;
-  if (object.sprite) {
-    if (const ClipDrawing* drawing = object.sprite->drawing(); drawing && !drawing->empty())
-      if (shapeHit(drawing->shape(), m, x, y)) return true;
-    for (auto& [d, inner] : object.sprite->displayList())
-      if (inner.clipDepth == 0 && objectHit(inner, m, x, y, nesting + 1)) return true;
-    return false;
-  }
-  if (const ButtonDefinition* b = context_.dictionary.button(object.characterId)) {
+  if (object.sprite) return spriteHit(*object.sprite, m, x, y, nesting);
+  if (const ButtonDefinition* b = d.button(object.characterId)) {
     for (std::size_t i = 0; i < b->records.size(); ++i) {
       const ButtonRecord& r = b->records[i];
       if (!(r.states & kButtonHit)) continue;
@@ -660,15 +724,14 @@ bool ScriptHost::objectHit(const DisplayObject& object, const render::Matrix& ou
       auto sprite = std::find_if(object.buttonSprites.begin(), object.buttonSprites.end(),
                                  [&](const auto& e) { return e.first == i; });
       if (sprite != object.buttonSprites.end()) {
-        for (auto& [d, inner] : sprite->second->displayList())
-          if (inner.clipDepth == 0 && objectHit(inner, rm, x, y, nesting + 1)) return true;
-      } else if (shapeHit(r.characterId, rm, x, y)) {
+        if (spriteHit(*sprite->second, rm, x, y, nesting)) return true;
+      } else if (shapeHit(d, r.characterId, rm, x, y)) {
         return true;
       }
     }
     return false;
   }
-  return shapeHit(object.characterId, m, x, y);
+  return shapeHit(d, object.characterId, m, x, y);
 }
 
 bool ScriptHost::hitTestPoint(avm1::ClipId clip, double stageX, double stageY, bool shape) {
@@ -681,8 +744,8 @@ bool ScriptHost::hitTestPoint(avm1::ClipId clip, double stageX, double stageY, b
   render::Matrix m = toStage(t);
   if (const ClipDrawing* drawing = t->drawing(); drawing && !drawing->empty())
     if (shapeHit(drawing->shape(), m, stageX * kTwips, stageY * kTwips)) return true;
-  for (auto& [d, object] : t->displayList())
-    if (objectHit(object, m, stageX * kTwips, stageY * kTwips, t->nesting() + 1)) return true;
+  for (auto& [depth, object] : t->displayList())
+    if (objectHit(t->source().dictionary, object, m, stageX * kTwips, stageY * kTwips, t->nesting() + 1)) return true;
   return false;
 }
 
@@ -742,11 +805,12 @@ void ScriptHost::setColorTransform(avm1::ClipId clip, const avm1::ColorTransform
   ++context_.changes;
 }
 
-std::uint32_t ScriptHost::bytesLoaded(avm1::ClipId) {
-  return static_cast<std::uint32_t>(context_.movie.data.size());
-}
-std::uint32_t ScriptHost::bytesTotal(avm1::ClipId) {
-  return static_cast<std::uint32_t>(context_.movie.data.size());
+std::uint32_t ScriptHost::bytesLoaded(avm1::ClipId clip) { return bytesTotal(clip); }
+std::uint32_t ScriptHost::bytesTotal(avm1::ClipId clip) {
+  // Movies are played once wholly loaded: what is loaded is all there is.
+  TimelineInstance* t = find(clip);
+  const Movie& movie = t ? t->source().movie : context_.movie;
+  return static_cast<std::uint32_t>(std::min<std::size_t>(movie.data.size(), UINT32_MAX));
 }
 
 // --- the outside world ---
@@ -759,21 +823,162 @@ void ScriptHost::getUrl(const std::string& url, const std::string&, avm1::UrlMet
   }
 }
 
-void ScriptHost::loadVariables(avm1::ClipId target, const std::string& url, avm1::UrlMethod,
-                               const std::string&) {
-  if (url.empty() || url.find("://") != std::string::npos || url.find("..") != std::string::npos ||
-      url[0] == '/' || url[0] == '\\' || url.find(':') != std::string::npos)
-    return;  // only files beside the movie
-  std::ifstream in(hooks.movieFolder + url, std::ios::binary);
-  if (!in) return;
-  std::string text;
-  constexpr std::size_t kMaxVariables = 1u << 20;
-  text.resize(kMaxVariables);
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
+namespace {
+
+constexpr std::size_t kMaxPendingLoads = 16;
+constexpr std::size_t kMaxLevels = 32;
+constexpr std::size_t kMaxVariablesBytes = 1u << 20;
+
+bool isWebAddress(const std::string& s) { return startsWith(s, "http://") || startsWith(s, "https://"); }
+
+}  // namespace
+
+std::optional<std::string> resolveLoadAddress(const std::string& movieFolder, const std::string& movieUrl,
+                                              const std::string& url) {
+  if (url.empty()) return std::nullopt;
+  if (isWebAddress(url) || startsWith(url, "file:")) return url;
+  // Any other scheme ("javascript:", "mailto:", "ftp://"...) is not ours to fetch; a drive
+  // letter ("C:") is an absolute local path, which a movie may not reach.
+  const std::size_t colon = url.find(':');
+  if (colon != std::string::npos && url.find_first_of("/\\?") > colon) return std::nullopt;
+  if (isWebAddress(movieUrl)) {
+    std::string base = movieUrl.substr(0, movieUrl.find_first_of("?#"));
+    if (url[0] == '/') {
+      const std::size_t host = base.find('/', base.find("://") + 3);
+      return (host == std::string::npos ? base : base.substr(0, host)) + url;
+    }
+    return base.substr(0, base.rfind('/') + 1) + url;
+  }
+  if (movieFolder.empty() || url[0] == '/' || url[0] == '\\') return std::nullopt;
+  std::string path = url.substr(0, url.find('?'));
+  for (char& c : path)
+    if (c == '/') c = '\\';  // '/' is never the second byte of a GBK character
+  return movieFolder + path;
+}
+
+void ScriptHost::requestLoad(bool variables, avm1::ClipId target, int level, const std::string& url,
+                             avm1::UrlMethod method, const std::string& query) {
+  if (!hooks.fetch || pending_.size() >= kMaxPendingLoads) return;
+  std::optional<std::string> address = resolveLoadAddress(hooks.movieFolder, hooks.movieUrl, url);
+  if (!address) return;
+  // Variables go along in the address of a web request; a file has no use for them.
+  if (method != avm1::UrlMethod::None && !query.empty() && isWebAddress(*address))
+    *address += (address->find('?') == std::string::npos ? "?" : "&") + query;
+  const std::uint32_t ticket = nextTicket_++;
+  pending_[ticket] = {variables, target, level};
+  hooks.fetch(ticket, *address);
+}
+
+void ScriptHost::loadMovie(avm1::ClipId target, int level, const std::string& url, avm1::UrlMethod method,
+                           const std::string& variables) {
+  if (!target && level < 0) return;
+  requestLoad(false, target, level, url, method, variables);
+}
+
+void ScriptHost::loadVariables(avm1::ClipId target, const std::string& url, avm1::UrlMethod method,
+                               const std::string& variables) {
+  if (!target) return;
+  requestLoad(true, target, 0, url, method, variables);
+}
+
+void ScriptHost::deliver(std::uint32_t ticket, const std::optional<std::vector<std::uint8_t>>& bytes) {
+  auto it = pending_.find(ticket);
+  if (it == pending_.end()) return;
+  const PendingLoad load = it->second;
+  pending_.erase(it);
+  if (!bytes) return;  // a load that failed changes nothing
+  if (load.variables) installVariables(load.target, *bytes);
+  else installMovie(load.target, load.level, *bytes);
+}
+
+void ScriptHost::installVariables(avm1::ClipId target, const std::vector<std::uint8_t>& bytes) {
+  TimelineInstance* t = find(target);
+  if (!t) return;
+  std::string text(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), kMaxVariablesBytes)));
+  // The text is in the movie's own encoding: the ANSI code page before version 6, UTF-8 from
+  // 6 on, where a byte-order mark may lead.
+  if (t->source().movie.header.version >= 6 && text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   vm_->setUrlEncodedVariables(target, text);
+  if (!find(target)) return;
   runClipEvents(target, kEvData);
+  if (find(target)) vm_->callClipMethod(target, "onData");
+  ++context_.changes;
+}
+
+void ScriptHost::installMovie(avm1::ClipId target, int level, std::vector<std::uint8_t> bytes) {
+  TimelineInstance* t = target ? find(target) : nullptr;
+  if (target && !t) return;  // the clip went away meanwhile
+  // Into level 0, or into the root itself: the movie replaces the player's.
+  if ((!target && level == 0) || (t && t == root_)) {
+    if (swf::loadMovie(bytes, context_.loadOptions).ok()) replacement_ = std::move(bytes);
+    return;
+  }
+  auto parsed = swf::loadMovie(bytes, context_.loadOptions);
+  if (!parsed) return;
+  auto loaded = std::make_shared<LoadedMovie>(std::move(parsed).value(), context_.loadOptions, context_.shapeLimits,
+                                              context_.systemFonts);
+  const std::uint32_t frames = std::max<std::uint32_t>(loaded->movie.totalFrames(), 1);
+  if (context_.liveInstances >= context_.maxInstances) return;
+  if (!target || !t->holder()) {
+    // A level (named by number, or by its root).
+    if (t) {
+      const int n = levelNumber(t->id());
+      if (n <= 0) return;
+      level = n;
+    }
+    auto old = levels_.find(level);
+    if (old == levels_.end() && levels_.size() >= kMaxLevels) return;
+    auto root = std::make_shared<TimelineInstance>(context_, loaded->movie, frames, 0, nullptr, loaded);
+    if (old != levels_.end()) keepAlive_[old->second->id()] = old->second;
+    levels_[level] = root;
+    root->start();
+    ++context_.changes;
+    return;
+  }
+  // Into a clip: the clip keeps its place, name and depth; the movie is what it plays now.
+  TimelineInstance* parent = t->parent();
+  if (!parent || parent->nesting() + 1 > context_.maxNesting) return;
+  auto root = std::make_shared<TimelineInstance>(context_, loaded->movie, frames, parent->nesting() + 1, parent, loaded);
+  DisplayObject* h = t->holder();
+  keepAlive_[t->id()] = h->sprite;
+  h->sprite = root;
+  root->start();
+  ++context_.changes;
+}
+
+void ScriptHost::unloadMovie(avm1::ClipId target, int level) {
+  TimelineInstance* t = target ? find(target) : nullptr;
+  if (target && !t) return;
+  if (t && !t->holder() && t != root_) {
+    level = levelNumber(t->id());
+    t = nullptr;
+  }
+  if (!t && level > 0) {
+    auto it = levels_.find(level);
+    if (it == levels_.end()) return;
+    keepAlive_[it->second->id()] = it->second;  // its scripts may be running
+    levels_.erase(it);
+    ++context_.changes;
+    return;
+  }
+  if (!t || t == root_) {
+    if (level != 0 && t != root_) return;
+    // Level 0 emptied: nothing shows and the root stops.
+    for (auto& [depth, object] : root_->displayList())
+      if (object.sprite) keepAlive_[object.sprite->id()] = object.sprite;
+    root_->displayList().clear();
+    root_->playhead().stop();
+    ++context_.changes;
+    return;
+  }
+  // A clip: it stays, empty.
+  DisplayObject* h = t->holder();
+  auto empty = std::make_shared<TimelineInstance>(context_, empty_, 1, t->nesting(), t->parent());
+  keepAlive_[t->id()] = h->sprite;
+  h->sprite = empty;
+  empty->start();
+  ++context_.changes;
 }
 
 double ScriptHost::stageWidth() { return context_.movie.header.frameRect.width() / kTwips; }
@@ -976,15 +1181,15 @@ std::optional<ScriptHost::Target> ScriptHost::targetAt(TimelineInstance& t, cons
     render::Matrix m = outer * object.matrix;
     if (object.sprite) {
       if (hasHandlers(object.sprite->id())) {
-        if (objectHit(object, outer, x, y, t.nesting() + 1))
+        if (objectHit(t.source().dictionary, object, outer, x, y, t.nesting() + 1))
           return Target{object.sprite->id(), 0, false};
         continue;
       }
       if (auto inner = targetAt(*object.sprite, m, x, y)) return inner;
       continue;
     }
-    if (context_.dictionary.kind(object.characterId) == CharacterKind::Button &&
-        objectHit(object, outer, x, y, t.nesting() + 1))
+    if (t.source().dictionary.kind(object.characterId) == CharacterKind::Button &&
+        objectHit(t.source().dictionary, object, outer, x, y, t.nesting() + 1))
       return Target{t.id(), it->first, true};
   }
   return std::nullopt;
@@ -998,12 +1203,12 @@ void ScriptHost::runButton(const Target& target, std::uint16_t condition, std::u
   const std::uint16_t buttonId = it->second.characterId;
   if (it->second.buttonState != newState) t->showButtonState(target.depth, newState);
   // The sounds of the four changes a button may give a sound to.
-  if (context_.sound) {
+  if (context_.sound && t->ownMovie()) {
     constexpr std::uint16_t kSounded[4] = {kOverUpToIdle, kIdleToOverUp, kOverUpToOverDown, kOverDownToOverUp};
     for (int i = 0; i < 4; ++i)
       if (condition & kSounded[i]) context_.sound->buttonTransition(buttonId, i);
   }
-  const ButtonDefinition* b = context_.dictionary.button(buttonId);
+  const ButtonDefinition* b = t->source().dictionary.button(buttonId);
   if (!b) return;
   std::vector<ButtonAction> actions = b->actions;
   for (const ButtonAction& a : actions) {
@@ -1015,7 +1220,10 @@ void ScriptHost::runButton(const Target& target, std::uint16_t condition, std::u
 
 void ScriptHost::updateHover() {
   std::optional<Target> now;
-  if (root_) now = targetAt(*root_, render::Matrix{}, mouseX_, mouseY_);
+  // The highest level lies on top.
+  for (auto it = levels_.rbegin(); it != levels_.rend() && !now; ++it)
+    now = targetAt(*it->second, render::Matrix{}, mouseX_, mouseY_);
+  if (root_ && !now) now = targetAt(*root_, render::Matrix{}, mouseX_, mouseY_);
   cursor_ = now ? Cursor::Hand : Cursor::Arrow;
   if (now == hover_) return;
   std::optional<Target> was = hover_;
@@ -1120,13 +1328,13 @@ void ScriptHost::keyDown(int code, int ascii) {
   std::vector<Target> buttons;
   for (auto& [id, t] : context_.clips)
     for (auto& [d, object] : t->displayList())
-      if (context_.dictionary.kind(object.characterId) == CharacterKind::Button) buttons.push_back({id, d, true});
+      if (t->source().dictionary.kind(object.characterId) == CharacterKind::Button) buttons.push_back({id, d, true});
   for (const Target& target : buttons) {
     TimelineInstance* t = find(target.timeline);
     if (!t) continue;
     auto it = t->displayList().find(target.depth);
     if (it == t->displayList().end()) continue;
-    const ButtonDefinition* b = context_.dictionary.button(it->second.characterId);
+    const ButtonDefinition* b = t->source().dictionary.button(it->second.characterId);
     if (!b) continue;
     std::vector<ButtonAction> actions = b->actions;
     for (const ButtonAction& a : actions)

@@ -8,8 +8,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "swf/avm1/vm.h"
@@ -25,10 +27,21 @@ struct ScriptHooks {
   std::function<void(const std::string&)> trace;
   // A web address (http, https, mailto) to open in the user's browser.
   std::function<void(const std::string& url)> openUrl;
-  // The folder of the movie's file (ending in a separator), for files named relative to it.
+  // The folder of the movie's file (ending in a separator), for files named relative to it,
+  // and the movie's own address (a path or a web address).
   std::string movieFolder;
   std::string movieUrl;
+  // Fetches what scripts load: a web address (http, https, file) or a local path, resolved
+  // against the movie's place. The bytes come back later through Player::deliver(ticket).
+  // Unset, nothing is loaded.
+  std::function<void(std::uint32_t ticket, const std::string& address)> fetch;
 };
+
+// Where a movie's loadMovie or loadVariables address leads: web addresses as they are,
+// names relative to a web movie against its address, names relative to a local movie in its
+// folder. Nothing for other schemes, and for absolute local paths.
+std::optional<std::string> resolveLoadAddress(const std::string& movieFolder, const std::string& movieUrl,
+                                              const std::string& url);
 
 class ScriptHost final : public avm1::Host, public TimelineScripts {
  public:
@@ -42,6 +55,16 @@ class ScriptHost final : public avm1::Host, public TimelineScripts {
   // The frame's start and end: budgets, then clip events, onEnterFrame, intervals, collection.
   void beginFrame();
   void endFrame();
+  // One frame interval of the movies loaded into levels above the root.
+  void tickLevels();
+  // The root, then each level's movie from the lowest up, as they are drawn.
+  std::vector<const TimelineInstance*> levels() const;
+  // The dictionaries of the movies loaded into levels and clips.
+  std::vector<Dictionary*> loadedDictionaries() const;
+
+  // Loads that scripts asked for arrive (see ScriptHooks::fetch).
+  void deliver(std::uint32_t ticket, const std::optional<std::vector<std::uint8_t>>& bytes);
+  std::optional<std::vector<std::uint8_t>> takeReplacement() { return std::exchange(replacement_, std::nullopt); }
 
   // Input, in stage pixels; keys as Key.getCode() numbers with their character.
   void mouseMove(double x, double y);
@@ -96,8 +119,9 @@ class ScriptHost final : public avm1::Host, public TimelineScripts {
   void getUrl(const std::string& url, const std::string& window, avm1::UrlMethod method,
               const std::string& variables) override;
   void fsCommand(const std::string&, const std::string&) override {}
-  void loadMovie(avm1::ClipId, int, const std::string&, avm1::UrlMethod, const std::string&) override {}
-  void unloadMovie(avm1::ClipId, int) override {}
+  void loadMovie(avm1::ClipId target, int level, const std::string& url, avm1::UrlMethod method,
+                 const std::string& variables) override;
+  void unloadMovie(avm1::ClipId target, int level) override;
   void loadVariables(avm1::ClipId target, const std::string& url, avm1::UrlMethod method,
                      const std::string& variables) override;
   void toggleQuality() override {}
@@ -112,7 +136,7 @@ class ScriptHost final : public avm1::Host, public TimelineScripts {
   std::uint32_t randomBits() override;
   double dateNowMs() override;
   double localOffsetMs(double) override { return 0; }
-  int levelNumber(avm1::ClipId levelClip) override { return levelClip == rootId() ? 0 : -1; }
+  int levelNumber(avm1::ClipId levelClip) override;
   void trace(const std::string& text) override;
   bool isTextField(avm1::ClipId clip) override { return context_.texts.count(clip) != 0; }
   std::optional<avm1::Value> textFieldGet(avm1::ClipId clip, const std::string& name) override;
@@ -142,16 +166,27 @@ class ScriptHost final : public avm1::Host, public TimelineScripts {
   std::uint16_t listDepth(int scriptDepth) const;
   // The matrix from a timeline's space to the stage (twips).
   render::Matrix toStage(TimelineInstance* t);
-  bool objectHit(const DisplayObject& object, const render::Matrix& m, double x, double y, unsigned nesting);
-  bool shapeHit(std::uint16_t id, const render::Matrix& m, double x, double y);
+  // Objects of a list are made of the characters of its timeline's movie (`d`).
+  bool objectHit(Dictionary& d, const DisplayObject& object, const render::Matrix& m, double x, double y,
+                 unsigned nesting);
+  bool spriteHit(const TimelineInstance& sprite, const render::Matrix& m, double x, double y, unsigned nesting);
+  bool shapeHit(Dictionary& d, std::uint16_t id, const render::Matrix& m, double x, double y);
   bool shapeHit(const render::Shape& s, const render::Matrix& m, double x, double y);
-  void grow(render::Bounds& b, bool& any, const DisplayObject& object, const render::Matrix& m, unsigned nesting);
+  void grow(Dictionary& d, render::Bounds& b, bool& any, const DisplayObject& object, const render::Matrix& m,
+            unsigned nesting);
   std::optional<Target> targetAt(TimelineInstance& t, const render::Matrix& m, double x, double y);
   bool hasHandlers(std::uint32_t clip);
   void runButton(const Target& t, std::uint16_t condition, std::uint8_t newState);
   void runClipEvents(std::uint32_t clip, std::uint32_t flag, std::uint8_t keyCode = 0);
+  // Runs actions at [start, end) of the file of the movie the clip plays.
   void runCode(std::uint32_t clip, std::size_t start, std::size_t end);
-  void runInitActions(std::uint32_t frame);
+  void runInitActions(TimelineInstance& movieRoot, std::uint32_t frame);
+  const std::map<std::string, std::uint16_t>& exportsOf(const MovieSource& source);
+  // A load asked for: its request goes out through the fetch hook.
+  void requestLoad(bool variables, avm1::ClipId target, int level, const std::string& url,
+                   avm1::UrlMethod method, const std::string& query);
+  void installMovie(avm1::ClipId target, int level, std::vector<std::uint8_t> bytes);
+  void installVariables(avm1::ClipId target, const std::vector<std::uint8_t>& bytes);
   void updateHover();
 
   PlayerContext& context_;
@@ -160,9 +195,17 @@ class ScriptHost final : public avm1::Host, public TimelineScripts {
   int version_;
   std::map<std::uint32_t, std::vector<ClipEvent>> clipEvents_;
   std::vector<std::uint32_t> loadsDue_;
-  std::map<std::string, std::uint16_t> exports_;  // export name (lower case) -> character
-  std::set<std::uint16_t> initDone_;               // characters whose DoInitAction ran
   std::map<std::uint32_t, std::shared_ptr<TimelineInstance>> keepAlive_;
+  // Loads on their way, by ticket: variables or a movie, for a clip (target) or a level.
+  struct PendingLoad {
+    bool variables = false;
+    avm1::ClipId target = 0;
+    int level = 0;
+  };
+  std::map<std::uint32_t, PendingLoad> pending_;
+  std::uint32_t nextTicket_ = 1;
+  std::map<int, std::shared_ptr<TimelineInstance>> levels_;  // above level 0
+  std::optional<std::vector<std::uint8_t>> replacement_;
   SpriteTimeline empty_;
   std::set<int> keysDown_;
   int lastKey_ = 0, lastAscii_ = 0;

@@ -11,13 +11,15 @@ namespace swf {
 
 TimelineInstance::TimelineInstance(PlayerContext& context, const TagTimeline& tags,
                                    std::uint32_t frameCount, unsigned nesting,
-                                   TimelineInstance* parent)
+                                   TimelineInstance* parent, std::shared_ptr<LoadedMovie> loaded)
     : context_(context),
+      loaded_(loaded ? std::move(loaded) : parent ? parent->loaded_ : nullptr),
+      source_(loaded_ ? &loaded_->source : &context.mainSource),
       tags_(tags),
       // Frame actions are the scripts' business: the playhead itself only plays.
       playhead_(frameCount),
       nesting_(nesting),
-      soundId_(nesting == 0 ? 0 : context.nextSoundId++),
+      soundId_(!parent && !loaded_ ? 0 : context.nextSoundId++),
       parent_(parent),
       id_(context.nextClipId++) {
   ++context_.liveInstances;
@@ -71,7 +73,8 @@ void TimelineInstance::start() {
 }
 
 void TimelineInstance::soundEnter(bool jumped) {
-  if (context_.sound && !context_.rebuilding)
+  // The mixer knows the player's own movie's sounds only.
+  if (context_.sound && !context_.rebuilding && !loaded_)
     context_.sound->enterFrame(soundId_, tags_, playhead_.currentFrame(),
                                jumped ? MovieSound::Entry::Jump : MovieSound::Entry::Next,
                                playhead_.isPlaying());
@@ -158,7 +161,7 @@ void TimelineInstance::apply(std::uint32_t frame) {
 }
 
 void TimelineInstance::applyTag(const Tag& t) {
-  std::span<const std::uint8_t> payload = context_.movie.payload(t);
+  std::span<const std::uint8_t> payload = source_->movie.payload(t);
   switch (t.code) {
     case tag::PlaceObject:
     case tag::PlaceObject2:
@@ -177,22 +180,22 @@ void TimelineInstance::applyTag(const Tag& t) {
       break;
     case tag::FreeCharacter:
       if (payload.size() >= 2)
-        context_.dictionary.release(static_cast<std::uint16_t>(payload[0] | (payload[1] << 8)));
+        source_->dictionary.release(static_cast<std::uint16_t>(payload[0] | (payload[1] << 8)));
       break;
     default:
       // Definitions are found by the dictionary; a bitmap id may be defined again later on.
-      if (isBitmapTag(t.code)) context_.dictionary.bitmaps().define(t);
+      if (isBitmapTag(t.code)) source_->dictionary.bitmaps().define(t);
       break;
   }
 }
 
 std::shared_ptr<TimelineInstance> TimelineInstance::instantiate(std::uint16_t characterId) {
-  if (context_.dictionary.kind(characterId) != CharacterKind::Sprite) return nullptr;
+  if (source_->dictionary.kind(characterId) != CharacterKind::Sprite) return nullptr;
   // A sprite that places itself, directly or through others, stops here: the deepest copy is
   // placed without a timeline and draws nothing.
   if (nesting_ + 1 > context_.maxNesting || context_.liveInstances >= context_.maxInstances)
     return nullptr;
-  const SpriteTimeline* sprite = context_.dictionary.sprite(characterId);
+  const SpriteTimeline* sprite = source_->dictionary.sprite(characterId);
   if (!sprite) return nullptr;
   auto instance = std::make_shared<TimelineInstance>(context_, *sprite,
                                                      std::max<std::uint32_t>(sprite->totalFrames(), 1),
@@ -202,7 +205,7 @@ std::shared_ptr<TimelineInstance> TimelineInstance::instantiate(std::uint16_t ch
 }
 
 std::shared_ptr<TextField> TimelineInstance::makeTextField(std::uint16_t characterId) {
-  const EditText* record = context_.dictionary.editText(characterId);
+  const EditText* record = source_->dictionary.editText(characterId);
   if (!record) return nullptr;
   return std::make_shared<TextField>(context_, *this, *record);
 }
@@ -216,7 +219,7 @@ void TimelineInstance::showButtonState(std::uint16_t depth, std::uint8_t state) 
 }
 
 void TimelineInstance::startButtonSprites(DisplayObject& object) {
-  const ButtonDefinition* button = context_.dictionary.button(object.characterId);
+  const ButtonDefinition* button = source_->dictionary.button(object.characterId);
   if (!button) {
     object.buttonSprites.clear();
     return;
@@ -226,7 +229,7 @@ void TimelineInstance::startButtonSprites(DisplayObject& object) {
   const std::uint8_t wanted = static_cast<std::uint8_t>(object.buttonState | kButtonHit);
   for (std::size_t i = 0; i < button->records.size(); ++i) {
     const ButtonRecord& r = button->records[i];
-    if (!(r.states & wanted) || context_.dictionary.kind(r.characterId) != CharacterKind::Sprite) continue;
+    if (!(r.states & wanted) || source_->dictionary.kind(r.characterId) != CharacterKind::Sprite) continue;
     auto kept = std::find_if(object.buttonSprites.begin(), object.buttonSprites.end(),
                              [&](const auto& e) { return e.first == i; });
     if (kept != object.buttonSprites.end()) {

@@ -11,7 +11,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
+#include <set>
+#include <string>
 #include <span>
 #include <unordered_map>
 
@@ -43,11 +47,35 @@ class TimelineScripts {
   virtual void textFieldGone(std::uint32_t id) = 0;
 };
 
+// One movie's file and characters: the player's own, or a movie loaded into a level or a clip
+// (which owns its file and dictionary; every timeline of it holds it).
+struct MovieSource {
+  const Movie& movie;
+  Dictionary& dictionary;
+  // What scripts keep per movie: its export names (lower case) once read, and the characters
+  // whose DoInitAction ran.
+  mutable std::optional<std::map<std::string, std::uint16_t>> exports{};
+  mutable std::set<std::uint16_t> initDone{};
+};
+struct LoadedMovie {
+  LoadedMovie(Movie loaded, const LoadOptions& options, const ShapeLimits& shapes, GlyphOutlines* systemFonts)
+      : movie(std::move(loaded)), dictionary(movie, options, shapes, systemFonts), source{movie, dictionary} {}
+  LoadedMovie(const LoadedMovie&) = delete;
+  LoadedMovie& operator=(const LoadedMovie&) = delete;
+  Movie movie;
+  Dictionary dictionary;
+  MovieSource source;
+};
+
 // What every timeline of one movie shares: the dictionary, and the budgets that keep a hostile
 // movie (a sprite that places itself, copies of copies) bounded in time and memory.
 struct PlayerContext {
   const Movie& movie;
   Dictionary& dictionary;
+  MovieSource mainSource{movie, dictionary};
+  LoadOptions loadOptions{};    // for the movies that scripts load
+  ShapeLimits shapeLimits{};
+  GlyphOutlines* systemFonts = nullptr;  // the machine's fonts, for loaded movies' text too
   unsigned maxNesting = 16;            // sprites inside sprites, the root being level 0
   std::size_t maxInstances = 4096;     // sprite instances alive at once
   std::size_t maxTagsPerStep = 1u << 20;  // display tags applied in one step or seek
@@ -68,8 +96,11 @@ struct PlayerContext {
 
 class TimelineInstance {
  public:
+  // A loaded movie's root is given the movie; every other timeline takes its parent's (the
+  // player's root, the player's own).
   TimelineInstance(PlayerContext& context, const TagTimeline& tags, std::uint32_t frameCount,
-                   unsigned nesting, TimelineInstance* parent = nullptr);
+                   unsigned nesting, TimelineInstance* parent = nullptr,
+                   std::shared_ptr<LoadedMovie> loaded = nullptr);
   ~TimelineInstance();
   TimelineInstance(const TimelineInstance&) = delete;
   TimelineInstance& operator=(const TimelineInstance&) = delete;
@@ -92,6 +123,11 @@ class TimelineInstance {
   TimelineInstance* parent() const { return parent_; }
   unsigned nesting() const { return nesting_; }
   const TagTimeline& tags() const { return tags_; }
+  // The movie whose tags and characters this timeline plays.
+  const MovieSource& source() const { return *source_; }
+  bool ownMovie() const { return source_ == &context_.mainSource; }
+  // The first timeline of a movie: the player's root, a level's, or a clip's loaded movie.
+  bool movieRoot() const { return !parent_ || (loaded_ && (!parent_->loaded_ || parent_->loaded_ != loaded_)); }
   DisplayList& displayList() { return list_; }
   // The object of the parent's list that holds this timeline; nullptr for the root.
   DisplayObject* holder() const;
@@ -121,6 +157,8 @@ class TimelineInstance {
   void soundEnter(bool jumped);
 
   PlayerContext& context_;
+  std::shared_ptr<LoadedMovie> loaded_;  // keeps a loaded movie while any of its timelines runs
+  const MovieSource* source_;
   const TagTimeline& tags_;
   Timeline playhead_;
   DisplayList list_;
