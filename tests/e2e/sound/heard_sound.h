@@ -4,6 +4,7 @@
 // Positions are frames from the start of the recording.
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -56,6 +57,22 @@ class HeardSound {
     double sum = 0;
     for (std::int16_t s : samples) sum += static_cast<double>(s) * s;
     return std::sqrt(sum / static_cast<double>(samples.size()));
+  }
+
+  // The median of the levels of the 10 ms pieces of [from, to): a steady sound's level, which
+  // a few short breaks in the recording (a busy machine) do not pull down.
+  double SteadyLevel(std::uint64_t from, std::uint64_t to) const {
+    const std::vector<std::int16_t> samples = Read(from, to);
+    constexpr std::size_t kPiece = 2 * kRate / 100;
+    std::vector<double> levels;
+    for (std::size_t at = 0; at + kPiece <= samples.size(); at += kPiece) {
+      double sum = 0;
+      for (std::size_t i = at; i < at + kPiece; ++i) sum += static_cast<double>(samples[i]) * samples[i];
+      levels.push_back(std::sqrt(sum / kPiece));
+    }
+    if (levels.empty()) return 0;
+    std::nth_element(levels.begin(), levels.begin() + static_cast<std::ptrdiff_t>(levels.size() / 2), levels.end());
+    return levels[levels.size() / 2];
   }
 
   // Waits until `frames` more frames than now were recorded (the recorder keeps time with the

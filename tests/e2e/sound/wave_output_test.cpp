@@ -84,13 +84,13 @@ int Dropouts(const std::vector<std::int16_t>& samples) {
   return breaks;
 }
 
-// The level of the next `seconds` of sound, leaving out the first 0.3 s, while the change
+// The steady level of the next `seconds` of sound, leaving out the first 0.3 s, while the change
 // before it travels through the device and the recorder.
 double LevelOfNext(const HeardSound& heard, double seconds) {
   const std::uint64_t from = heard.Frames() + static_cast<std::uint64_t>(0.3 * kRate);
   const auto frames = static_cast<std::uint64_t>(seconds * kRate);
   if (!heard.WaitFor(frames)) return -1;
-  return heard.Level(from, from + frames - static_cast<std::uint64_t>(0.3 * kRate));
+  return heard.SteadyLevel(from, from + frames - static_cast<std::uint64_t>(0.3 * kRate));
 }
 
 TEST(WaveOutput, PlaysOnDeviceZeroAtDeviceZerosVolumeWithLittleDelay) {
