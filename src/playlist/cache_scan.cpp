@@ -70,10 +70,10 @@ void TcflashForm::CacheScanDone(CacheScanRun& run) {
   ClearOnExit endOfScan(scanning);
   // Entries added or removed meanwhile (a movie played, the editor, a second start) are
   // weighed again: the membership test is made against the playlist as it is now.
-  const std::vector<std::string> toAppend = playlist.Entries() == run.listed
-                                                ? std::move(run.unlisted)
-                                                : UnlistedPaths(cacheList, playlist.Entries(), run.compare);
-  for (const std::string& path : toAppend) playlist.Append(path);
+  std::vector<std::string> toAppend = playlist.Entries() == run.listed
+                                          ? std::move(run.unlisted)
+                                          : UnlistedPaths(cacheList, playlist.Entries(), run.compare);
+  playlist.AppendAll(std::move(toAppend));
   scanning = false;
   if (run.wasPlaying) Flash1->Play();
 }
