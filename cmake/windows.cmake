@@ -83,3 +83,6 @@ set_target_properties(tl_e2e_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TL_BIN_
 add_dependencies(tl_e2e_tests tlflash demo_swf)
 gtest_add_tests(TARGET tl_e2e_tests SOURCES ${TL_E2E_TESTS} TEST_PREFIX "e2e." TEST_LIST TL_E2E_TEST_LIST)
 set_tests_properties(${TL_E2E_TEST_LIST} PROPERTIES RUN_SERIAL TRUE TIMEOUT 180)
+
+# Benchmarks that drive the program under Wine.
+include(${CMAKE_SOURCE_DIR}/bench/cache_scan_bench.cmake)
