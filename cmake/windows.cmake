@@ -96,3 +96,6 @@ add_dependencies(tl_sound_tests tlflash)
 add_test(NAME e2e.SoundThroughPulseAudio
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/sound/with_pulseaudio.sh $<TARGET_FILE:tl_sound_tests>)
 set_tests_properties(e2e.SoundThroughPulseAudio PROPERTIES RUN_SERIAL TRUE TIMEOUT 180 SKIP_RETURN_CODE 77)
+
+# Benchmarks that drive the program under Wine.
+include(${CMAKE_SOURCE_DIR}/bench/cache_scan_bench.cmake)

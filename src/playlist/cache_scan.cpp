@@ -18,16 +18,21 @@ struct TcflashForm::CacheScanRun {
 
 namespace {
 
-// Clears the flag however the end of the scan goes, so the progress timer never stays idle.
+// Clears the flag however the start or the end of a scan goes, so the progress timer never
+// stays idle; a start that handed the scan on to its thread lets go.
 class ClearOnExit {
  public:
   explicit ClearOnExit(bool& flag) : flag_(flag) {}
-  ~ClearOnExit() { flag_ = false; }
+  ~ClearOnExit() {
+    if (armed_) flag_ = false;
+  }
   ClearOnExit(const ClearOnExit&) = delete;
   ClearOnExit& operator=(const ClearOnExit&) = delete;
+  void LetGo() { armed_ = false; }
 
  private:
   bool& flag_;
+  bool armed_ = true;
 };
 
 }  // namespace
@@ -46,6 +51,7 @@ void TcflashForm::sp4Click() {
   if (scanning) return;  // the scan under way delivers its results
   if (PageControl1->ActivePageIndex() != 0) Label12Click();
   scanning = true;
+  ClearOnExit startFailed(scanning);
   Flash1->Stop();
   auto run = std::make_shared<CacheScanRun>();
   run->wasPlaying = Flash1->IsPlaying();
@@ -60,7 +66,10 @@ void TcflashForm::sp4Click() {
     run->unlisted = UnlistedPaths(cacheList, run->listed, run->compare);
   };
   auto done = [this, run] { CacheScanDone(*run); };
-  if (cacheScan.Start(walk, done)) return;
+  if (cacheScan.Start(walk, done)) {
+    startFailed.LetGo();
+    return;
+  }
   // No thread to be had: the walk runs here, and the window waits for it.
   RunGuarded(walk);
   done();
@@ -70,10 +79,10 @@ void TcflashForm::CacheScanDone(CacheScanRun& run) {
   ClearOnExit endOfScan(scanning);
   // Entries added or removed meanwhile (a movie played, the editor, a second start) are
   // weighed again: the membership test is made against the playlist as it is now.
-  const std::vector<std::string> toAppend = playlist.Entries() == run.listed
-                                                ? std::move(run.unlisted)
-                                                : UnlistedPaths(cacheList, playlist.Entries(), run.compare);
-  for (const std::string& path : toAppend) playlist.Append(path);
+  std::vector<std::string> toAppend = playlist.Entries() == run.listed
+                                          ? std::move(run.unlisted)
+                                          : UnlistedPaths(cacheList, playlist.Entries(), run.compare);
+  playlist.AppendAll(std::move(toAppend));
   scanning = false;
   if (run.wasPlaying) Flash1->Play();
 }

@@ -20,6 +20,9 @@ void PlaylistListBox::ModelChanged(PlaylistModel::Change change, int index) {
       Insert(index, model_.Entry(index));
       ShowSelection();
       break;
+    case PlaylistModel::Change::Appended:
+      AddItems(model_.Entries(), static_cast<size_t>(index));
+      break;
     case PlaylistModel::Change::Removed:
       Delete(index);
       ShowSelection();

@@ -1,6 +1,7 @@
 #include "playlist/playlist_model.h"
 
 #include <algorithm>
+#include <iterator>
 
 void SortAndRemoveExactDuplicates(std::vector<std::string>& entries, const NoCaseComparison& compareNoCase) {
   // The byte order among entries equal without regard to case makes the order total, so exact
@@ -36,6 +37,13 @@ void PlaylistModel::Insert(int index, std::string entry) {
 }
 
 void PlaylistModel::Append(std::string entry) { Insert(Count(), std::move(entry)); }
+
+void PlaylistModel::AppendAll(std::vector<std::string> entries) {
+  if (entries.empty()) return;
+  const int first = Count();
+  entries_.insert(entries_.end(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
+  Notify(Change::Appended, first);
+}
 
 void PlaylistModel::Remove(int index) {
   if (index < 0 || index >= Count()) return;

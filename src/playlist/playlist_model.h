@@ -21,6 +21,7 @@ class PlaylistModel {
   enum class Change {
     Reset,      // every entry may have changed
     Inserted,   // an entry was inserted at `index`
+    Appended,   // entries were appended, the first of them at `index`
     Removed,    // the entry at `index` was removed
     Selection,  // the selected index changed
     TopIndex,   // the first visible row changed
@@ -41,6 +42,8 @@ class PlaylistModel {
   // entry.
   void Insert(int index, std::string entry);
   void Append(std::string entry);
+  // Appends them all in order, told as one change: the view adds thousands in one go.
+  void AppendAll(std::vector<std::string> entries);
   // Removes the entry at `index` (ignored outside the list); removing the selected entry
   // clears the selection.
   void Remove(int index);

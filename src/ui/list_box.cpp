@@ -24,6 +24,13 @@ void ListBox::Add(const std::string& item) {
   SendMessageW(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ToWide(item).c_str()));
 }
 
+void ListBox::AddItems(const std::vector<std::string>& items, size_t from) {
+  SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
+  for (size_t i = from; i < items.size(); ++i) Add(items[i]);
+  SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
 void ListBox::Insert(int index, const std::string& item) {
   SendMessageW(hwnd_, LB_INSERTSTRING, index, reinterpret_cast<LPARAM>(ToWide(item).c_str()));
 }

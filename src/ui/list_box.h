@@ -21,6 +21,9 @@ class ListBox : public Control {
   int Count() const;
   void SetItems(const std::vector<std::string>& items);
   void Add(const std::string& item);
+  // Adds items[from..] at the end with drawing held off meanwhile: a box on screen redraws its
+  // scroll bar on every single add, which for thousands of rows takes many seconds.
+  void AddItems(const std::vector<std::string>& items, size_t from);
   void Insert(int index, const std::string& item);
   void Delete(int index);
   int ItemIndex() const;

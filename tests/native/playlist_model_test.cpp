@@ -140,12 +140,18 @@ TEST_F(Model, TheListenerHearsEveryChange) {
   model.Select(1);  // no change, nothing heard
   model.SetTopIndex(1);
   model.Remove(2);
+  model.AppendAll({"d", "e"});  // one change for all, told with the first new index
+  model.AppendAll({});          // nothing appended, nothing heard
   EXPECT_EQ(heard, (std::vector<std::pair<Change, int>>{{Change::Reset, -1},
                                                          {Change::Inserted, 1},
                                                          {Change::Inserted, 0},
                                                          {Change::Selection, 1},
                                                          {Change::TopIndex, 1},
-                                                         {Change::Removed, 2}}));
+                                                         {Change::Removed, 2},
+                                                         {Change::Appended, 2}}));
+  EXPECT_EQ(model.Entries(), (Entries{"c", "a", "d", "e"}));
+  EXPECT_EQ(model.Selected(), 1);
+  EXPECT_EQ(model.TopIndex(), 1);
 }
 
 }  // namespace
