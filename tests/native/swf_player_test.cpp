@@ -353,6 +353,39 @@ TEST(Player, MovingMaskShowsWhatIsUnderItsNewPlace) {
   }
 }
 
+// The frame counter reads current + 1 over the total: the current frame stays below the total
+// whatever the header says, for a movie with no frame at all and for placeholders in the header.
+TEST(Player, CurrentFrameStaysBelowTheTotalWhateverTheHeaderCounts) {
+  struct Case {
+    const char* name;
+    std::uint16_t headerFrames;
+    int showFrames;
+    std::uint32_t total;
+  };
+  const Case cases[] = {
+      {"no ShowFrame, header 0 (cut before its first frame)", 0, 0, 1},
+      {"header 0, three ShowFrames (ffmpeg's MJPEG movies)", 0, 3, 3},
+      {"header 6000, two ShowFrames", 6000, 2, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SwfBuilder b = stage(c.headerFrames);
+    defineRect(b, 1, Rgba{255, 0, 0}, 0, 0, 10, 10);
+    b.place(1, 1);
+    for (int i = 0; i < c.showFrames; ++i) b.showFrame();
+    b.end();
+    auto p = load(b);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->totalFrames(), c.total);
+    for (int i = 0; i < 10; ++i) {
+      EXPECT_LT(p->currentFrame(), p->totalFrames());
+      p->step();
+    }
+    p->gotoFrame(100000);
+    EXPECT_EQ(p->currentFrame(), c.total - 1);
+  }
+}
+
 TEST(Player, SelfPlacingSpritesStayBounded) {
   for (int copies : {1, 2}) {
     SCOPED_TRACE(copies);
