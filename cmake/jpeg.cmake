@@ -4,7 +4,7 @@
 # for a tree configured by hand) and linked statically.
 if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
   set(TL_JPEG_PREFIX ${CMAKE_BINARY_DIR}/deps/libjpeg-turbo)
-  if(NOT EXISTS ${TL_JPEG_PREFIX}/lib/libjpeg.a)
+  if(NOT EXISTS ${TL_JPEG_PREFIX}/lib/libjpeg.a OR NOT EXISTS ${TL_JPEG_PREFIX}/cflags)
     execute_process(COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/build-libjpeg-mingw.sh
                             ${CMAKE_BINARY_DIR}/deps
                     RESULT_VARIABLE tl_jpeg_status)

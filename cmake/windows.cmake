@@ -10,6 +10,9 @@ include(${CMAKE_CURRENT_LIST_DIR}/jpeg.cmake)
 
 add_compile_definitions(WINVER=0x0501 _WIN32_WINNT=0x0501 _WIN32_IE=0x0600 NOMINMAX)
 add_link_options(-static -static-libgcc -static-libstdc++)
+# Each function and datum in a section of its own, and the link drops those nobody uses.
+add_compile_options(-ffunction-sections -fdata-sections)
+add_link_options(-Wl,--gc-sections)
 
 add_library(tlcore STATIC ${TL_PORTABLE_SOURCES})
 target_include_directories(tlcore PUBLIC ${CMAKE_SOURCE_DIR}/src)

@@ -9,7 +9,11 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 deps="$(mkdir -p "$1" && cd "$1" && pwd)"
 prefix="$deps/libjpeg-turbo"
-if [ -f "$prefix/lib/libjpeg.a" ] && [ -f "$prefix/include/jpeglib.h" ]; then exit 0; fi
+# Each function and datum in a section of its own, so the program's link keeps only what it uses.
+# A library built with other flags is built again.
+cflags="-ffunction-sections -fdata-sections"
+if [ -f "$prefix/lib/libjpeg.a" ] && [ -f "$prefix/include/jpeglib.h" ] &&
+  [ "$(cat "$prefix/cflags" 2>/dev/null)" = "$cflags" ]; then exit 0; fi
 
 start=$(date +%s)
 work="$deps/libjpeg-turbo-build"
@@ -19,7 +23,7 @@ bash "$root/scripts/fetch-libjpeg-source.sh" "$work/src"
 echo "libjpeg-turbo: cross-building the static library (i686, SIMD)"
 cmake -S "$work/src" -B "$work/obj" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" -DCMAKE_ASM_NASM_COMPILER=nasm \
-  -DCMAKE_INSTALL_PREFIX="$prefix" \
+  -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_C_FLAGS="$cflags" \
   -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=ON -DREQUIRE_SIMD=ON \
   >"$work/configure.log"
 cmake --build "$work/obj" --target jpeg-static -j "$(nproc)" >"$work/build.log"
@@ -28,4 +32,5 @@ mkdir -p "$prefix/lib" "$prefix/include"
 cp "$work/obj/libjpeg.a" "$prefix/lib/"
 cp "$work/src/jpeglib.h" "$work/src/jmorecfg.h" "$work/src/jerror.h" "$work/obj/jconfig.h" \
   "$prefix/include/"
+echo "$cflags" >"$prefix/cflags"
 echo "libjpeg-turbo: built in $(($(date +%s) - start)) s into $prefix"

@@ -138,6 +138,47 @@ TEST(PlayerFilters, DropShadowFallsOnTheSideItsAngleSaysAndGlowSurroundsTheObjec
   }
 }
 
+// The flags each filter carries in the file, read from their own bits: a pixel inside the
+// square, one just inside its left edge, one just outside its right edge, and one 6 pixels
+// outside its left edge, where only a blur spread by several passes reaches.
+struct FlagCase {
+  const char* name;
+  swfwrite::Bytes filter;
+  std::function<bool(std::uint32_t)> middle, insideLeft, outsideRight, farLeft;
+};
+
+bool isObject(std::uint32_t p) { return p == 0xE02020u; }
+bool isWhite(std::uint32_t p) { return p == 0xFFFFFFu; }
+bool isDark(std::uint32_t p) { return ((p >> 16) & 0xFF) < 0x40 && ((p >> 8) & 0xFF) < 0x40 && (p & 0xFF) < 0x40; }
+bool isGreenish(std::uint32_t p) { return ((p >> 8) & 0xFF) > ((p >> 16) & 0xFF) && ((p >> 8) & 0xFF) > (p & 0xFF); }
+bool isTinted(std::uint32_t p) { return !isWhite(p); }
+
+TEST(PlayerFilters, FlagsOfEachFilterComeFromTheirBits) {
+  constexpr Rgba kBlack{0, 0, 0, 255}, kGreen{0, 200, 0, 255};
+  // Shadows: hard-edged, 8 pixels to the right (angle 0).
+  const FlagCase cases[] = {
+      {"shadow", filter::dropShadow(kBlack, 0, 0, 0, 8, 1, 1), isObject, isObject, isDark, isWhite},
+      {"shadow knockout", filter::dropShadow(kBlack, 0, 0, 0, 8, 1, 1, false, true), isWhite, isWhite, isDark,
+       isWhite},
+      {"shadow hiding the object", filter::dropShadow(kBlack, 0, 0, 0, 8, 1, 1, false, false, true), isDark,
+       isWhite, isDark, isWhite},
+      {"inner shadow", filter::dropShadow(kBlack, 0, 0, 0, 8, 1, 1, true), isObject, isDark, isWhite, isWhite},
+      {"glow", filter::glow(kGreen, 8, 8, 2, 1), isObject, isObject, isGreenish, isWhite},
+      {"glow knockout", filter::glow(kGreen, 8, 8, 2, 1, false, true), isWhite, isWhite, isGreenish, isWhite},
+      {"inner glow", filter::glow(kGreen, 8, 8, 2, 1, true), isObject, isGreenish, isWhite, isWhite},
+      {"blur, one pass", filter::blur(8, 8, 1), isObject, isTinted, isTinted, isWhite},
+      {"blur, three passes", filter::blur(8, 8, 3), isObject, isTinted, isTinted, isTinted},
+  };
+  for (const FlagCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto s = drawFiltered(filter::list({c.filter}));
+    EXPECT_TRUE(c.middle(rgbAt(s, 50, 50))) << std::hex << rgbAt(s, 50, 50);
+    EXPECT_TRUE(c.insideLeft(rgbAt(s, 31, 50))) << std::hex << rgbAt(s, 31, 50);
+    EXPECT_TRUE(c.outsideRight(rgbAt(s, 72, 50))) << std::hex << rgbAt(s, 72, 50);
+    EXPECT_TRUE(c.farLeft(rgbAt(s, 24, 50))) << std::hex << rgbAt(s, 24, 50);
+  }
+}
+
 TEST(PlayerFilters, ListsCutShortOrUnknownDrawTheObjectWithWhatWasRead) {
   auto cut = filter::list({filter::blur(8, 8, 1)});
   cut.resize(cut.size() - 3);

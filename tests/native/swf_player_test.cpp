@@ -260,6 +260,132 @@ TEST(Player, PlaceObject3KeepsBlendFiltersAndCachingAndMasksClip) {
   EXPECT_EQ(rgb(s, 75, 75), 0xFFFFFFu);  // nothing outside it, and the mask shows no colour
 }
 
+Place mask(std::uint16_t depth, std::uint16_t id, std::uint16_t clipDepth, Matrix m = {}) {
+  Place p = placed(depth, id, m);
+  p.clipDepth = clipDepth;
+  return p;
+}
+
+// Masks inside masks, on one timeline and across a sprite: red shows only where every mask
+// over it covers. Shapes: 1 a red 100 x 100 square, 2 a mask over the left half, 3 a mask over
+// the top half.
+TEST(Player, NestedMasksShowOnlyWhereEveryMaskCovers) {
+  struct Case {
+    const char* name;
+    std::function<void(SwfBuilder&)> build;
+  };
+  const Case cases[] = {
+      {"a mask within the clip range of another",
+       [](SwfBuilder& b) {
+         b.placeObject2(mask(1, 2, 3)).placeObject2(mask(2, 3, 3)).place(1, 3);
+       }},
+      {"a masked sprite whose own timeline masks its content",
+       [](SwfBuilder& b) {
+         Tags body;
+         body.placeObject2(mask(1, 3, 2)).place(1, 2).showFrame().end();
+         b.defineSprite(10, 1, body);
+         b.placeObject2(mask(1, 2, 2)).place(10, 2);
+       }},
+      {"a sprite used as the mask, itself masked inside",
+       [](SwfBuilder& b) {
+         // The mask sprite's shape is the left half, cut to the top half by its own mask:
+         // only the top-left quarter is left to mask with.
+         Tags body;
+         body.placeObject2(mask(1, 3, 2)).place(2, 2).showFrame().end();
+         b.defineSprite(10, 1, body);
+         b.placeObject2(mask(1, 10, 2)).place(1, 2);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SwfBuilder b = stage();
+    defineRect(b, 1, Rgba{255, 0, 0}, 0, 0, 100, 100);
+    defineRect(b, 2, Rgba{0, 0, 255}, 0, 0, 50, 100);
+    defineRect(b, 3, Rgba{0, 255, 0}, 0, 0, 100, 50);
+    c.build(b);
+    b.showFrame().end();
+    auto p = load(b);
+    ASSERT_TRUE(p);
+    auto s = draw(*p);
+    EXPECT_EQ(rgb(s, 25, 25), 0xFF0000u) << "inside both masks";
+    EXPECT_EQ(rgb(s, 75, 25), 0xFFFFFFu) << "outside the left-half mask";
+    EXPECT_EQ(rgb(s, 25, 75), 0xFFFFFFu) << "outside the top-half mask";
+    EXPECT_EQ(rgb(s, 75, 75), 0xFFFFFFu);
+  }
+}
+
+// A mask moved by the timeline takes what it shows along, whether the root moves it or the
+// sprite it sits in; seeking back shows the first frame's window again.
+TEST(Player, MovingMaskShowsWhatIsUnderItsNewPlace) {
+  for (bool inSprite : {false, true}) {
+    SCOPED_TRACE(inSprite ? "moved by its sprite" : "moved by the root");
+    SwfBuilder b = stage(3);
+    defineRect(b, 1, Rgba{255, 0, 0}, 0, 0, 100, 100);
+    defineRect(b, 2, Rgba{0, 0, 255}, 0, 0, 25, 100);  // a strip a quarter wide
+    auto frames = [](auto& tags) {
+      tags.placeObject2(mask(1, 2, 2)).place(1, 2).showFrame();
+      tags.placeObject2(moved(1, Matrix::translate(50 * kPx, 0))).showFrame();
+      tags.placeObject2(moved(1, Matrix::translate(75 * kPx, 0))).showFrame().end();
+    };
+    if (inSprite) {
+      Tags body;
+      frames(body);
+      b.defineSprite(10, 3, body);
+      b.place(10, 1).showFrame().showFrame().showFrame().end();
+    } else {
+      frames(b);
+    }
+    auto p = load(b);
+    ASSERT_TRUE(p);
+    const int shownAt[] = {12, 62, 87};
+    for (int frame = 0; frame < 3; ++frame) {
+      SCOPED_TRACE(frame);
+      auto s = draw(*p);
+      for (int x : {12, 37, 62, 87}) EXPECT_EQ(rgb(s, x, 50), x == shownAt[frame] ? 0xFF0000u : 0xFFFFFFu) << x;
+      p->step();
+    }
+    if (!inSprite) {
+      p->gotoFrame(0);
+      auto s = draw(*p);
+      EXPECT_EQ(rgb(s, 12, 50), 0xFF0000u);
+      EXPECT_EQ(rgb(s, 62, 50), 0xFFFFFFu);
+    }
+  }
+}
+
+// The frame counter reads current + 1 over the total: the current frame stays below the total
+// whatever the header says, for a movie with no frame at all and for placeholders in the header.
+TEST(Player, CurrentFrameStaysBelowTheTotalWhateverTheHeaderCounts) {
+  struct Case {
+    const char* name;
+    std::uint16_t headerFrames;
+    int showFrames;
+    std::uint32_t total;
+  };
+  const Case cases[] = {
+      {"no ShowFrame, header 0 (cut before its first frame)", 0, 0, 1},
+      {"header 0, three ShowFrames (ffmpeg's MJPEG movies)", 0, 3, 3},
+      {"header 6000, two ShowFrames", 6000, 2, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SwfBuilder b = stage(c.headerFrames);
+    defineRect(b, 1, Rgba{255, 0, 0}, 0, 0, 10, 10);
+    b.place(1, 1);
+    for (int i = 0; i < c.showFrames; ++i) b.showFrame();
+    b.end();
+    auto p = load(b);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->totalFrames(), c.total);
+    for (int i = 0; i < 10; ++i) {
+      EXPECT_LT(p->currentFrame(), p->totalFrames());
+      p->step();
+    }
+    p->gotoFrame(100000);
+    EXPECT_EQ(p->currentFrame(), c.total - 1);
+  }
+}
+
 TEST(Player, SelfPlacingSpritesStayBounded) {
   for (int copies : {1, 2}) {
     SCOPED_TRACE(copies);

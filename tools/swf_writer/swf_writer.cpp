@@ -742,7 +742,7 @@ void rgba(Bytes& b, Rgba c) { b.insert(b.end(), {c.r, c.g, c.b, c.a}); }
 }  // namespace
 
 Bytes dropShadow(Rgba color, double blurX, double blurY, double angle, double distance,
-                 double strength, std::uint8_t passes, bool inner, bool knockout) {
+                 double strength, std::uint8_t passes, bool inner, bool knockout, bool hideObject) {
   Bytes b{0};
   rgba(b, color);
   fixed16(b, blurX);
@@ -750,8 +750,8 @@ Bytes dropShadow(Rgba color, double blurX, double blurY, double angle, double di
   fixed16(b, angle);
   fixed16(b, distance);
   fixed8(b, strength);
-  b.push_back(static_cast<std::uint8_t>((inner ? 0x80 : 0) | (knockout ? 0x40 : 0) | 0x20 |
-                                        (passes & 0x1F)));
+  b.push_back(static_cast<std::uint8_t>((inner ? 0x80 : 0) | (knockout ? 0x40 : 0) |
+                                        (hideObject ? 0 : 0x20) | (passes & 0x1F)));
   return b;
 }
 

@@ -246,8 +246,10 @@ struct Place {
 
 // Filter lists of PlaceObject3, as stored: the count, then each filter. Sizes in pixels.
 namespace filter {
+// hideObject clears the "composite source" flag: only the shadow is drawn.
 Bytes dropShadow(Rgba color, double blurX, double blurY, double angle, double distance,
-                 double strength, std::uint8_t passes, bool inner = false, bool knockout = false);
+                 double strength, std::uint8_t passes, bool inner = false, bool knockout = false,
+                 bool hideObject = false);
 Bytes blur(double blurX, double blurY, std::uint8_t passes);
 Bytes glow(Rgba color, double blurX, double blurY, double strength, std::uint8_t passes,
            bool inner = false, bool knockout = false);

@@ -3,6 +3,7 @@
 // draw a view, answer frame and state questions, take the timeline commands.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -67,7 +68,9 @@ class Player {
   void rewind() { gotoFrame(0); }
 
   std::uint32_t currentFrame() const { return root_->playhead().currentFrame(); }
-  std::uint32_t totalFrames() const { return movie_.totalFrames(); }
+  // At least 1: a loaded movie always stands on a frame, even one whose header counts none and
+  // which holds no ShowFrame (a file cut short before its first frame ended).
+  std::uint32_t totalFrames() const { return std::max(movie_.totalFrames(), 1u); }
   bool isPlaying() const { return root_->playhead().isPlaying(); }
   bool loop() const { return root_->playhead().loop(); }
   const Movie& movie() const { return movie_; }
