@@ -13,9 +13,11 @@ out="$root/build/fuzz_avm1"
 mkdir -p "$out/corpus" "$out/seeds" "$out/crashes"
 
 flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all
-  -fno-omit-frame-pointer -I"$root/src" -I"$root/tests/native" -I"$root/tests/support")
+  -fno-omit-frame-pointer -I"$root/src" -I"$root/tests/native" -I"$root/tests/support" -I"$root/tools")
 echo "fuzz: building $out/fuzz_avm1"
-clang++ "${flags[@]}" "$root"/src/swf/avm1/*.cpp "$root/tools/fuzz_avm1.cpp" -o "$out/fuzz_avm1"
+# The whole engine: the actions also run inside a real player.
+clang++ "${flags[@]}" $(find "$root/src/swf" -name "*.cpp") "$root/tools/swf_writer/swf_writer.cpp" \
+  "$root/tools/fuzz_avm1.cpp" -lz -ljpeg -o "$out/fuzz_avm1"
 c++ -std=c++20 -O1 -I"$root/tests/support" -o "$out/avm1_seeds" "$root/tools/avm1_seeds.cpp" \
   "$root/tests/support/action_assembler.cpp"
 "$out/avm1_seeds" "$out/seeds"

@@ -21,6 +21,16 @@ int main(int argc, char** argv) {
       "push \"onEnterFrame\"\ndefineFunction () {\n push \"tick\"\n trace\n}\nsetVariable\npush 100\npush \"f\"\ngetVariable\npush 2, \"setInterval\"\ncallFunction",
       "push \"A\"\ngetVariable\npush \"B\"\ngetVariable\nextends\npush 0, \"B\"\nnewObject\npush \"A\"\ngetVariable\ninstanceOf\ntrace",
       "push \"http://x/\", \"_level1\"\ngetUrl2 0x81\npush \"mc:2\"\ncall\npush 2\ngotoFrame2 play 3\nwaitForFrame 1 1\nsetTarget \"mc\"\nstop",
+      // Drawing, text fields and loads, for the run inside the player.
+      "push 100, 255, 2, \"mc\"\ngetVariable\npush \"beginFill\"\ncallMethod\npop\n"
+      "push 40, 30, 2, \"mc\"\ngetVariable\npush \"lineTo\"\ncallMethod\npop\n"
+      "push 5, 9, 2, 1, 4, \"mc\"\ngetVariable\npush \"curveTo\"\ncallMethod\npop\n"
+      "push 0, \"mc\"\ngetVariable\npush \"endFill\"\ncallMethod\npop",
+      "push 20, 20, 5, 5, 3, \"f\", 6, \"_root\"\ngetVariable\npush \"createTextField\"\ncallMethod\npop\n"
+      "push \"f\"\ngetVariable\npush \"htmlText\", \"<b>x</b>\"\nsetMember\npush \"v\", \"new\"\nsetVariable\n"
+      "push \"t\"\ngetVariable\npush \"text\"\ngetMember\ntrace",
+      "push \"a.swf\", 1, \"mc\"\ngetVariable\npush \"loadMovie\"\ncallMethod\npop\n"
+      "push \"v.txt\", \"mc\"\ngetUrl2 0xC0\npush \"b.swf\", \"_level2\"\ngetUrl2 0\npush \"\", \"_level2\"\ngetUrl2 0",
   };
   int n = 0;
   for (const char* s : scripts) {

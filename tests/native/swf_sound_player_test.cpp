@@ -232,6 +232,36 @@ TEST(SoundPlayer, CutAndHostileSoundTagsPlayNothingAndDoNotFail) {
   EXPECT_EQ(player->sound().buttonSounds(3), nullptr);
 }
 
+TEST(SoundPlayer, AButtonsSoundPlaysWhenThePointerComesOverIt) {
+  SwfBuilder b = movie(1);
+  b.xmax = b.ymax = 2000;
+  b.tag(14, defineSound(7, 5000, kPerFrame), true);
+  swfwrite::ShapeBuilder square(3, swfwrite::Styles{{swfwrite::Fill::solid({255, 0, 0, 255})}, {}});
+  square.select(1, 0, 0).rectangle(0, 0, 2000, 2000);
+  b.defineShape(1, square, 0, 2000, 0, 2000);
+  b.defineButton2(10, {swfwrite::ButtonPart{1 | 2 | 4 | 8, 1, 1, {}}}, {});
+  // Pointer leaving: none; entering: sound 7; pressing and releasing: none.
+  Bytes sounds;
+  swfwrite::put16(sounds, 10);
+  swfwrite::put16(sounds, 0);
+  Bytes entering = startSound(7, false);
+  sounds.insert(sounds.end(), entering.begin(), entering.end());
+  swfwrite::put16(sounds, 0);
+  swfwrite::put16(sounds, 0);
+  b.tag(17, sounds).place(10, 1).showFrame();
+  auto player = load(b.end().fws());
+  ASSERT_TRUE(player);
+  player->setSoundOutput(true);
+  player->mouseMove(90, 90);  // over the button, which covers the stage
+  const auto heard = mixLeft(*player, kPerFrame);
+  EXPECT_EQ(heard[kPerFrame / 2], 5000);
+  player->mouseDown();
+  player->mouseUp();
+  player->mouseMove(150, 150);  // off the button: leaving has no sound
+  const auto after = mixLeft(*player, 2 * kPerFrame);
+  EXPECT_EQ(after[3 * kPerFrame / 2], 0) << "one play of the sound, and nothing for the other changes";
+}
+
 // The corpus: every movie with a streamed MP3 soundtrack.
 std::vector<std::filesystem::path> corpusMoviesWithSound() {
   std::vector<std::filesystem::path> out;

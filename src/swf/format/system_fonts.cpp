@@ -105,8 +105,8 @@ std::vector<std::string> fontFacesFor(std::string_view utf8Name) {
     for (const char32_t* face : f->faces) addFace(faces, encodeUtf8(face));
   static const char32_t* const kSans[] = {U"Arial", U"SimSun", U"Microsoft YaHei", U"SimHei"};
   static const char32_t* const kSerif[] = {U"Times New Roman", U"SimSun", U"NSimSun"};
-  static const char32_t* const kMono[] = {U"Courier New", U"NSimSun", U"SimSun",
-                                          U"WenQuanYi Zen Hei Mono"};
+  static const char32_t* const kMono[] = {U"Courier New", U"NSimSun", U"WenQuanYi Zen Hei Mono",
+                                          U"SimSun"};
   switch (fontFamilyOf(utf8Name)) {
     case FontFamily::Sans: for (auto f : kSans) addFace(faces, encodeUtf8(f)); break;
     case FontFamily::Serif: for (auto f : kSerif) addFace(faces, encodeUtf8(f)); break;
