@@ -9,7 +9,9 @@ namespace {
 void put(std::vector<std::uint8_t>& b, std::uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
-void put(std::vector<std::uint8_t>& b, std::string_view tag) { b.insert(b.end(), tag.begin(), tag.end()); }
+void put(std::vector<std::uint8_t>& b, std::string_view tag) {
+  for (char c : tag) b.push_back(static_cast<std::uint8_t>(c));
+}
 
 }  // namespace
 
@@ -17,7 +19,7 @@ std::vector<std::uint8_t> EncodeWav(std::span<const std::int16_t> samples, int c
   std::vector<std::uint8_t> b;
   const std::uint64_t dataBytes = std::uint64_t{samples.size()} * 2;
   if (channels < 1 || sampleRate < 1 || dataBytes > 0xFFFFFFFFull - 36) return b;
-  b.reserve(44 + dataBytes);
+  if (44 + dataBytes <= b.max_size()) b.reserve(static_cast<std::size_t>(44 + dataBytes));
   put(b, "RIFF");
   put(b, static_cast<std::uint32_t>(36 + dataBytes), 4);
   put(b, "WAVEfmt ");
