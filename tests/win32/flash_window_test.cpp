@@ -581,8 +581,8 @@ TEST_F(FlashWindowTest, ScriptsLoadFilesBesideTheMovieAndWebAddressesInTheBackgr
     std::string action;
   };
   const Case cases[] = {
-      {"a file beside the movie", "push \"vars.txt\", \"\"\ngetUrl2 0x80"},
-      {"a web address", "push \"" + server.Url("/web.txt") + "\", \"\"\ngetUrl2 0x80"},
+      {"a file beside the movie", "push \"vars.txt\", \"_level0\"\ngetUrl2 0x80"},
+      {"a web address", "push \"" + server.Url("/web.txt") + "\", \"_level0\"\ngetUrl2 0x80"},
   };
   ASSERT_FALSE(folder_.Write("vars.txt", "from=file").empty());
   for (const Case& c : cases) {
