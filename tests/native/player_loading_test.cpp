@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "action_assembler.h"
+#include "player_movie_fixture.h"
 #include "swf/player/player.h"
 #include "swf_writer/swf_writer.h"
 
 namespace {
 
+using namespace player_movie;
 using swfwrite::Fill;
 using swfwrite::Place;
 using swfwrite::Rgba;
@@ -21,35 +23,6 @@ using swfwrite::Styles;
 using swfwrite::SwfBuilder;
 using swfwrite::Tags;
 
-constexpr std::int32_t kPx = 20;
-
-SwfBuilder stage(std::uint16_t frames, std::uint8_t version = 8) {
-  SwfBuilder b;
-  b.version = version;
-  b.xmax = 100 * kPx;
-  b.ymax = 100 * kPx;
-  b.frameCount = frames;
-  b.background(255, 255, 255);
-  return b;
-}
-
-template <class T>
-void defineRect(T& tags, std::uint16_t id, Rgba color, int x0, int y0, int x1, int y1) {
-  ShapeBuilder s(3, Styles{{Fill::solid(color)}, {}});
-  s.select(1, 0, 0).rectangle(x0 * kPx, y0 * kPx, x1 * kPx, y1 * kPx);
-  tags.defineShape(id, s, x0 * kPx, x1 * kPx, y0 * kPx, y1 * kPx);
-}
-
-swfwrite::Bytes script(const std::string& source) { return testsupport::AssembleActions(source + "\nend"); }
-
-std::uint32_t pixel(swf::Player& p, int x, int y) {
-  swf::View v;
-  v.width = v.height = 100;
-  v.stageColor = v.outsideColor = 0xFFFFFF;
-  swf::render::Surface s;
-  p.draw(s, v);
-  return s.row(y)[x] & 0xFFFFFF;
-}
 
 // A player of `b` whose loads are recorded, not fetched, and whose traces are kept.
 struct Loading {

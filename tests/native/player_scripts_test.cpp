@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "action_assembler.h"
+#include "player_movie_fixture.h"
 #include "swf/player/player.h"
 #include "swf_writer/swf_writer.h"
 
 namespace {
 
+using namespace player_movie;
 using swfwrite::ButtonCondition;
 using swfwrite::ButtonPart;
 using swfwrite::ClipAction;
@@ -22,43 +24,12 @@ using swfwrite::SwfBuilder;
 using swfwrite::Tags;
 using testsupport::AssembleActions;
 
-constexpr std::int32_t kPx = 20;
 constexpr Rgba kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255};
-
-SwfBuilder stage(std::uint16_t frames) {
-  SwfBuilder b;
-  b.version = 8;
-  b.xmax = 100 * kPx;
-  b.ymax = 100 * kPx;
-  b.frameCount = frames;
-  b.background(255, 255, 255);
-  return b;
-}
-
-template <class T>
-void defineRect(T& tags, std::uint16_t id, Rgba color, int x0, int y0, int x1, int y1) {
-  ShapeBuilder s(3, Styles{{Fill::solid(color)}, {}});
-  s.select(1, 0, 0).rectangle(x0 * kPx, y0 * kPx, x1 * kPx, y1 * kPx);
-  tags.defineShape(id, s, x0 * kPx, x1 * kPx, y0 * kPx, y1 * kPx);
-}
-
-// Actions written by mnemonic, with the end action.
-swfwrite::Bytes script(const std::string& source) { return AssembleActions(source + "\nend"); }
 
 std::unique_ptr<swf::Player> load(const SwfBuilder& b, const swf::PlayerOptions& o = {}) {
   auto p = swf::Player::load(b.fws(), o);
   EXPECT_TRUE(p.ok()) << (p.ok() ? "" : p.error().message);
   return p.ok() ? std::move(p).value() : nullptr;
-}
-
-// The colour at a stage pixel of the drawn frame, 0xRRGGBB.
-std::uint32_t pixel(swf::Player& p, int x, int y) {
-  swf::View v;
-  v.width = v.height = 100;
-  v.stageColor = v.outsideColor = 0xFFFFFF;
-  swf::render::Surface s;
-  p.draw(s, v);
-  return s.row(y)[x] & 0xFFFFFF;
 }
 
 // Frame 1: a play button (red up, green over, blue down) over a square at 20..60 whose hit

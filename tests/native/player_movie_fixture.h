@@ -1,0 +1,47 @@
+// Small movies for tests that play scripts through the player: a white 100×100 stage, solid
+// rectangles, scripts by mnemonic, and the colour a stage pixel is drawn in.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "action_assembler.h"
+#include "swf/player/player.h"
+#include "swf_writer/swf_writer.h"
+
+namespace player_movie {
+
+constexpr std::int32_t kPx = 20;  // twips per stage pixel
+
+inline swfwrite::SwfBuilder stage(std::uint16_t frames, std::uint8_t version = 8) {
+  swfwrite::SwfBuilder b;
+  b.version = version;
+  b.xmax = 100 * kPx;
+  b.ymax = 100 * kPx;
+  b.frameCount = frames;
+  b.background(255, 255, 255);
+  return b;
+}
+
+// A solid rectangle in stage pixels, defined into the movie or a sprite's tags.
+template <class T>
+void defineRect(T& tags, std::uint16_t id, swfwrite::Rgba color, int x0, int y0, int x1, int y1) {
+  swfwrite::ShapeBuilder s(3, swfwrite::Styles{{swfwrite::Fill::solid(color)}, {}});
+  s.select(1, 0, 0).rectangle(x0 * kPx, y0 * kPx, x1 * kPx, y1 * kPx);
+  tags.defineShape(id, s, x0 * kPx, x1 * kPx, y0 * kPx, y1 * kPx);
+}
+
+// Actions written by mnemonic, with the end action.
+inline swfwrite::Bytes script(const std::string& source) { return testsupport::AssembleActions(source + "\nend"); }
+
+// The colour at a stage pixel of the drawn frame, 0xRRGGBB.
+inline std::uint32_t pixel(swf::Player& p, int x, int y) {
+  swf::View v;
+  v.width = v.height = 100;
+  v.stageColor = v.outsideColor = 0xFFFFFF;
+  swf::render::Surface s;
+  p.draw(s, v);
+  return s.row(y)[x] & 0xFFFFFF;
+}
+
+}  // namespace player_movie
