@@ -199,15 +199,6 @@ std::u32string decodeText(const std::string& text, std::uint8_t swfVersion, bool
   return out;
 }
 
-render::Shape layoutEditText(const EditText& e, const Font* font, std::uint8_t swfVersion) {
-  TextFonts fonts;
-  fonts.byId = [&](std::uint16_t) { return font; };
-  EditText own = e;
-  own.hasFont = font != nullptr;
-  own.useOutlines = true;
-  return layoutEditText(own, fonts, swfVersion);
-}
-
 render::Shape layoutEditText(const EditText& e, const TextFonts& fonts, std::uint8_t swfVersion) {
   render::Shape out;
   out.bounds = e.bounds;

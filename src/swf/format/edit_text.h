@@ -52,7 +52,5 @@ std::u32string decodeText(const std::string& text, std::uint8_t swfVersion, bool
 // (its useOutlines flag), otherwise in the machine's font of the same name; a font face of the
 // HTML looks for an embedded font of that name first.
 render::Shape layoutEditText(const EditText& e, const TextFonts& fonts, std::uint8_t swfVersion);
-// In the edit text's embedded font only.
-render::Shape layoutEditText(const EditText& e, const Font* font, std::uint8_t swfVersion);
 
 }  // namespace swf
