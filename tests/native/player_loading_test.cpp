@@ -123,7 +123,7 @@ TEST(PlayerLoading, LevelsStackAboveTheRootAndLevelZeroReplacesTheMovie) {
   b.showFrame().end();
   Loading l(b);
   ASSERT_TRUE(l.player);
-  l.player->step();
+  l.player->settle();  // the first frame's actions
   ASSERT_EQ(l.requests.size(), 1u);
   EXPECT_EQ(l.requests[0].second, "http://example.com/above.swf");
   l.answer(0, bytesOf(above));

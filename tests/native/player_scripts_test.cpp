@@ -287,9 +287,7 @@ TEST(PlayerScripts, ClearTakesAwayWhatWasDrawn) {
   b.showFrame().end();
   auto p = load(b);
   ASSERT_TRUE(p);
-  p->step();
   EXPECT_EQ(pixel(*p, 50, 50), 0x00FF00u) << "beginFill without an alpha is opaque";
-  p->step();
   p->step();
   EXPECT_EQ(pixel(*p, 50, 50), 0xFFFFFFu);
 }
@@ -347,16 +345,14 @@ TEST(PlayerScripts, AnEditTextShowsItsVariableAndScriptsReadAndWriteItsText) {
   ASSERT_TRUE(p);
   std::string log;
   p->scriptHooks().trace = [&](const std::string& s) { log += s + "|"; };
-  EXPECT_EQ(pixel(*p, 7, 12), 0xFFFFFFu) << "the variable does not exist yet";
-  EXPECT_EQ(pixel(*p, 7, 42), 0x008000u);
-  p->step();
-  EXPECT_EQ(pixel(*p, 7, 12), 0x008000u);
+  EXPECT_EQ(pixel(*p, 7, 12), 0x008000u) << "the first frame's script set the variable before it was drawn";
   EXPECT_EQ(pixel(*p, 17, 12), 0xFFFFFFu);
+  EXPECT_EQ(pixel(*p, 7, 42), 0x008000u);
   p->step();
   EXPECT_EQ(pixel(*p, 17, 12), 0x008000u);
   p->step();
   EXPECT_EQ(pixel(*p, 17, 12), 0xFFFFFFu) << "the text written shows, and its variable follows";
-  EXPECT_EQ(log, "undefined|AA|AA|A|0|") << "a field gives its first text to a variable that does not exist";
+  EXPECT_EQ(log, "AA|AA|AA|A|0|") << "a field gives its first text to a variable that does not exist";
 }
 
 TEST(PlayerScripts, CreateTextFieldMakesAFieldScriptsStyleAndRemove) {
@@ -378,17 +374,17 @@ TEST(PlayerScripts, CreateTextFieldMakesAFieldScriptsStyleAndRemove) {
   ASSERT_TRUE(p);
   std::string log;
   p->scriptHooks().trace = [&](const std::string& s) { log += s + "|"; };
-  p->step();
   EXPECT_EQ(pixel(*p, 30, 70), 0xFF0000u) << "its background";
   EXPECT_EQ(pixel(*p, 30, 90), 0xFFFFFFu);
-  p->step();
   p->step();
   EXPECT_EQ(pixel(*p, 30, 70), 0xFFFFFFu);
   EXPECT_EQ(log, "<b>a&amp;b</b>|65280|50|f|object|undefined|")
       << "htmlText on a field that is not HTML is its text as written";
 }
 
-TEST(PlayerScripts, TheCorpusLoopShowsRedOnceThenGreenAndBlueInTurn) {
+// Frame 3's "GotoFrame(1); Play" runs before frame 3 is drawn: the movie goes back to frame 2
+// each time it reaches 3, so after the red first frame it stays green.
+TEST(PlayerScripts, TheCorpusLoopGoesBackBeforeItsLastFrameIsDrawn) {
   const std::string path = std::string(TL_CORPUS_DIR) + "/freehep/fhll_avm1_gotoandplay_v5.swf";
   auto loaded = swf::Player::loadFile(path);
   if (!loaded.ok()) GTEST_SKIP() << "corpus movie not available: " << path;
@@ -413,7 +409,9 @@ TEST(PlayerScripts, TheCorpusLoopShowsRedOnceThenGreenAndBlueInTurn) {
     p->step();
     seen += colour();
   }
-  EXPECT_EQ(seen, "RGBGBGBGB");
+  EXPECT_EQ(seen, "RGGGGGGGG");
+  EXPECT_EQ(p->currentFrame(), 1u);
+  EXPECT_TRUE(p->isPlaying());
 }
 
 }  // namespace

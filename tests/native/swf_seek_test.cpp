@@ -17,7 +17,7 @@ using swfwrite::Place;
 using swfwrite::Rgba;
 
 TEST(Seek, FixturesSeekToWhatPlayingShows) {
-  // A root whose sprites arrive, run, stop and leave at different frames.
+  // A root without scripts whose sprites arrive, run and leave at different frames.
   swfwrite::SwfBuilder b;
   b.xmax = b.ymax = 2000;
   b.frameCount = 12;
@@ -33,7 +33,6 @@ TEST(Seek, FixturesSeekToWhatPlayingShows) {
     p.matrix = Matrix::translate(f * 300, 0);
     if (f == 0) p.character = 1; else p.move = true;
     walker.placeObject2(p);
-    if (f == 3) walker.doAction({swfwrite::act::gotoFrame(1), swfwrite::act::play()});
     walker.showFrame();
   }
   walker.end();
@@ -45,13 +44,10 @@ TEST(Seek, FixturesSeekToWhatPlayingShows) {
     p.matrix = Matrix::translate(0, f * 120);
     if (f % 5 == 4) b.removeObject2(static_cast<std::uint16_t>(1 + (f + 1) % 3));
     b.placeObject2(p);
-    if (f == 6) b.doAction({swfwrite::act::stop()});
     b.showFrame();
   }
   b.end();
-  // Frames 0..6; after the stop on frame 6 the sprites run ahead of the root, which a seek
-  // does not repeat, so later frames are not compared.
-  EXPECT_EQ(expectSeekEqualsPlay(b.fws(), "sprites"), 7);
+  EXPECT_EQ(expectSeekEqualsPlay(b.fws(), "sprites"), 12);
 }
 
 TEST(Seek, CorpusMoviesSeekToWhatPlayingShows) {

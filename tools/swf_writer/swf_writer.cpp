@@ -592,7 +592,7 @@ Bytes placeBody(const Place& p, bool three) {
     if (p.cacheAsBitmap) w.bytes({static_cast<std::uint8_t>(*p.cacheAsBitmap)});
   }
   Bytes out = w.take();
-  if (!three && !p.clipActions.empty()) {
+  if (!p.clipActions.empty()) {
     out[0] |= 0x80;
     Bytes c;
     put16(c, 0);

@@ -241,7 +241,7 @@ struct Place {
   std::optional<std::uint8_t> blendMode;
   std::optional<Bytes> filters;  // a filter list as stored, count included
   std::optional<bool> cacheAsBitmap;
-  std::vector<ClipAction> clipActions;  // PlaceObject2 only
+  std::vector<ClipAction> clipActions;
 };
 
 // Filter lists of PlaceObject3, as stored: the count, then each filter. Sizes in pixels.

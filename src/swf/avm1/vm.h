@@ -128,6 +128,8 @@ class Vm {
   Object* newScriptFunction(std::shared_ptr<const FunctionCode> code, std::vector<Object*> scope,
                             Object* definingClip);
   Object* clipObject(ClipId clip);
+  // True when scripts have seen the clip, so that it may have handlers of their making.
+  bool hasClipObject(ClipId clip) const { return clips_.count(clip) != 0; }
   ClipId clipOf(Object* o);  // the live clip an object stands for, or 0
   // Puts a native method on an object (hidden from enumeration).
   Object* method(Object* on, const char* name, NativeFunction fn);

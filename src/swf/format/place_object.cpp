@@ -43,9 +43,34 @@ std::optional<std::vector<std::uint8_t>> readFilters(BitReader& r, std::span<con
                                    all.begin() + static_cast<std::ptrdiff_t>(r.position()));
 }
 
+// The clip actions after the placement's fields: a reserved word, the union of the events, then
+// each handler until a zero event word. Handlers cut short are left out.
+void readClipActions(BitReader& r, std::uint8_t swfVersion, std::vector<ClipActionRecord>& out) {
+  const bool wide = swfVersion >= 6;
+  r.u16();
+  if (wide) r.u32(); else r.u16();
+  while (!r.overrun() && out.size() < kMaxClipActions) {
+    const std::uint32_t events = wide ? r.u32() : r.u16();
+    if (events == 0 || r.overrun()) return;
+    std::uint32_t size = r.u32();
+    ClipActionRecord a;
+    a.events = events;
+    if (events & 0x20000) {  // key press: the key code counts in the size
+      a.keyCode = r.u8();
+      if (size > 0) --size;
+    }
+    if (r.overrun() || size > r.remaining()) return;
+    a.offset = static_cast<std::uint32_t>(r.position());
+    a.length = size;
+    r.skip(size);
+    out.push_back(a);
+  }
+}
+
 }  // namespace
 
-std::optional<PlaceRecord> readPlaceObject(std::uint16_t code, std::span<const std::uint8_t> p) {
+std::optional<PlaceRecord> readPlaceObject(std::uint16_t code, std::span<const std::uint8_t> p,
+                                           std::uint8_t swfVersion) {
   BitReader r(p);
   PlaceRecord rec;
   if (code == 4) {
@@ -88,6 +113,7 @@ std::optional<PlaceRecord> readPlaceObject(std::uint16_t code, std::span<const s
     if (flags3 & 0x20) keep(rec.visible, r.u8() != 0);
     if (flags3 & 0x40) keep(rec.opaqueBackground, readRgba(r));
   }
+  if ((flags & 0x80) && !r.overrun()) readClipActions(r, swfVersion, rec.clipActions);
   return rec;
 }
 

@@ -12,6 +12,15 @@
 
 namespace swf {
 
+// One event handler of a placed sprite: the events it answers (32-bit flags; movies before
+// version 6 store 16 bits), the key of a key-press event, and where its actions lie in the
+// tag's payload.
+struct ClipActionRecord {
+  std::uint32_t events = 0;
+  std::uint8_t keyCode = 0;
+  std::uint32_t offset = 0, length = 0;
+};
+
 struct PlaceRecord {
   std::uint16_t depth = 0;
   // PlaceObject2/3: the object at the depth is modified (with a character: replaced).
@@ -30,11 +39,16 @@ struct PlaceRecord {
   std::optional<bool> cacheAsBitmap;
   std::optional<bool> visible;
   std::optional<render::Rgba> opaqueBackground;
+  // PlaceObject2/3 of a sprite: its clip event handlers (at most kMaxClipActions).
+  std::vector<ClipActionRecord> clipActions;
 };
 
+inline constexpr std::size_t kMaxClipActions = 64;
+
 // `code` is 4, 26 or 70. Nothing when the payload is too short for its depth and character;
-// optional fields cut short are left out.
-std::optional<PlaceRecord> readPlaceObject(std::uint16_t code, std::span<const std::uint8_t> payload);
+// optional fields cut short are left out. `swfVersion` says how wide clip event flags are.
+std::optional<PlaceRecord> readPlaceObject(std::uint16_t code, std::span<const std::uint8_t> payload,
+                                           std::uint8_t swfVersion = 6);
 
 // RemoveObject (5) or RemoveObject2 (28): the depth to clear.
 std::optional<std::uint16_t> readRemoveObject(std::uint16_t code,

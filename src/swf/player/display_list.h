@@ -2,6 +2,7 @@
 // up. A placed sprite carries its own running timeline.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -33,12 +34,19 @@ struct DisplayObject {
   // A button's records that are sprites, running while their state shows (or is the hit
   // area): the index of the record in the button's definition, and its timeline.
   std::vector<std::pair<std::size_t, std::shared_ptr<TimelineInstance>>> buttonSprites;
-  bool scripted = false;         // placed or moved by a script: the timeline's moves leave it be
+  // The timeline's tag that placed the object (its offset in the file); 0 for an object a
+  // script made or moved to another depth, which the timeline never removes.
+  std::size_t placedAt = 0;
+  bool transformedByScript = false;  // the timeline's moves leave its matrix and colours be
 };
 
-using DisplayList = std::map<std::uint16_t, DisplayObject>;
+// Depths as scripts number them, offset so that the timeline's depths (1..16383) come first:
+// script depth d is list depth d + kFirstScriptDepth.
+using DisplayList = std::map<std::int32_t, DisplayObject>;
 
-// Depths from here up belong to clips that scripts make (script depth 0 is this list depth).
-inline constexpr std::uint16_t kFirstScriptDepth = 16384;
+inline constexpr std::int32_t kFirstScriptDepth = 16384;
+// The range of script depths a clip can be given: -16384 .. 2130690044.
+inline constexpr std::int32_t kLowestScriptDepth = -16384;
+inline constexpr std::int32_t kHighestScriptDepth = 2130690044;
 
 }  // namespace swf

@@ -42,6 +42,7 @@ Player::Player(Movie movie, const PlayerOptions& options)
   context_.systemFonts = options_.systemFonts.get();
   scripts_ = std::make_unique<ScriptHost>(context_, movie_.header.version, options_.scripts);
   context_.scripts = scripts_.get();
+  context_.hasScripts = movieHasScripts(movie_);
   root_ = std::make_unique<TimelineInstance>(context_, movie_, std::max(movie_.totalFrames(), 1u), 0);
   scripts_->setRoot(root_.get());
   root_->start();
@@ -94,19 +95,32 @@ void Player::setSoundOutput(bool attached) {
 }
 
 void Player::step() {
+  settle();  // the first frame's actions, when nothing asked for the frame yet
   context_.tagsThisStep = 0;
   scripts_->beginFrame();
-  root_->tick();
+  root_->step();
   scripts_->tickLevels();
+  scripts_->runQueue();
   scripts_->endFrame();
 }
 
 void Player::gotoFrame(std::uint32_t frame) {
+  settle();
   context_.tagsThisStep = 0;
-  root_->seek(frame);
+  if (context_.hasScripts) {
+    // Scripts can tell objects apart: the move keeps what the target frame holds.
+    scripts_->beginFrame();
+    root_->gotoFrame(frame);
+    scripts_->runQueue();
+    return;
+  }
+  // Only the picture tells: it is the one playing from the first frame to the target shows.
+  root_->rebuild(frame);
+  root_->restartSound();
 }
 
 void Player::draw(render::Surface& target, const View& view) {
+  settle();
   target.resize(view.width, view.height);
   target.fill(opaque(view.outsideColor));
   const render::Matrix toView = stageToView(movie_.header.frameRect, view);

@@ -91,11 +91,11 @@ class Player {
 
   // Input, in stage pixels (the window maps its own coordinates through the view); keys as
   // Key.getCode() numbers with their character (0 when none).
-  void mouseMove(double x, double y) { scripts_->mouseMove(x, y); }
-  void mouseDown() { scripts_->mouseDown(); }
-  void mouseUp() { scripts_->mouseUp(); }
-  void keyDown(int code, int ascii) { scripts_->keyDown(code, ascii); }
-  void keyUp(int code) { scripts_->keyUp(code); }
+  void mouseMove(double x, double y) { scripts_->mouseMove(x, y); settle(); }
+  void mouseDown() { scripts_->mouseDown(); settle(); }
+  void mouseUp() { scripts_->mouseUp(); settle(); }
+  void keyDown(int code, int ascii) { scripts_->keyDown(code, ascii); settle(); }
+  void keyUp(int code) { scripts_->keyUp(code); settle(); }
   // The pointer to show over the movie: the hand over buttons and clips that take presses.
   Cursor cursor() const { return scripts_->cursor(); }
   // Trace output, web addresses to open, the movie's folder for the files it loads.
@@ -105,13 +105,17 @@ class Player {
   // the request `ticket` that ScriptHooks::fetch was given, or nothing when the fetch failed.
   void deliver(std::uint32_t ticket, const std::optional<std::vector<std::uint8_t>>& bytes) {
     scripts_->deliver(ticket, bytes);
+    settle();
   }
   // A movie loaded into level 0 replaces this one: its bytes, once; the window plays them
   // instead of this player.
   std::optional<std::vector<std::uint8_t>> takeReplacement() { return scripts_->takeReplacement(); }
 
-  // Draws the current frame into `target` (resized to the view) for the view.
+  // Draws the current frame into `target` (resized to the view) for the view. What the
+  // movie's scripts have still to run for it (the first frame's actions) runs first.
   void draw(render::Surface& target, const View& view);
+  // Runs what the timelines have queued for their scripts: the frame is then ready to draw.
+  void settle() { scripts_->runQueue(); }
 
  private:
   using Iterator = DisplayList::const_iterator;

@@ -18,7 +18,10 @@ namespace swf {
 namespace {
 
 constexpr double kTwips = 20;
-constexpr int kScriptDepthBase = 16384;  // list depth of script depth 0
+constexpr int kScriptDepthBase = kFirstScriptDepth;  // list depth of script depth 0
+// Jobs one entry into the movie may run: what a runaway chain of gotos and new clips queues
+// ends here.
+constexpr std::size_t kMaxJobsPerRun = 1u << 16;
 constexpr std::uint16_t kDoInitAction = 59, kExportAssets = 56;
 
 // Clip event flags as a 32-bit little-endian number.
@@ -105,8 +108,10 @@ DisplayObject* ScriptHost::holderOf(avm1::ClipId clip) {
   return nullptr;
 }
 
-std::uint16_t ScriptHost::listDepth(int scriptDepth) const {
-  return static_cast<std::uint16_t>(std::clamp(scriptDepth + kScriptDepthBase, 0, 65535));
+std::int32_t ScriptHost::listDepth(double scriptDepth) {
+  if (!(scriptDepth == scriptDepth)) scriptDepth = 0;
+  return static_cast<std::int32_t>(std::clamp<double>(std::trunc(scriptDepth), kLowestScriptDepth, kHighestScriptDepth)) +
+         kFirstScriptDepth;
 }
 
 // --- frames ---
@@ -143,72 +148,90 @@ void ScriptHost::runInitActions(TimelineInstance& movieRoot, std::uint32_t frame
   }
 }
 
-void ScriptHost::runFrame(TimelineInstance& timeline, std::uint32_t frame) {
-  if (timeline.movieRoot()) {
-    const std::uint32_t id = timeline.id();
-    runInitActions(timeline, frame);
-    if (!context_.clips.count(id)) return;
+void ScriptHost::runFrameActions(std::uint32_t clip, std::uint32_t frame) {
+  TimelineInstance* timeline = find(clip);
+  if (!timeline) return;
+  if (timeline->movieRoot()) {
+    runInitActions(*timeline, frame);
+    timeline = find(clip);
+    if (!timeline) return;
   }
-  if (frame >= timeline.tags().frames.size()) return;
-  std::uint32_t id = timeline.id();
+  if (frame >= timeline->tags().frames.size()) return;
   // Copies: a script may end the timeline whose tags these are.
-  std::vector<Tag> actions = timeline.tags().frames[frame].actionTags;
+  std::vector<Tag> actions = timeline->tags().frames[frame].actionTags;
   for (const Tag& t : actions) {
-    if (!context_.clips.count(id)) return;
-    runCode(id, t.payloadOffset(), t.end());
+    if (!context_.clips.count(clip)) return;
+    runCode(clip, t.payloadOffset(), t.end());
   }
 }
 
-void ScriptHost::placed(TimelineInstance& timeline, std::uint16_t depth, std::uint16_t code,
-                        std::span<const std::uint8_t> p) {
-  auto it = timeline.displayList().find(depth);
-  if (it == timeline.displayList().end() || !it->second.sprite || p.size() < 3) return;
-  std::uint32_t clip = it->second.sprite->id();
-  // Walk the placement to its clip actions, which the display list does not keep.
-  BitReader r(p);
-  std::uint8_t flags = r.u8();
-  std::uint8_t flags2 = code == tag::PlaceObject3 ? r.u8() : 0;
-  if (!(flags & 0x80)) return;
-  r.u16();                         // depth
-  if ((flags2 & 0x08) || ((flags2 & 0x10) && (flags & 0x02))) readString(r);  // class name
-  if (flags & 0x02) r.u16();       // character
-  if (flags & 0x04) readMatrix(r);
-  r.align();
-  if (flags & 0x08) readColorTransform(r, true);
-  r.align();
-  if (flags & 0x10) r.u16();       // ratio
-  if (flags & 0x20) readString(r);
-  if (flags & 0x40) r.u16();       // clip depth
-  if (flags2 & 0x01) return;       // a filter list's length is not stored
-  if (flags2 & 0x02) r.u8();
-  if (flags2 & 0x04) r.u8();
-  if (flags2 & 0x20) r.u8();
-  if (flags2 & 0x40) r.u32();
-  r.u16();                         // reserved
-  const Movie& movie = timeline.source().movie;
-  bool wide = movie.header.version >= 6;
-  if (wide) r.u32(); else r.u16();  // every event used
-  std::vector<ClipEvent> events;
-  while (!r.overrun() && events.size() < 64) {
-    std::uint32_t ev = wide ? r.u32() : r.u16();
-    if (ev == 0 || r.overrun()) break;
-    std::uint32_t size = r.u32();
-    ClipEvent e;
-    e.flags = ev;
-    if (ev & kEvKeyPress) {
-      e.keyCode = r.u8();
-      if (size > 0) --size;
-    }
-    if (r.overrun() || size > r.remaining()) break;
-    std::size_t base = static_cast<std::size_t>(p.data() - movie.data.data());
-    e.start = base + r.position();
-    e.end = e.start + size;
-    r.skip(size);
-    events.push_back(e);
+void ScriptHost::stepping(TimelineInstance& timeline) {
+  queue_.push_back({Job::Kind::EnterFrame, timeline.id(), 0});
+}
+
+void ScriptHost::frameEntered(TimelineInstance& timeline, std::uint32_t frame) {
+  const Frame* f = frame < timeline.tags().frames.size() ? &timeline.tags().frames[frame] : nullptr;
+  // Only frames with something to run, or a movie's first timeline (its init actions).
+  if ((f && !f->actionTags.empty()) || timeline.movieRoot()) queue_.push_back({Job::Kind::Frame, timeline.id(), frame});
+}
+
+void ScriptHost::placed(TimelineInstance& sprite, const std::vector<ClipActionRecord>& handlers) {
+  const std::uint32_t clip = sprite.id();
+  if (!handlers.empty()) {
+    std::vector<ClipEvent> events;
+    events.reserve(handlers.size());
+    for (const ClipActionRecord& h : handlers) events.push_back({h.events, h.keyCode, h.offset, std::size_t{h.offset} + h.length});
+    clipEvents_[clip] = std::move(events);
   }
-  if (events.empty()) return;
-  clipEvents_[clip] = std::move(events);
-  loadsDue_.push_back(clip);
+  queue_.push_back({Job::Kind::Load, clip, 0});
+}
+
+void ScriptHost::removed(const std::shared_ptr<TimelineInstance>& sprite) {
+  const std::uint32_t clip = sprite->id();
+  if (dragClip_ == clip) dragClip_ = 0;
+  if (!clipEvents_.count(clip) && !vm_->hasClipObject(clip)) return;  // nothing of it can run
+  leaving_.push_back(sprite);
+  queue_.push_back({Job::Kind::Unload, clip, 0});
+}
+
+void ScriptHost::runQueue() {
+  if (queueHead_ >= queue_.size()) return;
+  // Fields placed since give their text to variables that do not exist yet, before any script.
+  syncTextFields();
+  std::size_t ran = 0;
+  while (queueHead_ < queue_.size()) {
+    if (++ran > kMaxJobsPerRun) {
+      queue_.clear();
+      queueHead_ = 0;
+      break;
+    }
+    const Job job = queue_[queueHead_++];
+    TimelineInstance* t = find(job.clip);
+    if (!t) continue;
+    // A clip that left its list meanwhile only hears of its unloading.
+    if (job.kind != Job::Kind::Unload && t->parent() && !t->onList()) continue;
+    switch (job.kind) {
+      case Job::Kind::Frame:
+        runFrameActions(job.clip, job.frame);
+        break;
+      case Job::Kind::EnterFrame:
+        runClipEvents(job.clip, kEvEnterFrame);
+        if (context_.clips.count(job.clip) && vm_->hasClipObject(job.clip)) vm_->callClipMethod(job.clip, "onEnterFrame");
+        break;
+      case Job::Kind::Load:
+        runClipEvents(job.clip, kEvLoad);
+        if (context_.clips.count(job.clip) && vm_->hasClipObject(job.clip)) vm_->callClipMethod(job.clip, "onLoad");
+        break;
+      case Job::Kind::Unload:
+        runClipEvents(job.clip, kEvUnload);
+        if (context_.clips.count(job.clip) && vm_->hasClipObject(job.clip)) vm_->callClipMethod(job.clip, "onUnload");
+        break;
+    }
+  }
+  queue_.clear();
+  queueHead_ = 0;
+  leaving_.clear();
+  syncTextFields();  // what the scripts set shows in the frame about to be drawn
 }
 
 void ScriptHost::textFieldGone(std::uint32_t id) { vm_->clipRemoved(id); }
@@ -235,19 +258,8 @@ void ScriptHost::runClipEvents(std::uint32_t clip, std::uint32_t flag, std::uint
 void ScriptHost::beginFrame() { vm_->beginFrame(); }
 
 void ScriptHost::endFrame() {
-  std::vector<std::uint32_t> loads;
-  loads.swap(loadsDue_);
-  for (std::uint32_t clip : loads) runClipEvents(clip, kEvLoad);
-  // Every clip alive now, in the order they were made.
-  std::vector<std::uint32_t> clips;
-  for (auto& [id, t] : context_.clips) clips.push_back(id);
-  std::sort(clips.begin(), clips.end());
-  for (std::uint32_t id : clips) {
-    if (!context_.clips.count(id)) continue;
-    runClipEvents(id, kEvEnterFrame);
-    if (context_.clips.count(id)) vm_->callClipMethod(id, "onEnterFrame");
-  }
   vm_->runIntervals();
+  runQueue();
   syncTextFields();
   keepAlive_.clear();
   vm_->collectGarbage();
@@ -271,7 +283,7 @@ int ScriptHost::levelNumber(avm1::ClipId levelClip) {
 void ScriptHost::tickLevels() {
   std::vector<std::shared_ptr<TimelineInstance>> running;
   for (auto& [n, t] : levels_) running.push_back(t);
-  for (auto& t : running) t->tick();
+  for (auto& t : running) t->step();
 }
 
 std::vector<const TimelineInstance*> ScriptHost::levels() const {
@@ -399,7 +411,7 @@ void ScriptHost::setProperty(avm1::ClipId clip, avm1::ClipProperty p, const avm1
     case P::Name: h->name = vm_->toString(v); break;
     default: return;
   }
-  h->scripted = true;
+  h->transformedByScript = true;
   ++context_.changes;
 }
 
@@ -408,8 +420,8 @@ void ScriptHost::setProperty(avm1::ClipId clip, avm1::ClipProperty p, const avm1
 void ScriptHost::gotoFrame(avm1::ClipId clip, std::uint32_t frame, bool play) {
   TimelineInstance* t = find(clip);
   if (!t) return;
-  t->jump(frame);
   if (play) t->playhead().play(); else t->playhead().stop();
+  t->gotoFrame(frame);
 }
 
 std::optional<std::uint32_t> ScriptHost::frameOfLabel(avm1::ClipId clip, const std::string& label) {
@@ -455,10 +467,11 @@ void ScriptHost::callFrame(avm1::ClipId clip, std::uint32_t frame) {
 
 namespace {
 
-DisplayObject* putClip(TimelineInstance& parent, std::uint16_t depth, DisplayObject object) {
-  object.scripted = true;
-  parent.displayList().insert_or_assign(depth, std::move(object));
-  return &parent.displayList()[depth];
+// Objects that scripts make belong to them: the timeline never moves or removes them.
+DisplayObject* putClip(TimelineInstance& parent, std::int32_t depth, DisplayObject object) {
+  object.placedAt = 0;
+  object.transformedByScript = true;
+  return &parent.putObject(depth, std::move(object));
 }
 
 }  // namespace
@@ -471,6 +484,8 @@ avm1::ClipId ScriptHost::duplicateClip(avm1::ClipId source, const std::string& n
   TimelineInstance& parent = *t->parent();
   DisplayObject copy = *h;
   copy.name = name;
+  copy.buttonSprites.clear();
+  copy.text.reset();
   copy.sprite = parent.instantiate(h->characterId);
   if (!copy.sprite) return 0;
   std::uint32_t id = copy.sprite->id();
@@ -478,11 +493,8 @@ avm1::ClipId ScriptHost::duplicateClip(avm1::ClipId source, const std::string& n
   std::vector<ClipEvent> copiedEvents;
   if (events != clipEvents_.end()) copiedEvents = events->second;
   putClip(parent, listDepth(depth), std::move(copy));
-  if (!copiedEvents.empty()) {
-    clipEvents_[id] = std::move(copiedEvents);
-    loadsDue_.push_back(id);
-  }
-  ++context_.changes;
+  if (!copiedEvents.empty()) clipEvents_[id] = std::move(copiedEvents);
+  queue_.push_back({Job::Kind::Load, id, 0});
   return id;
 }
 
@@ -501,7 +513,7 @@ avm1::ClipId ScriptHost::attachClip(avm1::ClipId parentId, const std::string& ex
   std::uint32_t id = object.sprite->id();
   putClip(*parent, listDepth(depth), std::move(object));
   vm_->clipCreated(id, exportName);
-  ++context_.changes;
+  queue_.push_back({Job::Kind::Load, id, 0});
   return id;
 }
 
@@ -534,74 +546,68 @@ avm1::ClipId ScriptHost::createTextField(avm1::ClipId parentId, const std::strin
   object.text = std::make_shared<TextField>(context_, *parent, std::move(record));
   const std::uint32_t id = object.text->id();
   putClip(*parent, listDepth(depth), std::move(object));
-  ++context_.changes;
   return id;
 }
 
+namespace {
+
+// Where a text field stands on its owner's list.
+std::optional<std::int32_t> depthOfText(const TextField& f) {
+  for (auto& [depth, object] : f.owner().displayList())
+    if (object.text.get() == &f) return depth;
+  return std::nullopt;
+}
+
+}  // namespace
+
 void ScriptHost::removeClip(avm1::ClipId clip) {
   if (TextField* f = findText(clip)) {
-    auto& list = f->owner().displayList();
-    for (auto it = list.begin(); it != list.end(); ++it) {
-      if (it->second.text.get() != f) continue;
-      list.erase(it);
-      ++context_.changes;
-      return;
-    }
+    if (auto d = depthOfText(*f)) f->owner().removeObject(*d);
     return;
   }
   TimelineInstance* t = find(clip);
-  if (!t || !t->parent()) return;
-  auto& list = t->parent()->displayList();
-  for (auto it = list.begin(); it != list.end(); ++it) {
-    if (it->second.sprite.get() != t) continue;
-    // Kept until the frame ends: the running script may belong to it.
-    keepAlive_[clip] = it->second.sprite;
-    list.erase(it);
-    ++context_.changes;
-    return;
-  }
+  if (!t || !t->parent() || !t->holder()) return;
+  // Kept until the frame ends: the running script may belong to it.
+  keepAlive_[clip] = t->holder()->sprite;
+  t->parent()->removeObject(t->slot());
 }
 
 int ScriptHost::depth(avm1::ClipId clip) {
+  if (TextField* f = findText(clip)) {
+    auto d = depthOfText(*f);
+    return d ? *d - kScriptDepthBase : 0;
+  }
   TimelineInstance* t = find(clip);
-  if (!t || !t->parent()) return 0;
-  for (auto& [d, object] : t->parent()->displayList())
-    if (object.sprite.get() == t) return int{d} - kScriptDepthBase;
-  return 0;
+  if (!t || !t->holder()) return 0;
+  return t->slot() - kScriptDepthBase;
 }
 
 void ScriptHost::swapDepths(avm1::ClipId clip, int newDepth) {
   TimelineInstance* t = find(clip);
-  if (!t || !t->parent()) return;
+  if (!t || !t->holder()) return;
+  const std::int32_t to = listDepth(newDepth), from = t->slot();
+  if (from == to) return;
+  // Both objects now belong to scripts: the timeline no longer moves or removes them.
   auto& list = t->parent()->displayList();
-  std::uint16_t to = listDepth(newDepth);
-  auto from = std::find_if(list.begin(), list.end(), [&](auto& e) { return e.second.sprite.get() == t; });
-  if (from == list.end() || from->first == to) return;
-  DisplayObject moving = std::move(from->second);
-  std::uint16_t fromDepth = from->first;
-  list.erase(from);
-  auto there = list.find(to);
-  if (there != list.end()) {
-    DisplayObject other = std::move(there->second);
-    list.erase(there);
-    list.emplace(fromDepth, std::move(other));
-  }
-  moving.scripted = true;
-  list.emplace(to, std::move(moving));
-  ++context_.changes;
+  t->holder()->placedAt = 0;
+  if (auto there = list.find(to); there != list.end()) there->second.placedAt = 0;
+  t->parent()->moveObject(from, to);
 }
 
 avm1::ClipId ScriptHost::clipAtDepth(avm1::ClipId parentId, int d) {
   TimelineInstance* t = find(parentId);
   if (!t) return 0;
   auto it = t->displayList().find(listDepth(d));
-  return it != t->displayList().end() && it->second.sprite ? it->second.sprite->id() : 0;
+  if (it == t->displayList().end()) return 0;
+  if (it->second.sprite) return it->second.sprite->id();
+  return it->second.text ? it->second.text->id() : 0;
 }
 
 int ScriptHost::nextHighestDepth(avm1::ClipId parentId) {
   TimelineInstance* t = find(parentId);
   if (!t || t->displayList().empty()) return 0;
-  return std::max(0, int{t->displayList().rbegin()->first} - kScriptDepthBase + 1);
+  const std::int64_t next = std::int64_t{t->displayList().rbegin()->first} - kScriptDepthBase + 1;
+  return static_cast<int>(std::clamp<std::int64_t>(next, 0, kHighestScriptDepth));
 }
 
 // --- geometry ---
@@ -942,6 +948,8 @@ void ScriptHost::installMovie(avm1::ClipId target, int level, std::vector<std::u
   auto root = std::make_shared<TimelineInstance>(context_, loaded->movie, frames, parent->nesting() + 1, parent, loaded);
   DisplayObject* h = t->holder();
   keepAlive_[t->id()] = h->sprite;
+  root->setSlot(t->slot());
+  t->leaveList();
   h->sprite = root;
   root->start();
   ++context_.changes;
@@ -965,9 +973,12 @@ void ScriptHost::unloadMovie(avm1::ClipId target, int level) {
   if (!t || t == root_) {
     if (level != 0 && t != root_) return;
     // Level 0 emptied: nothing shows and the root stops.
-    for (auto& [depth, object] : root_->displayList())
+    std::vector<std::int32_t> depths;
+    for (auto& [depth, object] : root_->displayList()) {
       if (object.sprite) keepAlive_[object.sprite->id()] = object.sprite;
-    root_->displayList().clear();
+      depths.push_back(depth);
+    }
+    for (std::int32_t depth : depths) root_->removeObject(depth);
     root_->playhead().stop();
     ++context_.changes;
     return;
@@ -976,6 +987,8 @@ void ScriptHost::unloadMovie(avm1::ClipId target, int level) {
   DisplayObject* h = t->holder();
   auto empty = std::make_shared<TimelineInstance>(context_, empty_, 1, t->nesting(), t->parent());
   keepAlive_[t->id()] = h->sprite;
+  empty->setSlot(t->slot());
+  t->leaveList();
   h->sprite = empty;
   empty->start();
   ++context_.changes;
@@ -1249,6 +1262,15 @@ void ScriptHost::updateHover() {
   }
 }
 
+void ScriptHost::callOnEveryClip(const char* method) {
+  std::vector<std::uint32_t> clips;
+  for (auto& [id, t] : context_.clips)
+    if (vm_->hasClipObject(id)) clips.push_back(id);
+  std::sort(clips.begin(), clips.end());
+  for (std::uint32_t id : clips)
+    if (context_.clips.count(id)) vm_->callClipMethod(id, method);
+}
+
 void ScriptHost::mouseMove(double x, double y) {
   if (!std::isfinite(x) || !std::isfinite(y)) return;
   mouseX_ = x * kTwips;
@@ -1261,7 +1283,7 @@ void ScriptHost::mouseMove(double x, double y) {
         render::Point p = inv->apply({static_cast<float>(mouseX_), static_cast<float>(mouseY_)});
         h->matrix.tx = p.x + dragDx_;
         h->matrix.ty = p.y + dragDy_;
-        h->scripted = true;
+        h->transformedByScript = true;
         ++context_.changes;
       }
     }
@@ -1269,6 +1291,7 @@ void ScriptHost::mouseMove(double x, double y) {
   std::vector<std::uint32_t> clips;
   for (auto& [id, events] : clipEvents_) clips.push_back(id);
   for (std::uint32_t id : clips) runClipEvents(id, kEvMouseMove);
+  callOnEveryClip("onMouseMove");
   vm_->broadcast("Mouse", "onMouseMove");
   updateHover();
 }
@@ -1279,6 +1302,7 @@ void ScriptHost::mouseDown() {
   std::vector<std::uint32_t> clips;
   for (auto& [id, events] : clipEvents_) clips.push_back(id);
   for (std::uint32_t id : clips) runClipEvents(id, kEvMouseDown);
+  callOnEveryClip("onMouseDown");
   vm_->broadcast("Mouse", "onMouseDown");
   if (pressed_) {
     if (pressed_->isButton) {
@@ -1297,6 +1321,7 @@ void ScriptHost::mouseUp() {
   std::vector<std::uint32_t> clips;
   for (auto& [id, events] : clipEvents_) clips.push_back(id);
   for (std::uint32_t id : clips) runClipEvents(id, kEvMouseUp);
+  callOnEveryClip("onMouseUp");
   vm_->broadcast("Mouse", "onMouseUp");
   if (released) {
     bool inside = hover_ && *hover_ == *released;

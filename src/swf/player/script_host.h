@@ -52,9 +52,13 @@ class ScriptHost final : public avm1::Host, public TimelineScripts {
   avm1::Vm& vm() { return *vm_; }
   ScriptHooks hooks;
 
-  // The frame's start and end: budgets, then clip events, onEnterFrame, intervals, collection.
+  // The frame's start and end: budgets; then intervals, text fields and collection.
   void beginFrame();
   void endFrame();
+  // Runs what the timelines queued (frame actions, clip events in their order), and what those
+  // queue in turn, until nothing is left. Every way into the movie ends with it.
+  void runQueue();
+  bool queueEmpty() const { return queue_.empty(); }
   // One frame interval of the movies loaded into levels above the root.
   void tickLevels();
   // The root, then each level's movie from the lowest up, as they are drawn.
@@ -75,9 +79,10 @@ class ScriptHost final : public avm1::Host, public TimelineScripts {
   Cursor cursor() const { return cursor_; }
 
   // TimelineScripts
-  void runFrame(TimelineInstance& timeline, std::uint32_t frame) override;
-  void placed(TimelineInstance& timeline, std::uint16_t depth, std::uint16_t code,
-              std::span<const std::uint8_t> place) override;
+  void stepping(TimelineInstance& timeline) override;
+  void frameEntered(TimelineInstance& timeline, std::uint32_t frame) override;
+  void placed(TimelineInstance& sprite, const std::vector<ClipActionRecord>& handlers) override;
+  void removed(const std::shared_ptr<TimelineInstance>& sprite) override;
   void gone(TimelineInstance& timeline) override;
   void textFieldGone(std::uint32_t id) override;
 
@@ -151,7 +156,7 @@ class ScriptHost final : public avm1::Host, public TimelineScripts {
   // Something the mouse can act on: a button (by its timeline and depth) or a clip.
   struct Target {
     std::uint32_t timeline = 0;
-    std::uint16_t depth = 0;
+    std::int32_t depth = 0;
     bool isButton = false;
     bool operator==(const Target&) const = default;
   };
@@ -163,7 +168,7 @@ class ScriptHost final : public avm1::Host, public TimelineScripts {
   // Text fields bound to variables show the variables' values now.
   void syncTextFields();
   avm1::ClipId rootId() const { return root_ ? root_->id() : 0; }
-  std::uint16_t listDepth(int scriptDepth) const;
+  static std::int32_t listDepth(double scriptDepth);
   // The matrix from a timeline's space to the stage (twips).
   render::Matrix toStage(TimelineInstance* t);
   // Objects of a list are made of the characters of its timeline's movie (`d`).
@@ -180,6 +185,17 @@ class ScriptHost final : public avm1::Host, public TimelineScripts {
   void runClipEvents(std::uint32_t clip, std::uint32_t flag, std::uint8_t keyCode = 0);
   // Runs actions at [start, end) of the file of the movie the clip plays.
   void runCode(std::uint32_t clip, std::size_t start, std::size_t end);
+  void runFrameActions(std::uint32_t clip, std::uint32_t frame);
+  // What the timelines queue, run in order by runQueue().
+  struct Job {
+    enum class Kind : std::uint8_t { Frame, EnterFrame, Load, Unload } kind = Kind::Frame;
+    std::uint32_t clip = 0;
+    std::uint32_t frame = 0;
+  };
+  std::vector<Job> queue_;
+  std::size_t queueHead_ = 0;
+  // Clips that left their lists, kept until their unload events have run.
+  std::vector<std::shared_ptr<TimelineInstance>> leaving_;
   void runInitActions(TimelineInstance& movieRoot, std::uint32_t frame);
   const std::map<std::string, std::uint16_t>& exportsOf(const MovieSource& source);
   // A load asked for: its request goes out through the fetch hook.
@@ -188,13 +204,14 @@ class ScriptHost final : public avm1::Host, public TimelineScripts {
   void installMovie(avm1::ClipId target, int level, std::vector<std::uint8_t> bytes);
   void installVariables(avm1::ClipId target, const std::vector<std::uint8_t>& bytes);
   void updateHover();
+  // Calls a method on every clip that has one (onMouseDown and the like).
+  void callOnEveryClip(const char* method);
 
   PlayerContext& context_;
   TimelineInstance* root_ = nullptr;
   std::unique_ptr<avm1::Vm> vm_;
   int version_;
   std::map<std::uint32_t, std::vector<ClipEvent>> clipEvents_;
-  std::vector<std::uint32_t> loadsDue_;
   std::map<std::uint32_t, std::shared_ptr<TimelineInstance>> keepAlive_;
   // Loads on their way, by ticket: variables or a movie, for a clip (target) or a level.
   struct PendingLoad {

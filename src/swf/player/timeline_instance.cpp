@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "swf/format/place_object.h"
-#include "swf/player/bitmap_reader.h"
 #include "swf/player/movie_sound.h"
 #include "swf/player/text_field.h"
 
@@ -28,6 +26,10 @@ TimelineInstance::TimelineInstance(PlayerContext& context, const TagTimeline& ta
 
 TimelineInstance::~TimelineInstance() {
   // The children go first, so that a script hears of them while their parent still exists.
+  for (auto& [depth, object] : list_) {
+    if (object.sprite) object.sprite->leaveList();
+    for (auto& [record, sprite] : object.buttonSprites) sprite->leaveList();
+  }
   list_.clear();
   context_.clips.erase(id_);
   if (context_.scripts) context_.scripts->gone(*this);
@@ -36,41 +38,13 @@ TimelineInstance::~TimelineInstance() {
 }
 
 DisplayObject* TimelineInstance::holder() const {
-  if (!parent_) return nullptr;
-  for (auto& [depth, object] : parent_->list_)
-    if (object.sprite.get() == this) return &object;
-  return nullptr;
+  if (!parent_ || !onList_) return nullptr;
+  auto it = parent_->list_.find(slot_);
+  if (it == parent_->list_.end() || it->second.sprite.get() != this) return nullptr;
+  return &it->second;
 }
 
-void TimelineInstance::jump(std::uint32_t frame) {
-  // Objects that stand at the same depth with the same character before and after the jump
-  // stay the same objects (a running sprite keeps its frame and its script state); clips made
-  // by scripts stay where they are.
-  DisplayList before = std::move(list_);
-  list_.clear();
-  seek(frame);
-  for (auto& [depth, old] : before) {
-    auto now = list_.find(depth);
-    if (now == list_.end()) {
-      if (old.scripted && depth >= kFirstScriptDepth) list_.emplace(depth, std::move(old));
-      continue;
-    }
-    if (now->second.characterId != old.characterId) continue;
-    if (old.scripted) now->second = std::move(old);
-    else if (old.sprite && now->second.sprite) now->second.sprite = std::move(old.sprite);
-    else if (old.text && now->second.text) now->second.text = std::move(old.text);
-    else if (!old.sprite && !old.buttonSprites.empty()) {
-      now->second.buttonState = old.buttonState;
-      now->second.buttonSprites = std::move(old.buttonSprites);
-    }
-  }
-  jumped_ = true;
-}
-
-void TimelineInstance::start() {
-  apply(0);
-  soundEnter(true);
-}
+void TimelineInstance::start() { moveTo(0, Move::Goto); }
 
 void TimelineInstance::soundEnter(bool jumped) {
   // The mixer knows the player's own movie's sounds only.
@@ -80,113 +54,188 @@ void TimelineInstance::soundEnter(bool jumped) {
                                playhead_.isPlaying());
 }
 
-void TimelineInstance::tick() {
-  const bool wasPlaying = playhead_.isPlaying();
-  jumped_ = false;
-  if (context_.scripts && !context_.scriptsMuted && playhead_.takePendingActions()) {
-    context_.scripts->runFrame(*this, playhead_.currentFrame());
-    if (jumped_) {
-      jumped_ = false;
-      return;
-    }
+std::vector<std::shared_ptr<TimelineInstance>> TimelineInstance::runningChildren() const {
+  std::vector<std::shared_ptr<TimelineInstance>> children;
+  for (auto& [depth, object] : list_) {
+    if (object.sprite) children.push_back(object.sprite);
+    for (auto& [record, sprite] : object.buttonSprites) children.push_back(sprite);
   }
-  Timeline::Move move = playhead_.tick();
-  if (move == Timeline::Move::None && wasPlaying && !playhead_.isPlaying() && context_.sound) {
+  return children;
+}
+
+void TimelineInstance::step() {
+  if (scriptsOn()) context_.scripts->stepping(*this);
+  // The children on the list now run their interval after this timeline moved; those its move
+  // makes start on their first frame, those it removes are done.
+  const std::vector<std::shared_ptr<TimelineInstance>> children = runningChildren();
+  const bool wasPlaying = playhead_.isPlaying();
+  const Timeline::Move move = playhead_.tick();
+  if (move == Timeline::Move::Next) {
+    moveTo(playhead_.currentFrame(), Move::Next);
+  } else if (move == Timeline::Move::Jump) {  // the wrap of a loop
+    moveTo(playhead_.currentFrame(), Move::Goto);
+  } else if (wasPlaying && !playhead_.isPlaying() && context_.sound) {
     // Halted by the timeline: its stream stops, unless it ran to its end and halted there,
     // when what is queued of the last frame plays out.
     const bool atEnd = !playhead_.loop() && playhead_.currentFrame() + 1 >= playhead_.frameCount();
     if (!atEnd) context_.sound->stopStream(soundId_);
   }
-  if (move == Timeline::Move::Jump) {
-    seek(playhead_.currentFrame());
-    // The jump's target runs its actions at the next interval, as a seek leaves it.
+  for (const auto& child : children)
+    if (child->onList_ && child->parent_ == this) child->step();
+}
+
+void TimelineInstance::gotoFrame(std::uint32_t frame) {
+  const std::uint32_t target = std::min(frame, playhead_.frameCount() - 1);
+  if (target == shown_) return;
+  moveTo(target, Move::Goto);
+}
+
+void TimelineInstance::rebuild(std::uint32_t frame) {
+  const std::uint32_t target = std::min(frame, playhead_.frameCount() - 1);
+  const bool outerRebuild = context_.rebuilding, wasMuted = context_.scriptsMuted;
+  context_.rebuilding = true;
+  context_.scriptsMuted = true;
+  moveTo(target, Move::Rebuild);
+  context_.scriptsMuted = wasMuted;
+  context_.rebuilding = outerRebuild;
+}
+
+void TimelineInstance::moveTo(std::uint32_t target, Move how) {
+  std::size_t budget = context_.maxTagsPerStep > context_.tagsThisStep ? context_.maxTagsPerStep - context_.tagsThisStep : 0;
+  const Movie& movie = source_->movie;
+  std::vector<std::int32_t> touched;
+  const bool fromStart = how == Move::Rebuild || target <= shown_;
+  if (fromStart) {
+    state_.clear();
+    for (std::uint32_t f = 0; f <= target; ++f)
+      if (!applyFrameTags(state_, movie, tags_, f, source_->dictionary, nullptr, budget)) break;
+  } else {
+    for (std::uint32_t f = shown_ + 1; f <= target; ++f)
+      if (!applyFrameTags(state_, movie, tags_, f, source_->dictionary, &touched, budget)) break;
+  }
+  context_.tagsThisStep = context_.maxTagsPerStep - budget;
+  shown_ = target;
+  playhead_.gotoFrame(target);
+  // This timeline's actions go before those of the children the move makes.
+  if (how != Move::Rebuild && scriptsOn()) context_.scripts->frameEntered(*this, target);
+  reconcile(fromStart ? nullptr : &touched, how);
+  ++context_.changes;
+  soundEnter(how != Move::Next);
+}
+
+void TimelineInstance::reconcile(const std::vector<std::int32_t>* depths, Move how) {
+  std::vector<std::int32_t> all;
+  if (depths) {
+    all = *depths;
+  } else {
+    for (auto& [depth, object] : list_)
+      if (object.placedAt) all.push_back(depth);
+    for (auto& [depth, placement] : state_) all.push_back(depth);
+  }
+  std::sort(all.begin(), all.end());
+  all.erase(std::unique(all.begin(), all.end()), all.end());
+  for (std::int32_t depth : all) reconcileDepth(depth, how);
+}
+
+void TimelineInstance::reconcileDepth(std::int32_t depth, Move how) {
+  auto live = list_.find(depth);
+  if (live != list_.end() && live->second.placedAt == 0) return;  // a script's object holds it
+  auto want = state_.find(depth);
+  if (want == state_.end()) {
+    if (live != list_.end()) remove(live);
     return;
   }
-  tickChildren();
-  if (jumped_) {  // a child's script moved this timeline; the list is built for its frame
-    jumped_ = false;
-    return;
+  if (live != list_.end()) {
+    if (how != Move::Rebuild && live->second.placedAt == want->second.placedAt &&
+        live->second.characterId == want->second.characterId) {
+      update(live->second, want->second);
+      return;
+    }
+    remove(live);
   }
-  if (move == Timeline::Move::Next) {
-    apply(playhead_.currentFrame());
-    ++context_.changes;
-    soundEnter(false);
+  create(depth, want->second, how);
+}
+
+void TimelineInstance::update(DisplayObject& object, const Placement& p) {
+  if (!object.transformedByScript) {
+    object.matrix = p.matrix;
+    object.colorTransform = p.colorTransform;
+  }
+  object.ratio = p.ratio;
+  if (!p.name.empty()) object.name = p.name;
+  object.clipDepth = p.clipDepth;
+  object.blendMode = p.blendMode;
+  object.filters = p.filters;
+  object.cacheAsBitmap = p.cacheAsBitmap;
+  if (p.visible) object.visible = *p.visible;
+}
+
+void TimelineInstance::create(std::int32_t depth, const Placement& p, Move how) {
+  DisplayObject fresh;
+  fresh.characterId = p.characterId;
+  fresh.placedAt = p.placedAt;
+  update(fresh, p);
+  DisplayObject& object = list_.insert_or_assign(depth, std::move(fresh)).first->second;
+  object.sprite = instantiate(p.characterId);
+  if (object.sprite) object.sprite->setSlot(depth);
+  object.text = makeTextField(p.characterId);
+  startButtonSprites(depth, object);
+  if (object.sprite && scriptsOn()) context_.scripts->placed(*object.sprite, p.clipActions);
+  if (how == Move::Rebuild) {
+    // Placed on an earlier frame: its sprites have run since, as they would have while playing.
+    const std::uint32_t age = shown_ > p.placedFrame ? shown_ - p.placedFrame : 0;
+    std::vector<std::shared_ptr<TimelineInstance>> sprites;
+    if (object.sprite) sprites.push_back(object.sprite);
+    for (auto& [record, sprite] : object.buttonSprites) sprites.push_back(sprite);
+    for (auto& sprite : sprites)
+      for (std::uint32_t i = 0; i < age && context_.tagsThisStep < context_.maxTagsPerStep; ++i) sprite->step();
   }
 }
 
-void TimelineInstance::seek(std::uint32_t frame) {
-  playhead_.gotoFrame(frame);
-  std::uint32_t target = playhead_.currentFrame();
-  // Rebuilding runs no script: only what the tags place counts.
-  bool wasMuted = context_.scriptsMuted;
-  context_.scriptsMuted = true;
-  list_.clear();
+void TimelineInstance::remove(DisplayList::iterator it) {
+  DisplayObject gone = std::move(it->second);
+  list_.erase(it);
   ++context_.changes;
-  const bool outerRebuild = context_.rebuilding;
-  context_.rebuilding = true;
-  for (std::uint32_t f = 0; f <= target; ++f) {
-    if (f > 0) tickChildren();
-    apply(f);
+  for (auto& [record, sprite] : gone.buttonSprites) sprite->leaveList();
+  if (gone.sprite) {
+    gone.sprite->leaveList();
+    if (context_.scripts) context_.scripts->removed(gone.sprite);
   }
-  context_.scriptsMuted = wasMuted;
-  context_.rebuilding = outerRebuild;
-  if (!outerRebuild) restartSound();
+}
+
+DisplayObject& TimelineInstance::putObject(std::int32_t depth, DisplayObject object) {
+  if (auto it = list_.find(depth); it != list_.end()) remove(it);
+  DisplayObject& placed = list_.emplace(depth, std::move(object)).first->second;
+  if (placed.sprite) placed.sprite->setSlot(depth);
+  for (auto& [record, sprite] : placed.buttonSprites) sprite->setSlot(depth);
+  ++context_.changes;
+  return placed;
+}
+
+void TimelineInstance::removeObject(std::int32_t depth) {
+  if (auto it = list_.find(depth); it != list_.end()) remove(it);
+}
+
+void TimelineInstance::moveObject(std::int32_t from, std::int32_t to) {
+  auto source = list_.find(from);
+  if (source == list_.end() || from == to) return;
+  DisplayObject moving = std::move(source->second);
+  list_.erase(source);
+  if (auto there = list_.find(to); there != list_.end()) {
+    DisplayObject other = std::move(there->second);
+    list_.erase(there);
+    if (other.sprite) other.sprite->setSlot(from);
+    list_.emplace(from, std::move(other));
+  }
+  if (moving.sprite) moving.sprite->setSlot(to);
+  list_.emplace(to, std::move(moving));
+  ++context_.changes;
 }
 
 void TimelineInstance::restartSound() {
   soundEnter(true);
   for (auto& [depth, object] : list_)
     if (object.sprite) object.sprite->restartSound();
-}
-
-void TimelineInstance::tickChildren() {
-  // A child's scripts may change this list (remove, jump, duplicate): tick the children there
-  // were, each kept alive while it runs.
-  std::vector<std::shared_ptr<TimelineInstance>> children;
-  for (auto& [depth, object] : list_) {
-    if (object.sprite) children.push_back(object.sprite);
-    for (auto& [record, sprite] : object.buttonSprites) children.push_back(sprite);
-  }
-  for (auto& child : children)
-    if (child->parent_ == this) child->tick();
-}
-
-void TimelineInstance::apply(std::uint32_t frame) {
-  if (frame >= tags_.frames.size()) return;
-  for (const Tag& t : tags_.frames[frame].displayTags) {
-    if (context_.tagsThisStep >= context_.maxTagsPerStep) return;
-    ++context_.tagsThisStep;
-    applyTag(t);
-  }
-}
-
-void TimelineInstance::applyTag(const Tag& t) {
-  std::span<const std::uint8_t> payload = source_->movie.payload(t);
-  switch (t.code) {
-    case tag::PlaceObject:
-    case tag::PlaceObject2:
-    case tag::PlaceObject3:
-      if (auto record = readPlaceObject(t.code, payload)) {
-        place(*record);
-        if (t.code != tag::PlaceObject && context_.scripts && !context_.scriptsMuted)
-          context_.scripts->placed(*this, record->depth, t.code, payload);
-      }
-      break;
-    case tag::RemoveObject:
-    case tag::RemoveObject2:
-      if (auto depth = readRemoveObject(t.code, payload)) {
-        if (list_.erase(*depth)) ++context_.changes;
-      }
-      break;
-    case tag::FreeCharacter:
-      if (payload.size() >= 2)
-        source_->dictionary.release(static_cast<std::uint16_t>(payload[0] | (payload[1] << 8)));
-      break;
-    default:
-      // Definitions are found by the dictionary; a bitmap id may be defined again later on.
-      if (isBitmapTag(t.code)) source_->dictionary.bitmaps().define(t);
-      break;
-  }
 }
 
 std::shared_ptr<TimelineInstance> TimelineInstance::instantiate(std::uint16_t characterId) {
@@ -210,71 +259,36 @@ std::shared_ptr<TextField> TimelineInstance::makeTextField(std::uint16_t charact
   return std::make_shared<TextField>(context_, *this, *record);
 }
 
-void TimelineInstance::showButtonState(std::uint16_t depth, std::uint8_t state) {
+void TimelineInstance::showButtonState(std::int32_t depth, std::uint8_t state) {
   auto it = list_.find(depth);
   if (it == list_.end()) return;
   it->second.buttonState = state;
-  startButtonSprites(it->second);
+  startButtonSprites(depth, it->second);
   ++context_.changes;
 }
 
-void TimelineInstance::startButtonSprites(DisplayObject& object) {
+void TimelineInstance::startButtonSprites(std::int32_t depth, DisplayObject& object) {
   const ButtonDefinition* button = source_->dictionary.button(object.characterId);
-  if (!button) {
-    object.buttonSprites.clear();
-    return;
-  }
-  // Sprites of records shown both before and after keep running; the others start anew.
   std::vector<std::pair<std::size_t, std::shared_ptr<TimelineInstance>>> running;
-  const std::uint8_t wanted = static_cast<std::uint8_t>(object.buttonState | kButtonHit);
-  for (std::size_t i = 0; i < button->records.size(); ++i) {
-    const ButtonRecord& r = button->records[i];
-    if (!(r.states & wanted) || source_->dictionary.kind(r.characterId) != CharacterKind::Sprite) continue;
-    auto kept = std::find_if(object.buttonSprites.begin(), object.buttonSprites.end(),
-                             [&](const auto& e) { return e.first == i; });
-    if (kept != object.buttonSprites.end()) {
-      running.push_back(std::move(*kept));
-    } else if (auto sprite = instantiate(r.characterId)) {
-      running.emplace_back(i, std::move(sprite));
+  if (button) {
+    // Sprites of records shown both before and after keep running; the others start anew.
+    const std::uint8_t wanted = static_cast<std::uint8_t>(object.buttonState | kButtonHit);
+    for (std::size_t i = 0; i < button->records.size(); ++i) {
+      const ButtonRecord& r = button->records[i];
+      if (!(r.states & wanted) || source_->dictionary.kind(r.characterId) != CharacterKind::Sprite) continue;
+      auto kept = std::find_if(object.buttonSprites.begin(), object.buttonSprites.end(),
+                               [&](const auto& e) { return e.first == i && e.second; });
+      if (kept != object.buttonSprites.end()) {
+        running.push_back(std::move(*kept));
+      } else if (auto sprite = instantiate(r.characterId)) {
+        sprite->setSlot(depth);
+        running.emplace_back(i, std::move(sprite));
+      }
     }
   }
+  for (auto& [record, sprite] : object.buttonSprites)
+    if (sprite) sprite->leaveList();
   object.buttonSprites = std::move(running);
-}
-
-void TimelineInstance::place(const PlaceRecord& r) {
-  auto existing = list_.find(r.depth);
-  DisplayObject* object = nullptr;
-  if (r.move) {
-    if (existing == list_.end()) return;  // nothing there to modify
-    object = &existing->second;
-    if (r.characterId && *r.characterId != object->characterId) {
-      object->characterId = *r.characterId;
-      object->sprite = instantiate(*r.characterId);
-      object->text = makeTextField(*r.characterId);
-      object->buttonState = kButtonUp;
-      startButtonSprites(*object);
-    }
-  } else {
-    if (!r.characterId) return;
-    DisplayObject fresh;
-    fresh.characterId = *r.characterId;
-    list_.insert_or_assign(r.depth, std::move(fresh));
-    object = &list_[r.depth];
-    object->sprite = instantiate(*r.characterId);
-    object->text = makeTextField(*r.characterId);
-    startButtonSprites(*object);
-  }
-  // A move leaves what a script set on the object alone.
-  if (r.matrix && !(r.move && object->scripted)) object->matrix = *r.matrix;
-  if (r.colorTransform && !(r.move && object->scripted)) object->colorTransform = *r.colorTransform;
-  if (r.ratio) object->ratio = *r.ratio;
-  if (r.name) object->name = *r.name;
-  if (r.clipDepth) object->clipDepth = *r.clipDepth;
-  if (r.blendMode) object->blendMode = *r.blendMode;
-  if (r.filters) object->filters = *r.filters;
-  if (r.cacheAsBitmap) object->cacheAsBitmap = *r.cacheAsBitmap;
-  if (r.visible) object->visible = *r.visible;
-  ++context_.changes;
 }
 
 }  // namespace swf

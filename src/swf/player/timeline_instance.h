@@ -1,12 +1,18 @@
 // A running timeline, the root's or a placed sprite's: its playhead, its display list, and the
-// rules that move one to the next frame.
+// rules that move one to another frame.
 //
-// One frame interval (tick): the playhead runs the actions of the frame it stands on and moves.
-// A move to the next frame first lets every sprite already on the list run its own interval,
-// then applies the new frame's tags (so a sprite placed now shows its first frame). Any other
-// move rebuilds the list, as does a seek: the list is emptied and frames 0..N are applied in
-// order, the sprites placed along the way running one interval per frame as they would while
-// playing. Seeking to N therefore gives what playing from the first frame to N gives.
+// Every move, playing on, the wrap of a loop or a goto, goes the same way: the timeline's
+// placement state for the target frame is reached (the frames after the current one applied
+// in order when going forward, the frames from the first when going back), then compared with
+// the live list. An object the target frame holds by the same placement (depth, character, the
+// tag that placed it) stays the same object, with its own playhead, variables and children;
+// only the properties the timeline controls are set to the target frame's. Objects the target
+// frame does not hold leave (their unload events run); those it adds are made (their clip
+// events registered, their load events run). Objects that scripts made or moved to another
+// depth are never removed by the timeline.
+//
+// Scripts run after the moves: a move queues the frame's init and frame actions with the
+// scripts, which run them once the whole tree has moved, before the frame is drawn.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +29,7 @@
 #include "swf/player/clip_drawing.h"
 #include "swf/player/dictionary.h"
 #include "swf/player/display_list.h"
+#include "swf/player/frame_state.h"
 #include "swf/player/timeline.h"
 
 namespace swf {
@@ -32,16 +39,20 @@ class MovieSound;
 class TimelineInstance;
 class TextField;
 
-// What scripts add to timelines: the player runs a frame's actions through it, and hears of
-// clips that come and go.
+// What scripts add to timelines: timelines tell it of the frames they enter and the clips that
+// come and go, and it queues what is to run.
 class TimelineScripts {
  public:
   virtual ~TimelineScripts() = default;
-  // The actions of `frame` of `timeline` are due (its display interval has ended).
-  virtual void runFrame(TimelineInstance& timeline, std::uint32_t frame) = 0;
-  // A placement of `timeline`'s tags put an object at `depth` (the PlaceObject2/3 tag).
-  virtual void placed(TimelineInstance& timeline, std::uint16_t depth, std::uint16_t code,
-                      std::span<const std::uint8_t> place) = 0;
+  // A frame interval begins for `timeline`, which was on the list before it: its enterFrame.
+  virtual void stepping(TimelineInstance& timeline) = 0;
+  // `timeline` entered `frame`: its init actions (for a movie's first timeline) and actions.
+  virtual void frameEntered(TimelineInstance& timeline, std::uint32_t frame) = 0;
+  // The timeline placed a new sprite with these clip event handlers: they are registered and
+  // its load event queued.
+  virtual void placed(TimelineInstance& sprite, const std::vector<ClipActionRecord>& handlers) = 0;
+  // A sprite left its parent's list: its unload events run; it is kept until they have.
+  virtual void removed(const std::shared_ptr<TimelineInstance>& sprite) = 0;
   virtual void gone(TimelineInstance& timeline) = 0;
   // A text field left its list for good.
   virtual void textFieldGone(std::uint32_t id) = 0;
@@ -85,6 +96,7 @@ struct PlayerContext {
   MovieSound* sound = nullptr;         // told of the frames entered; none: silent
   int nextSoundId = 1;                 // the root's sound is 0, sprites number from here
   bool rebuilding = false;             // a seek replays frames: their sounds do not start
+  bool hasScripts = false;             // the player's movie holds scripts
   // Scripts, when the player runs them; muted while a seek rebuilds display lists.
   TimelineScripts* scripts = nullptr;
   bool scriptsMuted = false;
@@ -105,19 +117,24 @@ class TimelineInstance {
   TimelineInstance(const TimelineInstance&) = delete;
   TimelineInstance& operator=(const TimelineInstance&) = delete;
 
-  // Shows the first frame: applies its tags. Called once after construction.
+  // Shows the first frame: makes its objects and queues its actions. Called once after
+  // construction.
   void start();
-  // One frame interval.
-  void tick();
-  // Rebuilds the display list for `frame` (clamped) and stands there, its actions pending.
-  void seek(std::uint32_t frame);
+  // One frame interval: the enterFrame events, the playhead moves on when playing (wrapping
+  // when it loops), then the children that were on the list before step too.
+  void step();
+  // Goes to `frame` (clamped), as a script or the user asks: objects kept by their placement,
+  // the target frame's actions queued. Going to the frame shown does nothing.
+  void gotoFrame(std::uint32_t frame);
+  // The list is made anew for `frame` (clamped) as playing from the first frame would leave
+  // it, sprites run on as far as they would have; no script runs. For movies without scripts,
+  // where nothing but the picture can tell objects apart.
+  void rebuild(std::uint32_t frame);
   // The sound of the frame this timeline and every sprite on it stands on starts again (after
   // a seek, or when an output is attached).
   void restartSound();
-
-  // A jump asked by a script: the list is rebuilt for the frame now, and a tick running this
-  // timeline's actions ends there.
-  void jump(std::uint32_t frame);
+  // False once the timeline left its parent's list.
+  bool onList() const { return onList_; }
 
   std::uint32_t id() const { return id_; }
   TimelineInstance* parent() const { return parent_; }
@@ -129,15 +146,25 @@ class TimelineInstance {
   // The first timeline of a movie: the player's root, a level's, or a clip's loaded movie.
   bool movieRoot() const { return !parent_ || (loaded_ && (!parent_->loaded_ || parent_->loaded_ != loaded_)); }
   DisplayList& displayList() { return list_; }
-  // The object of the parent's list that holds this timeline; nullptr for the root.
+  // The object of the parent's list that holds this timeline; nullptr for the root and once
+  // it left the list.
   DisplayObject* holder() const;
+  // Where the parent's list holds this timeline; the list tells it whenever that changes.
+  void setSlot(std::int32_t depth) { slot_ = depth; onList_ = true; }
+  void leaveList() { onList_ = false; }
+  std::int32_t slot() const { return slot_; }
+  // Scripts' changes to the list: an object put at a depth (what stood there leaves first), one
+  // taken off, one moved to another depth, trading places with what stands there.
+  DisplayObject& putObject(std::int32_t depth, DisplayObject object);
+  void removeObject(std::int32_t depth);
+  void moveObject(std::int32_t from, std::int32_t to);
   // A sprite instance of `characterId` for this timeline's list (nullptr when none can be made).
   std::shared_ptr<TimelineInstance> instantiate(std::uint16_t characterId);
   // A text field for this timeline's list when the character is an edit text.
   std::shared_ptr<TextField> makeTextField(std::uint16_t characterId);
   // The button at `depth` shows `state` (kButtonUp, kButtonOver or kButtonDown): the sprites
   // of that state and of the hit area run, those of the state left go.
-  void showButtonState(std::uint16_t depth, std::uint8_t state);
+  void showButtonState(std::int32_t depth, std::uint8_t state);
   Timeline& playhead() { return playhead_; }
   const Timeline& playhead() const { return playhead_; }
   // What scripts drew on this clip; nullptr while nothing was.
@@ -149,12 +176,18 @@ class TimelineInstance {
   const DisplayList& displayList() const { return list_; }
 
  private:
-  void apply(std::uint32_t frame);
-  void applyTag(const Tag& t);
-  void place(const PlaceRecord& record);
-  void tickChildren();
-  void startButtonSprites(DisplayObject& object);
+  enum class Move : std::uint8_t { Next, Goto, Rebuild };
+  void moveTo(std::uint32_t target, Move how);
+  // Brings the live list in line with state_, at the depths given or at all.
+  void reconcile(const std::vector<std::int32_t>* depths, Move how);
+  void reconcileDepth(std::int32_t depth, Move how);
+  void create(std::int32_t depth, const Placement& p, Move how);
+  void remove(DisplayList::iterator it);
+  void update(DisplayObject& object, const Placement& p);
+  std::vector<std::shared_ptr<TimelineInstance>> runningChildren() const;
+  void startButtonSprites(std::int32_t depth, DisplayObject& object);
   void soundEnter(bool jumped);
+  bool scriptsOn() const { return context_.scripts && !context_.scriptsMuted; }
 
   PlayerContext& context_;
   std::shared_ptr<LoadedMovie> loaded_;  // keeps a loaded movie while any of its timelines runs
@@ -166,7 +199,10 @@ class TimelineInstance {
   int soundId_;  // the root's is 0
   TimelineInstance* parent_;
   std::uint32_t id_;
-  bool jumped_ = false;
+  FrameState state_;        // what the tags place at shown_
+  std::uint32_t shown_ = 0;  // the frame the list was last brought to
+  std::int32_t slot_ = 0;
+  bool onList_ = false;
   std::unique_ptr<ClipDrawing> drawing_;
 };
 

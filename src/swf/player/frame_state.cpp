@@ -1,0 +1,138 @@
+#include "swf/player/frame_state.h"
+
+#include "swf/player/bitmap_reader.h"
+#include "swf/player/dictionary.h"
+
+namespace swf {
+
+namespace {
+
+constexpr std::uint16_t kDefineButton = 7, kDefineButton2 = 34, kDoInitAction = 59;
+
+void placeInto(FrameState& state, const PlaceRecord& r, std::uint32_t frame, const Tag& t,
+               std::vector<std::int32_t>* touched) {
+  auto existing = state.find(r.depth);
+  Placement* p = nullptr;
+  if (r.move) {
+    if (existing == state.end()) return;  // nothing there to modify
+    p = &existing->second;
+    if (r.characterId && *r.characterId != p->characterId) {
+      // Another character at the depth: a new object, which keeps what the tag leaves out.
+      p->characterId = *r.characterId;
+      p->placedFrame = frame;
+      p->placedAt = t.offset;
+      p->clipActions.clear();
+    }
+  } else {
+    if (!r.characterId) return;
+    Placement fresh;
+    fresh.characterId = *r.characterId;
+    fresh.placedFrame = frame;
+    fresh.placedAt = t.offset;
+    p = &state.insert_or_assign(r.depth, std::move(fresh)).first->second;
+  }
+  if (r.matrix) p->matrix = *r.matrix;
+  if (r.colorTransform) p->colorTransform = *r.colorTransform;
+  if (r.ratio) p->ratio = *r.ratio;
+  if (r.name) p->name = *r.name;
+  if (r.clipDepth) p->clipDepth = *r.clipDepth;
+  if (r.blendMode) p->blendMode = *r.blendMode;
+  if (r.filters) p->filters = *r.filters;
+  if (r.cacheAsBitmap) p->cacheAsBitmap = *r.cacheAsBitmap;
+  if (r.visible) p->visible = r.visible;
+  if (!r.clipActions.empty() && p->placedAt == t.offset) {
+    p->clipActions = r.clipActions;
+    for (ClipActionRecord& a : p->clipActions) a.offset += t.payloadOffset();
+  }
+  if (touched) touched->push_back(r.depth);
+}
+
+}  // namespace
+
+bool applyFrameTags(FrameState& state, const Movie& movie, const TagTimeline& tags, std::uint32_t frame,
+                    Dictionary& dictionary, std::vector<std::int32_t>* touched, std::size_t& tagBudget) {
+  if (frame >= tags.frames.size()) return true;
+  for (const Tag& t : tags.frames[frame].displayTags) {
+    if (tagBudget == 0) return false;
+    --tagBudget;
+    std::span<const std::uint8_t> payload = movie.payload(t);
+    switch (t.code) {
+      case tag::PlaceObject:
+      case tag::PlaceObject2:
+      case tag::PlaceObject3:
+        if (auto record = readPlaceObject(t.code, payload, movie.header.version))
+          placeInto(state, *record, frame, t, touched);
+        break;
+      case tag::RemoveObject:
+      case tag::RemoveObject2:
+        if (auto depth = readRemoveObject(t.code, payload); depth && state.erase(*depth) && touched)
+          touched->push_back(*depth);
+        break;
+      case tag::FreeCharacter:
+        if (payload.size() >= 2) dictionary.release(static_cast<std::uint16_t>(payload[0] | (payload[1] << 8)));
+        break;
+      default:
+        // Definitions are found by the dictionary; a bitmap id may be defined again later on.
+        if (isBitmapTag(t.code)) dictionary.bitmaps().define(t);
+        break;
+    }
+  }
+  return true;
+}
+
+namespace {
+
+// Walks the tag headers of [begin, end) of the file image; `visit` answers true to stop.
+template <class Visit>
+bool walkTags(const std::vector<std::uint8_t>& data, std::size_t begin, std::size_t end, Visit visit) {
+  std::size_t at = begin;
+  while (at + 2 <= end) {
+    const unsigned head = data[at] | (data[at + 1] << 8);
+    std::size_t length = head & 0x3F;
+    std::size_t payload = at + 2;
+    if (length == 0x3F) {
+      if (payload + 4 > end) return false;
+      length = data[payload] | (data[payload + 1] << 8) | (data[payload + 2] << 16) |
+               (std::size_t{data[payload + 3]} << 24);
+      payload += 4;
+    }
+    const std::uint16_t code = static_cast<std::uint16_t>(head >> 6);
+    if (code == tag::End || length > end - payload) return false;
+    if (visit(code, payload, length)) return true;
+    at = payload + length;
+  }
+  return false;
+}
+
+bool scripted(const std::vector<std::uint8_t>& data, std::uint16_t code, std::size_t payload, std::size_t length) {
+  switch (code) {
+    case tag::DoAction:
+    case kDoInitAction:
+    case kDefineButton:
+      return true;
+    case kDefineButton2:  // its first action condition's offset, zero without actions
+      return length >= 5 && (data[payload + 3] | data[payload + 4]) != 0;
+    case tag::PlaceObject2:
+    case tag::PlaceObject3:
+      return length >= 1 && (data[payload] & 0x80) != 0;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool movieHasScripts(const Movie& movie) {
+  const auto& data = movie.data;
+  for (const Tag& t : movie.tags) {
+    if (t.end() > data.size()) continue;
+    if (scripted(data, t.code, t.payloadOffset(), t.length)) return true;
+    if (t.code == tag::DefineSprite && t.length >= 4 &&
+        walkTags(data, t.payloadOffset() + 4, t.end(), [&](std::uint16_t code, std::size_t p, std::size_t n) {
+          return scripted(data, code, p, n);
+        }))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace swf
