@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "action_assembler.h"
 #include "swf/player/player.h"
@@ -33,6 +34,15 @@ void defineRect(T& tags, std::uint16_t id, swfwrite::Rgba color, int x0, int y0,
 
 // Actions written by mnemonic, with the end action.
 inline swfwrite::Bytes script(const std::string& source) { return testsupport::AssembleActions(source + "\nend"); }
+
+// Calls `method` of the clip named `clip` with `args` (each as a push operand); the result is
+// left on the stack.
+inline std::string call(const std::string& clip, const std::string& method, std::vector<std::string> args) {
+  std::string s;
+  for (auto it = args.rbegin(); it != args.rend(); ++it) s += "push " + *it + "\n";
+  return s + "push " + std::to_string(args.size()) + ", \"" + clip + "\"\ngetVariable\npush \"" + method +
+         "\"\ncallMethod\n";
+}
 
 // The colour at a stage pixel of the drawn frame, 0xRRGGBB.
 inline std::uint32_t pixel(swf::Player& p, int x, int y) {

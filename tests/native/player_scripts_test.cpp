@@ -230,13 +230,6 @@ TEST(PlayerScripts, ASpriteInAButtonStateRunsItsTimelineWhileShownAndASpriteHitA
 }
 
 // d.method(args...) with the arguments as assembler operands, in order.
-std::string call(const std::string& clip, const std::string& method, std::vector<std::string> args) {
-  std::string s;
-  for (auto it = args.rbegin(); it != args.rend(); ++it) s += "push " + *it + "\n";
-  return s + "push " + std::to_string(args.size()) + ", \"" + clip + "\"\ngetVariable\npush \"" + method +
-         "\"\ncallMethod\n";
-}
-
 TEST(PlayerScripts, TheDrawingMethodsFillStrokeAndClearWhatAClipShows) {
   SwfBuilder b = stage(1);
   const std::string square =
