@@ -1,7 +1,8 @@
 // swfrender MOVIE OUT.png [--frame N] [--size WxH]
 // swfrender MOVIE --audio OUT.wav
 //
-// Draws frame N (1-based, default 1, reached by playing from the first frame) of an SWF movie
+// Draws picture N (1-based, default 1: what a viewer sees N - 1 frame intervals after the
+// movie loaded, stops, gotos, loops and scripts played as the player plays them) of an SWF movie
 // at W x H pixels (default: the stage size), the whole stage in view, on the movie's background
 // colour (white when it sets none), and writes it as a PNG file. On any failure it prints one
 // line saying why and exits with status 1 (2 for a wrong command line).

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "player_movie_fixture.h"
+#include "swf/player/frame_export.h"
 #include "swf/player/player.h"
 #include "swf_writer/swf_writer.h"
 
@@ -238,6 +239,48 @@ TEST(TimelineRules, APlaceObject3WithFiltersKeepsItsClipActions) {
   ASSERT_TRUE(p.player);
   p.player->step();
   EXPECT_EQ(p.log, "load|tick|");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TimelineRules, AnExportedPictureIsWhatAViewerSeesAfterThatManyIntervals) {
+  // Three frames, red, green, blue; the second stops unless a flag says to go on.
+  SwfBuilder b = stage(3);
+  defineRect(b, 1, kRed, 0, 0, 100, 100);
+  defineRect(b, 2, Rgba{0, 255, 0, 255}, 0, 0, 100, 100);
+  defineRect(b, 3, kBlue, 0, 0, 100, 100);
+  b.place(1, 1).showFrame();
+  b.removeObject2(1).place(2, 1).doAction({script("push \"go\"\ngetVariable\nif on\nstop\non:")}).showFrame();
+  b.removeObject2(1).place(3, 1).showFrame().end();
+  SwfBuilder looping = stage(3);
+  defineRect(looping, 1, kRed, 0, 0, 100, 100);
+  defineRect(looping, 3, kBlue, 0, 0, 100, 100);
+  looping.place(1, 1).showFrame().showFrame().removeObject2(1).place(3, 1).showFrame().end();
+  struct Case {
+    const SwfBuilder* movie;
+    std::uint32_t picture;
+    std::uint32_t rgb;
+  } cases[] = {
+      {&b, 1, 0xFF0000}, {&b, 2, 0x00FF00}, {&b, 9, 0x00FF00},  // the stop holds
+      {&looping, 3, 0x0000FF}, {&looping, 4, 0xFF0000},        // the loop wraps
+  };
+  for (const Case& c : cases) {
+    auto player = swf::Player::load(c.movie->fws());
+    ASSERT_TRUE(player.ok());
+    swf::FrameRequest request;
+    request.frame = c.picture;
+    request.width = request.height = 10;
+    auto picture = swf::exportFrame(**player, request);
+    ASSERT_TRUE(picture.ok()) << picture.error().message;
+    EXPECT_EQ(picture->row(5)[5] & 0xFFFFFF, c.rgb) << "picture " << c.picture;
+  }
+  auto player = swf::Player::load(b.fws());
+  ASSERT_TRUE(player.ok());
+  swf::FrameRequest none;
+  none.frame = 0;
+  EXPECT_FALSE(swf::exportFrame(**player, none).ok());
 }
 
 }  // namespace

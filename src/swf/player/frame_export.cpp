@@ -5,11 +5,9 @@
 namespace swf {
 
 Result<render::Surface> exportFrame(Player& player, const FrameRequest& request) {
-  const std::uint32_t total = std::max(player.totalFrames(), 1u);
-  if (request.frame < 1 || request.frame > total)
-    return Error{ErrorCode::TooLarge, "frame " + std::to_string(request.frame) +
-                                          " is not in the movie's " + std::to_string(total) +
-                                          " frames"};
+  if (request.frame < 1 || request.frame > kMaxExportSteps)
+    return Error{ErrorCode::TooLarge, "frame " + std::to_string(request.frame) + " is not between 1 and " +
+                                          std::to_string(kMaxExportSteps)};
   int width = request.width, height = request.height;
   if (width == 0 && height == 0) {
     const Rect& r = player.movie().header.frameRect;
@@ -22,17 +20,9 @@ Result<render::Surface> exportFrame(Player& player, const FrameRequest& request)
                                           std::to_string(kMaxExportSide) + "x" +
                                           std::to_string(kMaxExportSide)};
 
-  player.rewind();
-  player.play();
-  const std::uint32_t target = request.frame - 1;
-  // Jumps by frame actions may take the long way round; a movie that never gets there is
-  // stopped at a bound and the frame reached by seeking instead.
-  const std::uint64_t bound = std::uint64_t{total} * 4 + 16;
-  for (std::uint64_t i = 0; i < bound && player.currentFrame() != target; ++i) {
-    if (!player.isPlaying()) player.play();
-    player.step();
-  }
-  if (player.currentFrame() != target) player.gotoFrame(target);
+  // The first picture is the one shown on loading; each further one a frame interval later.
+  player.settle();
+  for (std::uint32_t i = 1; i < request.frame; ++i) player.step();
 
   View view;
   view.width = width;
