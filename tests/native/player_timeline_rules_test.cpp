@@ -284,3 +284,59 @@ TEST(TimelineRules, AnExportedPictureIsWhatAViewerSeesAfterThatManyIntervals) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TimelineRules, NamedButtonsAreObjectsWithPropertiesAndHandlers) {
+  // Three copies of one button: "btn" answers, "off" is disabled, "plain" keeps the arrow.
+  SwfBuilder b = stage(1);
+  defineRect(b, 1, kRed, 0, 0, 20, 20);
+  b.defineButton2(10, {swfwrite::ButtonPart{15, 1, 1, {}}}, {});
+  const char* names[] = {"btn", "off", "plain"};
+  for (int i = 0; i < 3; ++i) {
+    Place button;
+    button.character = 10;
+    button.depth = static_cast<std::uint16_t>(1 + i);
+    button.name = names[i];
+    button.matrix = swfwrite::Matrix{};
+    button.matrix->tx = (5 + 30 * i) * kPx;
+    b.placeObject2(button);
+  }
+  const std::string handlers =
+      "push \"onRelease\"\ndefineFunction (){\npush \"released\"\ntrace\n}\nsetMember\n";
+  b.doAction({script("push \"btn\"\ngetVariable\ntypeof\ntrace\n"
+                     "push \"btn\"\ngetVariable\npush \"_x\"\ngetMember\ntrace\n"
+                     "push \"btn\"\ngetVariable\npush \"_name\"\ngetMember\ntrace\n" +
+                     call("btn", "getDepth", {}) + "trace\n"
+                     "push \"btn\"\ngetVariable\n" + handlers +
+                     "push \"btn\"\ngetVariable\npush \"onRollOver\"\n"
+                     "defineFunction (){\npush \"over\"\ntrace\n}\nsetMember\n"
+                     "push \"off\"\ngetVariable\n" + handlers +
+                     "push \"off\"\ngetVariable\npush \"enabled\", false\nsetMember\n"
+                     "push \"plain\"\ngetVariable\npush \"useHandCursor\", false\nsetMember\nstop")})
+      .showFrame()
+      .end();
+  Played p = play(b);
+  ASSERT_TRUE(p.player);
+  EXPECT_EQ(p.log, "object|5|btn|-16383|");
+  struct Case {
+    double x;
+    swf::Cursor cursor;
+    std::string log;
+  } cases[] = {
+      {15, swf::Cursor::Hand, "over|released|"},
+      {45, swf::Cursor::Arrow, ""},
+      {75, swf::Cursor::Arrow, ""},
+  };
+  for (const Case& c : cases) {
+    p.log.clear();
+    p.player->mouseMove(c.x, 10);
+    EXPECT_EQ(p.player->cursor(), c.cursor) << c.x;
+    p.player->mouseDown();
+    p.player->mouseUp();
+    EXPECT_EQ(p.log, c.log) << c.x;
+    p.player->mouseMove(99, 99);
+  }
+}
+
+}  // namespace

@@ -292,6 +292,18 @@ void InstallClipBuiltins(Vm& vm) {
   vm.hidden(textClass, "prototype", textProto);
   vm.hidden(textProto, "constructor", textClass);
   vm.hidden(vm.global(), "TextField", textClass);
+
+  // Button: named buttons answer the display properties through the host; enabled and
+  // useHandCursor are plain properties the player reads.
+  Object* buttonProto = vm.newObject();
+  vm.buttonProto = buttonProto;
+  vm.method(buttonProto, "getDepth", getDepth);
+  vm.set(buttonProto, "enabled", Value(true));
+  vm.set(buttonProto, "useHandCursor", Value(true));
+  Object* buttonClass = vm.newNative([](Vm&, Object* self, Args&) { return Value(self); });
+  vm.hidden(buttonClass, "prototype", buttonProto);
+  vm.hidden(buttonProto, "constructor", buttonClass);
+  vm.hidden(vm.global(), "Button", buttonClass);
 }
 
 }  // namespace swf::avm1

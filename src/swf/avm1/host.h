@@ -142,6 +142,8 @@ class Host {
   // their own properties: text, htmlText, textColor, variable, border, background... by the
   // lower-case name. A host without text fields keeps these answers.
   virtual bool isTextField(ClipId) { return false; }
+  // Named buttons are objects too, with the display properties and handlers of clips.
+  virtual bool isButton(ClipId) { return false; }
   virtual std::optional<Value> textFieldGet(ClipId, const std::string&) { return std::nullopt; }
   virtual bool textFieldSet(ClipId, const std::string&, const Value&) { return false; }
 };

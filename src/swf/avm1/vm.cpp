@@ -125,7 +125,10 @@ Object* Vm::clipObject(ClipId clip) {
   if (clip == 0) return nullptr;
   auto it = clips_.find(clip);
   if (it != clips_.end()) return it->second;
-  Object* o = newObject(host_.isTextField(clip) && textFieldProto ? textFieldProto : clipProto);
+  Object* proto = clipProto;
+  if (host_.isTextField(clip) && textFieldProto) proto = textFieldProto;
+  else if (host_.isButton(clip) && buttonProto) proto = buttonProto;
+  Object* o = newObject(proto);
   o->kind = ObjectKind::Clip;
   o->clip = clip;
   o->path = targetPath(clip);
@@ -552,7 +555,7 @@ std::string Vm::typeOf(const Value& v) {
     case ObjectKind::Function: return "function";
     case ObjectKind::Clip: {
       const ClipId clip = clipOf(v.asObject());
-      return clip && host_.isTextField(clip) ? "object" : "movieclip";
+      return clip && (host_.isTextField(clip) || host_.isButton(clip)) ? "object" : "movieclip";
     }
     default: return "object";
   }

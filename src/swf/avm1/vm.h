@@ -183,6 +183,7 @@ class Vm {
   Object* dateProto = nullptr;
   Object* clipProto = nullptr;
   Object* textFieldProto = nullptr;
+  Object* buttonProto = nullptr;
   Object* colorProto = nullptr;
   Object* soundProto = nullptr;
   Object* errorProto = nullptr;

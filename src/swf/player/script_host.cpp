@@ -9,6 +9,7 @@
 
 #include "swf/format/bit_reader.h"
 #include "swf/format/records.h"
+#include "swf/player/button_instance.h"
 #include "swf/player/movie_sound.h"
 #include "swf/player/text_field.h"
 #include "swf/render/renderer.h"
@@ -29,7 +30,8 @@ enum : std::uint32_t {
   kEvLoad = 0x01, kEvEnterFrame = 0x02, kEvUnload = 0x04, kEvMouseMove = 0x08,
   kEvMouseDown = 0x10, kEvMouseUp = 0x20, kEvKeyDown = 0x40, kEvKeyUp = 0x80,
   kEvData = 0x100, kEvPress = 0x400, kEvRelease = 0x800, kEvReleaseOutside = 0x1000,
-  kEvRollOver = 0x2000, kEvRollOut = 0x4000, kEvKeyPress = 0x20000,
+  kEvRollOver = 0x2000, kEvRollOut = 0x4000, kEvDragOver = 0x8000, kEvDragOut = 0x10000,
+  kEvKeyPress = 0x20000,
 };
 
 std::string lower(std::string s) {
@@ -63,6 +65,20 @@ std::uint8_t buttonKeyOf(int code, int ascii) {
     case 9: return 18;  case 27: return 19;
   }
   return ascii >= 32 && ascii < 128 ? static_cast<std::uint8_t>(ascii) : 0;
+}
+
+// The handler a button object answers a state change with.
+const char* buttonHandlerOf(std::uint16_t condition) {
+  switch (condition) {
+    case kOverUpToOverDown: return "onPress";
+    case kOverDownToOverUp: return "onRelease";
+    case kOutDownToIdle: return "onReleaseOutside";
+    case kIdleToOverUp: return "onRollOver";
+    case kOverUpToIdle: return "onRollOut";
+    case kOverDownToOutDown: return "onDragOut";
+    case kOutDownToOverDown: return "onDragOver";
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -105,7 +121,13 @@ TextField* ScriptHost::findText(avm1::ClipId clip) {
 DisplayObject* ScriptHost::holderOf(avm1::ClipId clip) {
   if (TimelineInstance* t = find(clip)) return t->holder();
   if (TextField* f = findText(clip)) return f->holder();
+  if (ButtonInstance* b = findButton(clip)) return b->holder();
   return nullptr;
+}
+
+ButtonInstance* ScriptHost::findButton(avm1::ClipId clip) {
+  auto it = context_.buttons.find(clip);
+  return it == context_.buttons.end() ? nullptr : it->second;
 }
 
 std::int32_t ScriptHost::listDepth(double scriptDepth) {
@@ -305,6 +327,7 @@ std::vector<Dictionary*> ScriptHost::loadedDictionaries() const {
 
 avm1::ClipId ScriptHost::parent(avm1::ClipId clip) {
   if (TextField* f = findText(clip)) return f->owner().id();
+  if (ButtonInstance* b = findButton(clip)) return b->owner().id();
   TimelineInstance* t = find(clip);
   return t && t->parent() ? t->parent()->id() : 0;
 }
@@ -314,14 +337,16 @@ avm1::ClipId ScriptHost::child(avm1::ClipId clip, const std::string& name, bool 
   if (!t) return 0;
   std::string want = caseSensitive ? name : lower(name);
   for (auto& [depth, object] : t->displayList()) {
-    if (!object.sprite && !object.text) continue;
+    if (!object.sprite && !object.text && !object.button) continue;
     if ((caseSensitive ? object.name : lower(object.name)) == want)
-      return object.sprite ? object.sprite->id() : object.text->id();
+      return object.sprite ? object.sprite->id() : object.text ? object.text->id() : object.button->id();
   }
   return 0;
 }
 
-bool ScriptHost::alive(avm1::ClipId clip) { return find(clip) != nullptr || findText(clip) != nullptr; }
+bool ScriptHost::alive(avm1::ClipId clip) {
+  return find(clip) != nullptr || findText(clip) != nullptr || findButton(clip) != nullptr;
+}
 
 render::Matrix ScriptHost::toStage(TimelineInstance* t) {
   render::Matrix m;
@@ -335,7 +360,7 @@ render::Matrix ScriptHost::toStage(TimelineInstance* t) {
 avm1::Value ScriptHost::getProperty(avm1::ClipId clip, avm1::ClipProperty p) {
   using P = avm1::ClipProperty;
   TimelineInstance* t = find(clip);
-  if (!t && !findText(clip)) return {};
+  if (!t && !findText(clip) && !findButton(clip)) return {};
   DisplayObject* h = holderOf(clip);
   render::Matrix m = h ? h->matrix : render::Matrix{};
   switch (p) {
@@ -573,6 +598,10 @@ void ScriptHost::removeClip(avm1::ClipId clip) {
 }
 
 int ScriptHost::depth(avm1::ClipId clip) {
+  if (ButtonInstance* b = findButton(clip)) {
+    std::int32_t d = 0;
+    return b->holder(&d) ? d - kScriptDepthBase : 0;
+  }
   if (TextField* f = findText(clip)) {
     auto d = depthOfText(*f);
     return d ? *d - kScriptDepthBase : 0;
@@ -640,6 +669,20 @@ void ScriptHost::grow(Dictionary& d, render::Bounds& b, bool& any, const Display
 }
 
 avm1::Rect ScriptHost::bounds(avm1::ClipId clip, avm1::ClipId space) {
+  if (ButtonInstance* button = findButton(clip)) {
+    DisplayObject* h = button->holder();
+    if (!h) return {};
+    render::Matrix toSpace;
+    if (TimelineInstance* s = find(space)) {
+      if (auto inv = invert(toStage(s))) toSpace = *inv;
+    }
+    render::Bounds b;
+    bool any = false;
+    grow(button->owner().source().dictionary, b, any, *h, toSpace * toStage(&button->owner()),
+         button->owner().nesting() + 1);
+    if (!any) return {};
+    return {b.xmin / kTwips, b.ymin / kTwips, b.xmax / kTwips, b.ymax / kTwips};
+  }
   TimelineInstance* t = find(clip);
   if (TextField* f = t ? nullptr : findText(clip)) {
     // A text field's box, through its placement.
@@ -1170,6 +1213,38 @@ void ScriptHost::trace(const std::string& text) {
 
 // --- input ---
 
+bool ScriptHost::pressableHit(Dictionary& d, const DisplayObject& object, const render::Matrix& outer, double x,
+                              double y, unsigned nesting) {
+  // A clip whose hitArea names another clip is pressed where that clip is.
+  if (object.sprite && vm_->hasClipObject(object.sprite->id())) {
+    const avm1::Value area = vm_->get(vm_->clipObject(object.sprite->id()), "hitArea");
+    if (avm1::Object* o = area.asObject()) {
+      const avm1::ClipId c = vm_->clipOf(o);
+      if (c && find(c) && c != object.sprite->id()) return hitTestPoint(c, x / kTwips, y / kTwips, true);
+    }
+  }
+  return objectHit(d, object, outer, x, y, nesting);
+}
+
+bool ScriptHost::disabledByScript(std::uint32_t id) {
+  if (!vm_->hasClipObject(id)) return false;
+  const avm1::Value v = vm_->get(vm_->clipObject(id), "enabled");
+  return !v.isUndefined() && !vm_->toBoolean(v);
+}
+
+bool ScriptHost::handCursor(const Target& target) {
+  std::uint32_t id = target.timeline;
+  if (target.isButton) {
+    TimelineInstance* t = find(target.timeline);
+    auto it = t ? t->displayList().find(target.depth) : DisplayList::iterator{};
+    if (!t || it == t->displayList().end() || !it->second.button) return true;
+    id = it->second.button->id();
+  }
+  if (!vm_->hasClipObject(id)) return true;
+  const avm1::Value v = vm_->get(vm_->clipObject(id), "useHandCursor");
+  return v.isUndefined() || vm_->toBoolean(v);
+}
+
 bool ScriptHost::hasHandlers(std::uint32_t clip) {
   auto ev = clipEvents_.find(clip);
   if (ev != clipEvents_.end())
@@ -1177,7 +1252,8 @@ bool ScriptHost::hasHandlers(std::uint32_t clip) {
       if (e.flags & (kEvPress | kEvRelease | kEvReleaseOutside | kEvRollOver | kEvRollOut)) return true;
   avm1::Object* o = vm_->clipObject(clip);
   if (!o) return false;
-  for (const char* name : {"onPress", "onRelease", "onRollOver", "onRollOut", "onReleaseOutside"}) {
+  for (const char* name : {"onPress", "onRelease", "onRollOver", "onRollOut", "onReleaseOutside", "onDragOver",
+                           "onDragOut"}) {
     avm1::Value v = vm_->get(o, name);
     if (v.asObject() && v.asObject()->kind == avm1::ObjectKind::Function) return true;
   }
@@ -1193,8 +1269,8 @@ std::optional<ScriptHost::Target> ScriptHost::targetAt(TimelineInstance& t, cons
     if (!object.visible || object.clipDepth) continue;
     render::Matrix m = outer * object.matrix;
     if (object.sprite) {
-      if (hasHandlers(object.sprite->id())) {
-        if (objectHit(t.source().dictionary, object, outer, x, y, t.nesting() + 1))
+      if (hasHandlers(object.sprite->id()) && !disabledByScript(object.sprite->id())) {
+        if (pressableHit(t.source().dictionary, object, outer, x, y, t.nesting() + 1))
           return Target{object.sprite->id(), 0, false};
         continue;
       }
@@ -1202,6 +1278,7 @@ std::optional<ScriptHost::Target> ScriptHost::targetAt(TimelineInstance& t, cons
       continue;
     }
     if (t.source().dictionary.kind(object.characterId) == CharacterKind::Button &&
+        !(object.button && disabledByScript(object.button->id())) &&
         objectHit(t.source().dictionary, object, outer, x, y, t.nesting() + 1))
       return Target{t.id(), it->first, true};
   }
@@ -1221,14 +1298,18 @@ void ScriptHost::runButton(const Target& target, std::uint16_t condition, std::u
     for (int i = 0; i < 4; ++i)
       if (condition & kSounded[i]) context_.sound->buttonTransition(buttonId, i);
   }
-  const ButtonDefinition* b = t->source().dictionary.button(buttonId);
-  if (!b) return;
-  std::vector<ButtonAction> actions = b->actions;
-  for (const ButtonAction& a : actions) {
-    if (!(a.conditions & condition)) continue;
-    if (!context_.clips.count(target.timeline)) return;
-    runCode(target.timeline, a.start, a.end);  // a button's actions act on its timeline
+  const std::uint32_t object = it->second.button ? it->second.button->id() : 0;
+  if (const ButtonDefinition* b = t->source().dictionary.button(buttonId)) {
+    std::vector<ButtonAction> actions = b->actions;
+    for (const ButtonAction& a : actions) {
+      if (!(a.conditions & condition)) continue;
+      if (!context_.clips.count(target.timeline)) return;
+      runCode(target.timeline, a.start, a.end);  // a button's actions act on its timeline
+    }
   }
+  // Handlers that scripts gave the button object.
+  if (!object || !vm_->hasClipObject(object) || !context_.buttons.count(object)) return;
+  if (const char* handler = buttonHandlerOf(condition)) vm_->callClipMethod(object, handler);
 }
 
 void ScriptHost::updateHover() {
@@ -1237,7 +1318,7 @@ void ScriptHost::updateHover() {
   for (auto it = levels_.rbegin(); it != levels_.rend() && !now; ++it)
     now = targetAt(*it->second, render::Matrix{}, mouseX_, mouseY_);
   if (root_ && !now) now = targetAt(*root_, render::Matrix{}, mouseX_, mouseY_);
-  cursor_ = now ? Cursor::Hand : Cursor::Arrow;
+  cursor_ = now && handCursor(*now) ? Cursor::Hand : Cursor::Arrow;
   if (now == hover_) return;
   std::optional<Target> was = hover_;
   hover_ = now;
@@ -1249,6 +1330,9 @@ void ScriptHost::updateHover() {
     } else if (!pressing) {
       runClipEvents(was->timeline, kEvRollOut);
       vm_->callClipMethod(was->timeline, "onRollOut");
+    } else if (*was == *pressed_) {
+      runClipEvents(was->timeline, kEvDragOut);
+      vm_->callClipMethod(was->timeline, "onDragOut");
     }
   }
   if (now) {
@@ -1258,6 +1342,9 @@ void ScriptHost::updateHover() {
     } else if (!pressing) {
       runClipEvents(now->timeline, kEvRollOver);
       vm_->callClipMethod(now->timeline, "onRollOver");
+    } else if (*now == *pressed_) {
+      runClipEvents(now->timeline, kEvDragOver);
+      vm_->callClipMethod(now->timeline, "onDragOver");
     }
   }
 }

@@ -144,6 +144,7 @@ class ScriptHost final : public avm1::Host, public TimelineScripts {
   int levelNumber(avm1::ClipId levelClip) override;
   void trace(const std::string& text) override;
   bool isTextField(avm1::ClipId clip) override { return context_.texts.count(clip) != 0; }
+  bool isButton(avm1::ClipId clip) override { return context_.buttons.count(clip) != 0; }
   std::optional<avm1::Value> textFieldGet(avm1::ClipId clip, const std::string& name) override;
   bool textFieldSet(avm1::ClipId clip, const std::string& name, const avm1::Value& v) override;
 
@@ -163,6 +164,7 @@ class ScriptHost final : public avm1::Host, public TimelineScripts {
 
   TimelineInstance* find(avm1::ClipId clip);
   TextField* findText(avm1::ClipId clip);
+  ButtonInstance* findButton(avm1::ClipId clip);
   // The object that shows a clip or a text field in its parent's list; nullptr for a level.
   DisplayObject* holderOf(avm1::ClipId clip);
   // Text fields bound to variables show the variables' values now.
@@ -181,6 +183,12 @@ class ScriptHost final : public avm1::Host, public TimelineScripts {
             unsigned nesting);
   std::optional<Target> targetAt(TimelineInstance& t, const render::Matrix& m, double x, double y);
   bool hasHandlers(std::uint32_t clip);
+  bool pressableHit(Dictionary& d, const DisplayObject& object, const render::Matrix& outer, double x, double y,
+                    unsigned nesting);
+  // A script set `enabled` false on the clip or button object: it takes no presses.
+  bool disabledByScript(std::uint32_t id);
+  // The hand shows over a target unless a script set its useHandCursor false.
+  bool handCursor(const Target& target);
   void runButton(const Target& t, std::uint16_t condition, std::uint8_t newState);
   void runClipEvents(std::uint32_t clip, std::uint32_t flag, std::uint8_t keyCode = 0);
   // Runs actions at [start, end) of the file of the movie the clip plays.

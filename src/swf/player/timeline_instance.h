@@ -38,6 +38,7 @@ struct PlaceRecord;
 class MovieSound;
 class TimelineInstance;
 class TextField;
+class ButtonInstance;
 
 // What scripts add to timelines: timelines tell it of the frames they enter and the clips that
 // come and go, and it queues what is to run.
@@ -54,7 +55,7 @@ class TimelineScripts {
   // A sprite left its parent's list: its unload events run; it is kept until they have.
   virtual void removed(const std::shared_ptr<TimelineInstance>& sprite) = 0;
   virtual void gone(TimelineInstance& timeline) = 0;
-  // A text field left its list for good.
+  // A text field or a button left its list for good.
   virtual void textFieldGone(std::uint32_t id) = 0;
 };
 
@@ -103,6 +104,7 @@ struct PlayerContext {
   // Every live timeline by its clip id; ids are never given twice.
   std::unordered_map<std::uint32_t, TimelineInstance*> clips{};
   std::unordered_map<std::uint32_t, TextField*> texts{};  // text fields, by ids of the same series
+  std::unordered_map<std::uint32_t, ButtonInstance*> buttons{};  // buttons, by ids of that series
   std::uint32_t nextClipId = 1;
 };
 
