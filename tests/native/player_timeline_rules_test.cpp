@@ -340,3 +340,33 @@ TEST(TimelineRules, NamedButtonsAreObjectsWithPropertiesAndHandlers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TimelineRules, RegisteredClassesAreGivenOnceToPlacedAndAttachedClips) {
+  SwfBuilder b = stage(1);
+  defineRect(b, 1, kRed, 10, 10, 30, 30);
+  b.defineSprite(20, 1, squareSprite(1));
+  b.exportAsset(20, "box");
+  b.doInitAction(20, script("defineFunction Box() {\npush \"ctor \", \"this\"\ngetVariable\npush \"v\"\ngetMember\n"
+                            "add2\ntrace\n}\n"
+                            "push \"Box\"\ngetVariable\npush \"prototype\"\ngetMember\npush \"onLoad\"\n"
+                            "defineFunction () {\npush \"onLoad \", \"this\"\ngetVariable\npush \"_name\"\ngetMember\n"
+                            "add2\ntrace\n}\nsetMember\n"
+                            "push \"Box\"\ngetVariable\npush \"box\", 2, \"Object\"\ngetVariable\n"
+                            "push \"registerClass\"\ncallMethod\npop"));
+  Place placed;
+  placed.character = 20;
+  placed.name = "p";
+  b.placeObject2(placed);
+  b.doAction({script("push \"v\", 5, 1\ninitObject\npush 2, \"a\", \"box\", 4, \"_root\"\ngetVariable\n"
+                     "push \"attachMovie\"\ncallMethod\npop\nstop")});
+  b.showFrame().end();
+  Played p = play(b);
+  ASSERT_TRUE(p.player);
+  p.player->step();
+  EXPECT_EQ(p.log, "ctor 5|ctor undefined|onLoad p|onLoad a|")
+      << "one constructor call each, after the init object; then onLoad";
+}
+
+}  // namespace

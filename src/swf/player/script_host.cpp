@@ -93,6 +93,7 @@ ScriptHost::ScriptHost(PlayerContext& context, int swfVersion, avm1::Limits limi
 const std::map<std::string, std::uint16_t>& ScriptHost::exportsOf(const MovieSource& source) {
   if (source.exports) return *source.exports;
   source.exports.emplace();
+  source.exportNames.emplace();
   for (const Tag& t : source.movie.tags) {
     if (t.code != kExportAssets) continue;
     BitReader r(source.movie.payload(t));
@@ -100,13 +101,21 @@ const std::map<std::string, std::uint16_t>& ScriptHost::exportsOf(const MovieSou
     for (std::uint16_t i = 0; i < count && !r.overrun(); ++i) {
       std::uint16_t id = r.u16();
       std::string name = readString(r);
-      if (!r.overrun()) source.exports->emplace(lower(name), id);
+      if (r.overrun()) continue;
+      source.exports->emplace(lower(name), id);
+      source.exportNames->emplace(id, name);
     }
   }
   return *source.exports;
 }
 
 ScriptHost::~ScriptHost() = default;
+
+const std::string* ScriptHost::exportNameOf(const MovieSource& source, std::uint16_t character) {
+  exportsOf(source);
+  auto it = source.exportNames->find(character);
+  return it == source.exportNames->end() ? nullptr : &it->second;
+}
 
 TimelineInstance* ScriptHost::find(avm1::ClipId clip) {
   auto it = context_.clips.find(clip);
@@ -199,6 +208,14 @@ void ScriptHost::frameEntered(TimelineInstance& timeline, std::uint32_t frame) {
 
 void ScriptHost::placed(TimelineInstance& sprite, const std::vector<ClipActionRecord>& handlers) {
   const std::uint32_t clip = sprite.id();
+  // A class registered for the sprite's export name (by the time scripts run) is constructed
+  // before the sprite's first frame runs: ahead of the first job the sprite queued.
+  if (const DisplayObject* h = sprite.holder(); h && exportNameOf(sprite.source(), h->characterId)) {
+    std::size_t at = queue_.size();
+    for (std::size_t i = queue_.size(); i > queueHead_ && queue_.size() - i < 64; --i)
+      if (queue_[i - 1].clip == clip) at = i - 1;
+    queue_.insert(queue_.begin() + static_cast<std::ptrdiff_t>(at), Job{Job::Kind::Construct, clip, h->characterId});
+  }
   if (!handlers.empty()) {
     std::vector<ClipEvent> events;
     events.reserve(handlers.size());
@@ -239,6 +256,10 @@ void ScriptHost::runQueue() {
       case Job::Kind::EnterFrame:
         runClipEvents(job.clip, kEvEnterFrame);
         if (context_.clips.count(job.clip) && vm_->hasClipObject(job.clip)) vm_->callClipMethod(job.clip, "onEnterFrame");
+        break;
+      case Job::Kind::Construct:
+        if (const std::string* name = exportNameOf(t->source(), static_cast<std::uint16_t>(job.frame)))
+          vm_->clipCreated(job.clip, *name);
         break;
       case Job::Kind::Load:
         runClipEvents(job.clip, kEvLoad);
@@ -537,7 +558,7 @@ avm1::ClipId ScriptHost::attachClip(avm1::ClipId parentId, const std::string& ex
   if (!object.sprite) return 0;
   std::uint32_t id = object.sprite->id();
   putClip(*parent, listDepth(depth), std::move(object));
-  vm_->clipCreated(id, exportName);
+  // Its class, if one is registered, is given by attachMovie once the init object is applied.
   queue_.push_back({Job::Kind::Load, id, 0});
   return id;
 }

@@ -196,9 +196,9 @@ class ScriptHost final : public avm1::Host, public TimelineScripts {
   void runFrameActions(std::uint32_t clip, std::uint32_t frame);
   // What the timelines queue, run in order by runQueue().
   struct Job {
-    enum class Kind : std::uint8_t { Frame, EnterFrame, Load, Unload } kind = Kind::Frame;
+    enum class Kind : std::uint8_t { Frame, EnterFrame, Construct, Load, Unload } kind = Kind::Frame;
     std::uint32_t clip = 0;
-    std::uint32_t frame = 0;
+    std::uint32_t frame = 0;  // Frame: the frame; Construct: the sprite's character
   };
   std::vector<Job> queue_;
   std::size_t queueHead_ = 0;
@@ -206,6 +206,8 @@ class ScriptHost final : public avm1::Host, public TimelineScripts {
   std::vector<std::shared_ptr<TimelineInstance>> leaving_;
   void runInitActions(TimelineInstance& movieRoot, std::uint32_t frame);
   const std::map<std::string, std::uint16_t>& exportsOf(const MovieSource& source);
+  // The (lower-case) export name of a character, or nullptr.
+  const std::string* exportNameOf(const MovieSource& source, std::uint16_t character);
   // A load asked for: its request goes out through the fetch hook.
   void requestLoad(bool variables, avm1::ClipId target, int level, const std::string& url,
                    avm1::UrlMethod method, const std::string& query);

@@ -67,6 +67,7 @@ struct MovieSource {
   // What scripts keep per movie: its export names (lower case) once read, and the characters
   // whose DoInitAction ran.
   mutable std::optional<std::map<std::string, std::uint16_t>> exports{};
+  mutable std::optional<std::map<std::uint16_t, std::string>> exportNames{};
   mutable std::set<std::uint16_t> initDone{};
 };
 struct LoadedMovie {
