@@ -8,5 +8,6 @@ list(APPEND TL_WIN32_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/playlist_store.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_modes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/single_instance.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/open_files_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/real_services.cpp)
 set(TL_WIN32_ENTRY ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
