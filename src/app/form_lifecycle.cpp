@@ -33,7 +33,9 @@ void TcflashForm::FormCreate() {
 
   jswb->Navigate(exeDir + "weather.htm");
 
-  settings = std::make_unique<app::SettingsFile>(exeDir + "tlflash.ini");
+  settings = std::make_unique<app::SettingsFile>(exeDir + "tlflash.ini", [](const std::string& from, const std::string& to) {
+    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  });
   N11->checked = settings->ReadBool("config", "disableclick", true);
   configXX = settings->ReadInteger("config", "xx", -999);
   configYY = settings->ReadInteger("config", "yy", -999);

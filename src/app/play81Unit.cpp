@@ -153,7 +153,10 @@ void TcflashForm::BuildTopBar() {
     return key == VK_RETURN;
   };
   sp1 = MakeButton(bar, 480, 5, 21, 24, ui::Glyph::Play, "播放", 1);
-  sp1->OnClick = [this] { sp1Click(); };
+  sp1->OnClick = [this] {
+    ++playButtonPresses;
+    sp1Click();
+  };
   sp3 = MakeButton(bar, 503, 5, 21, 24, ui::Glyph::Loop,
                    "单个文件循环播放，如果要多个文件循环播放，请使用播放列表上的右键菜单", 2);
   sp3->OnClick = [this] { sp3Click(); };
@@ -376,7 +379,10 @@ void TcflashForm::BuildMenus() {
 
   N3->OnClick = [this] { N3Click(); };
   N4->OnClick = [this] { N4Click(); };
-  N1->OnClick = [this] { N1Click(); };
+  N1->OnClick = [this] {
+    ++playButtonPresses;
+    N1Click();
+  };
   N2->OnClick = [this] { N2Click(); };
   n41->OnClick = [this] { n41Click(); };
   n42->OnClick = [this] { n42Click(); };

@@ -157,7 +157,12 @@ class TcflashForm : public ui::Form {
   bool firstRun = false;
   std::vector<std::string> pendingList;
   std::vector<std::string> cacheList;
+  // Set while the cache is read on the window's own thread (when no thread of its own could be
+  // had); a walk on its own thread leaves the progress timer working.
   bool scanning = false;
+  // The user's presses of the play button and of the play menu item, so the end of a cache
+  // scan can tell whether the user has played or paused meanwhile.
+  unsigned playButtonPresses = 0;
   bool editorOpen = false;
   int32_t lastFrame = 0;
   bool stallPending = false;

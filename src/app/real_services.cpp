@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "app/open_files_dialog.h"
 #include "app/services.h"
 #include "playback/flash_window.h"
 #include "playback/wave_output.h"
@@ -20,42 +21,9 @@ namespace app {
 
 namespace {
 
-// "description|pattern|..." into the dialog's double-NUL list.
-std::wstring DialogFilter(const std::string& filter) {
-  std::wstring out = ui::ToWide(filter);
-  for (auto& c : out)
-    if (c == L'|') c = L'\0';
-  out.push_back(L'\0');
-  out.push_back(L'\0');
-  return out;
-}
-
-// The wide texts of a file dialog request, kept alive while the dialog runs.
-struct DialogTexts {
-  explicit DialogTexts(const FileDialogRequest& request)
-      : filter(DialogFilter(request.filter)),
-        title(ui::ToWide(request.title)),
-        ext(ui::ToWide(request.defaultExt)),
-        dir(ui::ToWide(request.initialDir)) {}
-  OPENFILENAMEW Dialog(const FileDialogRequest& request, std::vector<wchar_t>& file) const {
-    OPENFILENAMEW ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = GetActiveWindow();
-    ofn.lpstrFilter = filter.c_str();
-    ofn.lpstrFile = file.data();
-    ofn.nMaxFile = static_cast<DWORD>(file.size());
-    ofn.lpstrTitle = title.empty() ? nullptr : title.c_str();
-    ofn.lpstrDefExt = ext.empty() ? nullptr : ext.c_str();
-    ofn.lpstrInitialDir = dir.empty() ? nullptr : dir.c_str();
-    ofn.Flags = request.options | OFN_EXPLORER;
-    return ofn;
-  }
-  std::wstring filter, title, ext, dir;
-};
-
 bool RunFileDialog(const FileDialogRequest& request, std::string& chosen, bool save) {
   std::vector<wchar_t> file(MAX_PATH * 4, L'\0');
-  DialogTexts texts(request);
+  FileDialogTexts texts(request);
   OPENFILENAMEW ofn = texts.Dialog(request, file);
   BOOL ok = save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
   if (!ok) return false;
@@ -63,32 +31,6 @@ bool RunFileDialog(const FileDialogRequest& request, std::string& chosen, bool s
   auto ansi = playlist_text::ToAnsiExactly(file.data());
   if (!ansi) return false;
   chosen = std::move(*ansi);
-  return true;
-}
-
-// The open dialog for several files. The answer is a folder and the names in it, each ended by
-// a zero, or one whole path when a single file was chosen.
-bool RunOpenFilesDialogW(const FileDialogRequest& request, std::vector<std::string>& chosen) {
-  std::vector<wchar_t> file(32 * 1024, L'\0');
-  std::wstring preset = ui::ToWide(request.fileName);
-  if (preset.size() < file.size()) std::copy(preset.begin(), preset.end(), file.begin());
-  DialogTexts texts(request);
-  OPENFILENAMEW ofn = texts.Dialog(request, file);
-  if (!GetOpenFileNameW(&ofn)) return false;
-  std::vector<std::wstring> paths;
-  const wchar_t* first = file.data();
-  size_t firstLength = wcslen(first);
-  if (ofn.nFileOffset > firstLength) {  // a folder, then the names
-    std::wstring folder(first, firstLength);
-    if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
-    for (const wchar_t* name = first + firstLength + 1; *name; name += wcslen(name) + 1)
-      paths.push_back(folder + name);
-  } else {
-    paths.emplace_back(first, firstLength);
-  }
-  chosen.clear();
-  for (const auto& path : paths)
-    if (auto ansi = playlist_text::ToAnsiExactly(path)) chosen.push_back(std::move(*ansi));
   return true;
 }
 
@@ -114,8 +56,10 @@ class RealServices : public Services {
   bool RunOpenDialog(const FileDialogRequest& request, std::string& chosen) override {
     return RunFileDialog(request, chosen, false);
   }
-  bool RunOpenFilesDialog(const FileDialogRequest& request, std::vector<std::string>& chosen) override {
-    return RunOpenFilesDialogW(request, chosen);
+  bool ShowOpenFileDialog(OPENFILENAMEW& dialog, DWORD& error) override {
+    if (GetOpenFileNameW(&dialog)) return true;
+    error = CommDlgExtendedError();
+    return false;
   }
   bool DownloadToFile(const std::string& url, const std::string& file) override {
     return URLDownloadToFileA(nullptr, url.c_str(), file.c_str(), 0, nullptr) == S_OK;

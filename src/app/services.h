@@ -3,6 +3,7 @@
 // message boxes and dialogs, shell and process launches, the network, the audio device, and
 // the two outside components. The program uses RealServices; tests hand the form fakes.
 #include <windows.h>
+#include <commdlg.h>
 
 #include <cstdint>
 #include <memory>
@@ -41,9 +42,10 @@ class Services {
   // ANSI code page cannot hold.
   virtual bool RunSaveDialog(const FileDialogRequest& request, std::string& chosen) = 0;
   virtual bool RunOpenDialog(const FileDialogRequest& request, std::string& chosen) = 0;
-  // The open dialog allowing several files: false when cancelled, else the chosen paths in the
-  // order the dialog reports them. A path the ANSI code page cannot hold is left out.
-  virtual bool RunOpenFilesDialog(const FileDialogRequest& request, std::vector<std::string>& chosen) = 0;
+  // GetOpenFileNameW on a prepared dialog (app::RunOpenFilesDialog prepares it and reads the
+  // answer): true when files were chosen; otherwise `error` is CommDlgExtendedError(), 0 when
+  // the user cancelled.
+  virtual bool ShowOpenFileDialog(OPENFILENAMEW& dialog, DWORD& error) = 0;
   // URLDownloadToFile: the bytes served for the address into the file.
   virtual bool DownloadToFile(const std::string& url, const std::string& file) = 0;
   // One GET with the search's request settings (web/http_get.h): the body as bytes, or false

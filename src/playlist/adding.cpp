@@ -2,7 +2,9 @@
 #include <windows.h>
 #include <commdlg.h>
 
+#include "app/open_files_dialog.h"
 #include "app/play81Unit.h"
+#include "playlist/adding_merge.h"
 
 bool TcflashForm::IsExistingFolder(const std::string& path) const {
   if (path.empty()) return false;
@@ -26,16 +28,15 @@ void TcflashForm::sp5Click() {
   if (IsExistingFile(Edit1->Text())) od1.fileName = Edit1->Text();
   od1.title = "打开flash文件";
   std::vector<std::string> chosen;
-  if (!services.RunOpenFilesDialog(od1, chosen)) return;
+  if (!app::RunOpenFilesDialog(services, od1, chosen)) return;
   if (!chosen.empty()) od1.fileName = chosen.front();
   StopMainPlayer();
-  const std::string* first = nullptr;
-  for (const std::string& file : chosen) {
-    if (!first) first = &file;
-    playlist.Remove(playlist.Find(file));
-    playlist.Append(file);
-  }
-  if (first && !playlist.Empty()) SelectAndPlay(playlist.Find(*first));
+  ChosenFilesMerge merge = MergeChosenFiles(playlist.Entries(), chosen, playlist.CompareNoCase());
+  if (merge.toPlay < 0) return;
+  // The list changes in one go: a row per file would keep the window busy for thousands.
+  if (merge.removedAny) playlist.Assign(std::move(merge.entries));
+  else playlist.AppendAll(chosen);
+  SelectAndPlay(merge.toPlay);
 }
 
 void TcflashForm::N16Click() { sp5Click(); }
@@ -44,16 +45,12 @@ void TcflashForm::DropAllTarget1Drop(TDropTarget&, TShiftState, POINT, DWORD&) {
   TDropAllTarget& drop = *DropAllTarget1;
   if (!drop.LinkDrop) {
     StopMainPlayer();
-    int toPlay = -1;
-    for (const std::string& path : drop.DroppedFiles) {
-      if (IsExistingFolder(path)) continue;
-      toPlay = playlist.Find(path);
-      if (toPlay < 0) {
-        playlist.Append(path);
-        toPlay = playlist.Count() - 1;
-      }
-    }
-    if (toPlay != -1) SelectAndPlay(toPlay);
+    std::vector<std::string> files;
+    for (const std::string& path : drop.DroppedFiles)
+      if (!IsExistingFolder(path)) files.push_back(path);
+    DroppedFilesMerge merge = MergeDroppedFiles(playlist.Entries(), files, playlist.CompareNoCase());
+    playlist.AppendAll(std::move(merge.appended));
+    if (merge.toPlay != -1) SelectAndPlay(merge.toPlay);
     return;
   }
   if (drop.DroppedAddress.empty()) return;

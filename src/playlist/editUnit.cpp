@@ -1,5 +1,7 @@
 #include "playlist/editUnit.h"
 
+#include <stdexcept>
+
 namespace {
 
 std::unique_ptr<ui::Button> MakeButton(ui::Control* parent, int left, int top, const std::string& caption) {
@@ -37,6 +39,8 @@ TForm1::TForm1(HWND owner)
   Label2->SetCaption("可以直接进行编辑。Ctrl+A全选,Ctrl+C复制,Ctrl+V粘贴，Ctrl+X剪切");
   Memo1 = std::make_unique<ui::Memo>(Panel1.get());
   Memo1->SetAlign(ui::Align::Client);
+  // A box that kept its small default limit would drop typed lines and cut pastes short.
+  if (!Memo1->SetTextLimit(kTextLimit)) throw std::runtime_error("the playlist editor's text box refused its size");
 
   Button1 = MakeButton(this, 464, 8, "确定");
   Button1->OnClick = [this] { SetModalResult(ui::kModalOk); };

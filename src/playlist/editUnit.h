@@ -3,6 +3,7 @@
 // Created anew for each use, owned by the main window.
 #include <windows.h>
 
+#include <cstddef>
 #include <memory>
 
 #include "ui/dialog_controls.h"
@@ -11,6 +12,10 @@
 
 class TForm1 : public ui::Form {
  public:
+  // What the memo takes: the most a multi-line edit box holds, far beyond the largest playlist
+  // (100,000 entries of 260 bytes are about 26 million characters).
+  static constexpr std::size_t kTextLimit = 0x7FFFFFFE;
+
   explicit TForm1(HWND owner);
 
   std::unique_ptr<ui::Panel> Panel1;

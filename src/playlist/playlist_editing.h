@@ -23,6 +23,19 @@ std::vector<std::basic_string<Char>> SplitEditedLines(std::basic_string_view<Cha
   return lines;
 }
 
+// For each edited line, the index of the shown line it leaves unchanged, or -1 for new text.
+// An entry whose bytes the code page cannot show shows as a look-alike (often "?"), so several
+// entries may show the same text: a line keeps the bytes of the entry shown at its own place.
+// The unchanged lines above and below an edit are matched first from the top and from the
+// bottom, so lines moved by an insertion or a deletion stay with their entries; a line still
+// unmatched takes the first unused entry that showed the same text, in order. Each shown line
+// is used once.
+std::vector<int> MatchUnchangedLines(const std::vector<std::wstring>& shown, const std::vector<std::wstring>& edited);
+
+// The entries of `now` that `before` did not hold, in the order of `now`: exact bytes, counted,
+// so a second copy of a listed entry counts as added.
+std::vector<std::string> EntriesAddedSince(const std::vector<std::string>& before, const std::vector<std::string>& now);
+
 // The tidying test: the entry, lower-cased, begins with "http:", "https:" or "file://".
 bool IsTidyingWebAddress(std::string_view entry);
 

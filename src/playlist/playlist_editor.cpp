@@ -1,7 +1,8 @@
 // Deleting and tidying playlist entries, and the playlist editor.
 #include <windows.h>
 
-#include <map>
+#include <string>
+#include <vector>
 
 #include "app/play81Unit.h"
 #include "playlist/editUnit.h"
@@ -51,25 +52,33 @@ class EditorOpenFlag {
 void TcflashForm::N14Click() {
   EditorOpenFlag open(editorOpen);
   TForm1 editor(Handle());
-  // The memo shows text; an entry whose line comes back unchanged keeps its exact bytes, even
-  // bytes the code page has no character for.
-  std::map<std::wstring, std::string> unchanged;
+  const std::vector<std::string> opened = playlist.Entries();
+  std::vector<std::wstring> shown;
+  shown.reserve(opened.size());
   std::wstring text;
-  for (int i = 0; i < playlist.Count(); ++i) {
-    const std::wstring line = ui::ToWide(playlist.Entry(i));
-    unchanged.emplace(line, playlist.Entry(i));
-    if (i > 0) text += L"\r\n";
-    text += line;
+  for (const std::string& entry : opened) {
+    if (!shown.empty()) text += L"\r\n";
+    shown.push_back(ui::ToWide(entry));
+    text += shown.back();
   }
   editor.Memo1->SetWideText(text);
+  editor.Memo1->OnPasteRefused = [this, &editor] {
+    services.ShowMessage(editor.Handle(), "粘贴的内容太长，编辑框容纳不下，没有粘贴。", "提示", MB_OK | MB_ICONWARNING);
+  };
   if (services.ShowModal(editor) != ui::kModalOk) return;
 
   const std::string address = Edit1->Text();
+  // The memo shows text; an entry whose line comes back unchanged keeps its exact bytes, even
+  // bytes the code page has no character for.
+  const std::vector<std::wstring> lines = SplitEditedLines<wchar_t>(editor.Memo1->WideText());
+  const std::vector<int> kept = MatchUnchangedLines(shown, lines);
   std::vector<std::string> entries;
-  for (const std::wstring& line : SplitEditedLines<wchar_t>(editor.Memo1->WideText())) {
-    auto kept = unchanged.find(line);
-    entries.push_back(kept != unchanged.end() ? kept->second : ui::FromWide(line));
-  }
+  entries.reserve(lines.size());
+  for (size_t i = 0; i < lines.size(); ++i)
+    entries.push_back(kept[i] >= 0 ? opened[static_cast<size_t>(kept[i])] : ui::FromWide(lines[i]));
+  // What joined the list while the editor was open (the end of a cache scan, a second start, a
+  // drop) was never in its text: it stays, after the edited entries.
+  for (std::string& added : EntriesAddedSince(opened, playlist.Entries())) entries.push_back(std::move(added));
   playlist.Assign(std::move(entries));
   const int found = playlist.Find(address);
   if (found >= 0) playlist.Select(found);

@@ -1,5 +1,6 @@
 list(APPEND TL_PORTABLE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/playlist_editing.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/adding_merge.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cache_harvest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/drop_data.cpp
   ${CMAKE_CURRENT_LIST_DIR}/drop_effect.cpp

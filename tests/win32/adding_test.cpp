@@ -70,6 +70,22 @@ TEST_F(AddingTest, ChosenFilesMoveToTheEndInTheDialogsOrderAndTheFirstPlays) {
   EXPECT_TRUE(form->sp1->Down());
 }
 
+// More names than the first answer buffer holds: the dialog answers "too small" and is shown
+// again with room enough, and every chosen file joins the list.
+TEST_F(AddingTest, AnOverlongSelectionIsAskedForAgainWithRoomEnough) {
+  Entries chosen;
+  for (int i = 0; i < 3000; ++i) chosen.push_back(F("movie number " + std::to_string(10000 + i) + " of many.swf"));
+  SetPlaylist({"http://x/", chosen[1]});
+  services.openFilesAnswer = chosen;
+  form->sp5Click();
+  ASSERT_EQ(services.dialogs.size(), 2u);
+  EXPECT_EQ(services.dialogs[1].title, services.dialogs[0].title);
+  Entries expected{"http://x/"};
+  expected.insert(expected.end(), chosen.begin(), chosen.end());
+  EXPECT_EQ(Playlist(), expected);
+  EXPECT_EQ(form->playlist.Selected(), 1);
+}
+
 TEST_F(AddingTest, CancellingTheDialogChangesNothingAndKeepsTheMoviePlaying) {
   SetPlaylist({F("b.swf")});
   Flash1().playing = true;
@@ -115,6 +131,24 @@ TEST_F(AddingTest, DroppedFilesAreAppendedOrReusedFoldersSkippedAndTheLastPlays)
     EXPECT_EQ(data.refs, 1) << c.what;
   }
   RemoveDirectoryA(F("folder").c_str());
+}
+
+// Thousands of files dropped onto thousands of entries: each new one joins once, in the
+// dropped order, listed ones stay where they stand, and the last plays. (That the work grows
+// like n log n, not n times the list, is counted natively: AddingManyFiles.)
+TEST_F(AddingTest, ThousandsOfDroppedFilesJoinInOneGo) {
+  Entries listed, dropped;
+  for (int i = 0; i < 2000; ++i) listed.push_back("C:\\list\\" + std::to_string(i) + ".swf");
+  for (int i = 0; i < 3000; ++i) dropped.push_back("C:\\LIST\\" + std::to_string(1000 + i) + ".SWF");
+  SetPlaylist(listed);
+  TestDataObject data;
+  data.Add(CF_HDROP, FileDropBlock(dropped));
+  Drag(data);
+  Entries expected = listed;
+  expected.insert(expected.end(), dropped.begin() + 1000, dropped.end());
+  EXPECT_EQ(Playlist(), expected);
+  EXPECT_EQ(SendMessageW(form->ListBox1->Handle(), LB_GETCOUNT, 0, 0), 4000);
+  EXPECT_EQ(form->playlist.Selected(), 3999);
 }
 
 TEST_F(AddingTest, WidePathsKeepTheirCharactersOrAreRefused) {

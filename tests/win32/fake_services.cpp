@@ -1,6 +1,12 @@
 #include "fake_services.h"
 
 #include <windows.h>
+#include <cderr.h>
+#include <commdlg.h>
+
+#include <cwchar>
+
+#include "ui/wide_text.h"
 
 #include "web/http_get.h"
 #include "web/search_results.h"
@@ -83,10 +89,39 @@ bool FakeServices::RunOpenDialog(const app::FileDialogRequest& request, std::str
   return RunSaveDialog(request, chosen);
 }
 
-bool FakeServices::RunOpenFilesDialog(const app::FileDialogRequest& request, std::vector<std::string>& chosen) {
+bool FakeServices::ShowOpenFileDialog(OPENFILENAMEW& dialog, DWORD& error) {
+  app::FileDialogRequest request;
+  std::wstring filter;
+  for (const wchar_t* part = dialog.lpstrFilter; part && *part; part += wcslen(part) + 1)
+    filter += (filter.empty() ? L"" : L"|") + std::wstring(part);
+  request.filter = ui::FromWide(filter);
+  request.title = dialog.lpstrTitle ? ui::FromWide(dialog.lpstrTitle) : "";
+  request.defaultExt = dialog.lpstrDefExt ? ui::FromWide(dialog.lpstrDefExt) : "";
+  request.initialDir = dialog.lpstrInitialDir ? ui::FromWide(dialog.lpstrInitialDir) : "";
+  request.options = dialog.Flags & ~static_cast<DWORD>(OFN_EXPLORER);
+  request.fileName = ui::FromWide(dialog.lpstrFile);
   dialogs.push_back(request);
-  if (!openFilesAnswer) return false;
-  chosen = *openFilesAnswer;
+  error = 0;
+  if (!openFilesAnswer || openFilesAnswer->empty()) return false;
+
+  std::vector<std::wstring> paths;
+  for (const std::string& path : *openFilesAnswer) paths.push_back(ui::ToWide(path));
+  const size_t slash = paths[0].find_last_of(L'\\') + 1;
+  std::wstring answer;
+  if (paths.size() == 1) {
+    answer = paths[0] + L'\0';
+  } else {
+    answer = paths[0].substr(0, slash - 1) + L'\0';
+    for (const std::wstring& path : paths) answer += path.substr(slash) + L'\0';
+  }
+  answer += L'\0';
+  if (answer.size() > dialog.nMaxFile) {
+    dialog.lpstrFile[0] = static_cast<wchar_t>(static_cast<WORD>(answer.size()));
+    error = FNERR_BUFFERTOOSMALL;
+    return false;
+  }
+  std::copy(answer.begin(), answer.end(), dialog.lpstrFile);
+  dialog.nFileOffset = static_cast<WORD>(slash);
   return true;
 }
 

@@ -101,7 +101,9 @@ class FakeServices : public app::Services {
   void NotifyAssociationsChanged() override { ++associationNotifications; }
   bool RunSaveDialog(const app::FileDialogRequest& request, std::string& chosen) override;
   bool RunOpenDialog(const app::FileDialogRequest& request, std::string& chosen) override;
-  bool RunOpenFilesDialog(const app::FileDialogRequest& request, std::vector<std::string>& chosen) override;
+  // Answers like the system's dialog: openFilesAnswer in the answer buffer (one folder and the
+  // names in it), or "too small" with the room needed when the buffer cannot hold it.
+  bool ShowOpenFileDialog(OPENFILENAMEW& dialog, DWORD& error) override;
   bool DownloadToFile(const std::string& url, const std::string& file) override;
   // Requests for the search engine go to searchServer (a loopback server's "http://127.0.0.1:port")
   // through the real WinINet GET; with no server set every request fails.
@@ -126,9 +128,9 @@ class FakeServices : public app::Services {
   FakeSoundDevice sound;
   std::vector<std::string> shellOpened;
   int associationNotifications = 0;
-  std::vector<app::FileDialogRequest> dialogs;
+  std::vector<app::FileDialogRequest> dialogs;  // each time a dialog was shown, what it asked
   std::string dialogAnswer;  // empty: cancelled
-  std::optional<std::vector<std::string>> openFilesAnswer;  // nullopt: cancelled
+  std::optional<std::vector<std::string>> openFilesAnswer;  // nullopt: cancelled; several: one folder
   std::vector<std::pair<std::string, std::string>> downloads;
   std::string searchServer;
   std::vector<std::string> httpRequests;  // the addresses as the form asked for them

@@ -105,6 +105,22 @@ TEST_F(PlaylistBytes, EveryEntrySurvivesReadShowSelectPlayAndSave) {
   EXPECT_EQ(std::string(last), kByteFF);
 }
 
+// The address box's text reaches the next start byte for byte, a lone lead byte at its very
+// end included, and selects the entry it names.
+TEST_F(PlaylistBytes, TheLastAddressKeepsALoneLeadByteAtItsEnd) {
+  const std::string cut = kLoneLead.substr(0, kLoneLead.size() - 1);
+  folder.Write("zarozoz2.ini", cut + "\r\n" + kLoneLead + "\r\n");
+  WritePrivateProfileStringA("run", "first", "0", folder.File("tlflash.ini").c_str());
+  CreateForm();
+  form->Edit1->SetText(kLoneLead);
+  ASSERT_TRUE(form->FormClose());
+  EXPECT_NE(folder.Read("tlflash.ini").find("\r\nlast=" + kLoneLead + "\r\n"), std::string::npos);
+  Recreate();
+  EXPECT_EQ(form->lastFileName, kLoneLead);
+  ASSERT_GE(form->playlist.Selected(), 0);
+  EXPECT_EQ(form->playlist.Entry(form->playlist.Selected()), kLoneLead);
+}
+
 // A local file whose name holds a byte outside the code page is found, shown green and played.
 TEST_F(PlaylistBytes, ALocalFileNamedWithSuchBytesIsPlayed) {
   const std::string name = "m\xFF.swf";

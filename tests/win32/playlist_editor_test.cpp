@@ -188,6 +188,33 @@ TEST_F(PlaylistEditing, LinesTheCodePageCannotShowComeBackByteForByte) {
   EXPECT_EQ(Playlist(), (Entries{odd, kWeb}));
 }
 
+// Entries whose invalid bytes show as the same text, and an entry that is that text: an
+// untouched OK gives each its own bytes back.
+TEST_F(PlaylistEditing, ByteTwinsKeepTheirOwnBytes) {
+  const std::string twinA = "C:\\\x81\x30.swf", twinB = "C:\\\x82\x30.swf";
+  const std::string plain = ui::FromWide(ui::ToWide(twinA));
+  ASSERT_EQ(ui::ToWide(twinB), ui::ToWide(twinA));
+  ASSERT_NE(plain, twinA);
+  ASSERT_NE(plain, twinB);
+  ASSERT_EQ(ui::ToWide(plain), ui::ToWide(twinA));
+  const Entries twins{plain, twinA, kWeb, twinB, twinA};
+  SetPlaylist(twins);
+  services.onModal = [](ui::Form&) { return ui::kModalOk; };
+  form->N14Click();
+  EXPECT_EQ(Playlist(), twins);
+
+  // A line added above them moves every line down; each still keeps its bytes.
+  services.onModal = [](ui::Form& dialog) {
+    auto& memo = *static_cast<TForm1&>(dialog).Memo1;
+    memo.SetWideText(L"http://new/\r\n" + memo.WideText());
+    return ui::kModalOk;
+  };
+  form->N14Click();
+  Entries expected{"http://new/"};
+  expected.insert(expected.end(), twins.begin(), twins.end());
+  EXPECT_EQ(Playlist(), expected);
+}
+
 // The editor's own modal loop, fed by messages posted before it starts.
 class EditorModalLoop : public PlaylistEditing {
  protected:
@@ -232,6 +259,64 @@ TEST_F(EditorModalLoop, TypedTextConfirmedWithOk) {
   });
   EXPECT_EQ(Playlist(), (Entries{kWeb, "new.swf"}));
   ExpectMainWindowStillRuns();
+}
+
+// Thousands of entries: far more text than an edit box takes by default. Select all, cut and
+// paste back, as the dialog's label suggests, then a typed line: every entry comes back, the
+// byte twins among them with their own bytes.
+TEST_F(EditorModalLoop, CuttingAndPastingBackThousandsOfEntriesKeepsEveryOne) {
+  Entries many;
+  for (int i = 0; i < 2000; ++i) many.push_back("C:\\movies\\collection\\movie number " + std::to_string(i) + ".swf");
+  many[5] = "C:\\\x81\x30.swf";
+  many[1000] = "C:\\\x82\x30.swf";
+  many[1999] = ui::FromWide(ui::ToWide(many[5]));
+  ASSERT_EQ(ui::ToWide(many[1999]), ui::ToWide(many[5]));
+  SetPlaylist(many);
+  ShowForm();
+  services.messages.clear();  // the first start's question
+  size_t limit = 0;
+  OpenEditor([&](TForm1& editor) {
+    limit = editor.Memo1->TextLimit();
+    HWND memo = editor.Memo1->Handle();
+    PostMessageW(memo, EM_SETSEL, 0, -1);
+    PostMessageW(memo, WM_CUT, 0, 0);
+    PostMessageW(memo, WM_PASTE, 0, 0);
+    PostMessageW(memo, EM_SETSEL, 1 << 30, 1 << 30);  // the caret to the end
+    for (wchar_t c : std::wstring(L"\rnew.swf")) PostMessageW(memo, WM_CHAR, c, 0);
+    PostMessageW(editor.Button1->Handle(), BM_CLICK, 0, 0);
+  });
+  EXPECT_GE(limit, 100000u * 262u);  // 100,000 entries of 260 bytes, with their line breaks
+  Entries expected = many;
+  expected.push_back("new.swf");
+  EXPECT_EQ(Playlist(), expected);
+  EXPECT_TRUE(services.messages.empty());
+  ExpectMainWindowStillRuns();
+}
+
+// A paste the box cannot take whole is refused with a message, not cut short.
+TEST_F(EditorModalLoop, APasteThatDoesNotFitIsRefusedAloud) {
+  SetPlaylist({kWeb});
+  ShowForm();
+  services.messages.clear();  // the first start's question
+  const std::wstring pasted(200, L'x');
+  OpenEditor([&](TForm1& editor) {
+    ASSERT_TRUE(editor.Memo1->SetTextLimit(100));
+    ASSERT_TRUE(OpenClipboard(editor.Handle()));
+    EmptyClipboard();
+    HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, (pasted.size() + 1) * sizeof(wchar_t));
+    memcpy(GlobalLock(data), pasted.c_str(), (pasted.size() + 1) * sizeof(wchar_t));
+    GlobalUnlock(data);
+    SetClipboardData(CF_UNICODETEXT, data);
+    CloseClipboard();
+    HWND memo = editor.Memo1->Handle();
+    PostMessageW(memo, EM_SETSEL, 1 << 30, 1 << 30);  // the caret to the end
+    PostMessageW(memo, WM_PASTE, 0, 0);
+    PostMessageW(memo, WM_CHAR, L'!', 0);
+    PostMessageW(editor.Button1->Handle(), BM_CLICK, 0, 0);
+  });
+  ASSERT_EQ(services.messages.size(), 1u);
+  EXPECT_EQ(services.messages[0].caption, "提示");
+  EXPECT_EQ(Playlist(), Entries{std::string(kWeb) + "!"});
 }
 
 TEST_F(EditorModalLoop, CancelAndTheCloseBoxKeepTheList) {
