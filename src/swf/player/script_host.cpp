@@ -10,6 +10,7 @@
 #include "swf/format/bit_reader.h"
 #include "swf/format/records.h"
 #include "swf/player/movie_sound.h"
+#include "swf/player/script_sound.h"
 #include "swf/player/text_field.h"
 #include "swf/render/renderer.h"
 
@@ -67,6 +68,8 @@ std::uint8_t buttonKeyOf(int code, int ascii) {
 ScriptHost::ScriptHost(PlayerContext& context, int swfVersion, avm1::Limits limits)
     : context_(context), version_(swfVersion) {
   vm_ = std::make_unique<avm1::Vm>(*this, swfVersion, limits);
+  sound_ = std::make_unique<ScriptSound>(
+      context_, [this](const MovieSource& s) -> const std::map<std::string, std::uint16_t>& { return exportsOf(s); });
   empty_.showFrameCount = 1;
   empty_.frames.resize(1);
 }
@@ -88,6 +91,13 @@ const std::map<std::string, std::uint16_t>& ScriptHost::exportsOf(const MovieSou
 }
 
 ScriptHost::~ScriptHost() = default;
+
+void ScriptHost::sound(const avm1::SoundCommand& c) { sound_->command(c); }
+avm1::SoundTransform ScriptHost::soundTransform(avm1::ClipId owner) { return sound_->transform(owner); }
+std::optional<double> ScriptHost::soundDuration(avm1::ClipId owner, const std::string& linkage) {
+  return sound_->durationMs(owner, linkage);
+}
+std::optional<double> ScriptHost::soundPosition(std::uint32_t object) { return sound_->positionMs(object); }
 
 TimelineInstance* ScriptHost::find(avm1::ClipId clip) {
   auto it = context_.clips.find(clip);
@@ -248,6 +258,7 @@ void ScriptHost::endFrame() {
     if (context_.clips.count(id)) vm_->callClipMethod(id, "onEnterFrame");
   }
   vm_->runIntervals();
+  sound_->endFrame(*vm_);
   syncTextFields();
   keepAlive_.clear();
   vm_->collectGarbage();

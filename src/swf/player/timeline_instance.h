@@ -120,6 +120,7 @@ class TimelineInstance {
   void jump(std::uint32_t frame);
 
   std::uint32_t id() const { return id_; }
+  int soundId() const { return soundId_; }  // its sounds' group in the mixer
   TimelineInstance* parent() const { return parent_; }
   unsigned nesting() const { return nesting_; }
   const TagTimeline& tags() const { return tags_; }
