@@ -164,4 +164,21 @@ TEST(ScriptSound, SoundObjectsPlayStopAndSetTheLevelsOfExportedSounds) {
   }
 }
 
+TEST(ScriptSound, DurationAndPositionReadInMillisecondsAndThePositionStaysAfterAStop) {
+  const std::string traceOf = "push \"s\"\ngetVariable\npush \"";
+  std::vector<std::string> traces;
+  auto player = scriptedMovie(playing("long") + traceOf + "position\"\ngetMember\ntrace\n",
+                              traceOf + "duration\"\ngetMember\ntrace\n" + traceOf + "position\"\ngetMember\ntrace\n" +
+                                  call("s", "stop") + traceOf + "position\"\ngetMember\ntrace\n",
+                              traces);
+  ASSERT_TRUE(player);
+  swf::exportSoundtrack(*player);
+  ASSERT_EQ(traces.size(), 4u);
+  EXPECT_EQ(traces[0], "0") << "just started";
+  EXPECT_EQ(traces[1], "1000");
+  const double at = std::atof(traces[2].c_str());
+  EXPECT_NEAR(at, 300, 30) << "three frames of sound played";
+  EXPECT_EQ(traces[3], traces[2]) << "a stopped sound keeps its position";
+}
+
 }  // namespace
