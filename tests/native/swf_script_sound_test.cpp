@@ -122,6 +122,11 @@ TEST(ScriptSound, SoundObjectsPlayStopAndSetTheLevelsOfExportedSounds) {
       {"stop(other name) leaves it", playing("beep"), call("s", "stop", {"\"long\""}), kLevel, kLevel,
        kBeepSamples, 1},
       {"stopAllSounds() silences it", playing("long"), "stopSounds\n", kLevel, kLevel, 0, 0},
+      {"a global Sound's stop() stops a clip's sounds",
+       clipC + newSound("k", "c") + call("k", "attachSound", {"\"long\""}) + call("k", "start"),
+       newSound("g") + call("g", "stop"), kLevel, kLevel, 0, 0},
+      {"a clip's stop() leaves the movie's sounds", playing("long") + clipC + newSound("k", "c"), call("k", "stop"),
+       kLevel, kLevel, kLongSamples, 1},
       {"a clip's volume acts on the sounds it starts",
        clipC + newSound("k", "c") + call("k", "attachSound", {"\"beep\""}) + call("k", "setVolume", {"20"}) +
            call("k", "start"),
