@@ -108,6 +108,7 @@ void ScriptSound::command(const avm1::SoundCommand& c) {
 }
 
 void ScriptSound::start(const avm1::SoundCommand& c) {
+  objectsChanged_ = true;  // the scripts hold the object for its sound, started or not
   auto sound = attached(c.owner, c.linkage);
   auto group = groupOf(c.owner);
   if (!sound || !group) return;
@@ -116,7 +117,6 @@ void ScriptSound::start(const avm1::SoundCommand& c) {
   if (!context_.sound->startScriptSound(sound->id, sound->sound, c.number, c.loops, *group, handle)) return;
   playing_.push_back({handle, c.object, durationMs});
   lastPositionMs_[c.object] = std::min(c.number * 1000, durationMs);
-  objectsChanged_ = true;
 }
 
 void ScriptSound::stop(const avm1::SoundCommand& c) {
