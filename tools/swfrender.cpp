@@ -7,7 +7,8 @@
 // colour (white when it sets none), and writes it as a PNG file. On any failure it prints one
 // line saying why and exits with status 1 (2 for a wrong command line).
 // With --audio it writes the movie's sound instead, as the player mixes it playing from the
-// first frame to the last once: a 44,100 Hz stereo 16-bit WAV file.
+// first frame to the last once, its scripts' sounds included: a 44,100 Hz stereo 16-bit WAV
+// file.
 // Text in device fonts is drawn in the machine's fonts through FreeType (WenQuanYi Zen Hei).
 #include <cstdio>
 #include <cstdlib>

@@ -99,7 +99,7 @@ FlashWindow::~FlashWindow() {
   CancelDownload();
   CancelFetches();
   StopClock();
-  sound_.reset();
+  ReplacePlayer(nullptr);
 }
 
 void FlashWindow::SetMovie(const std::string& movie) {
@@ -131,16 +131,20 @@ void FlashWindow::SetMovie(const std::string& movie) {
 void FlashWindow::Unload() {
   CancelFetches();  // what the old movie asked for is not the next one's
   StopClock();
-  sound_.reset();  // the output's thread ends here, before the player it pulls from goes
-  loaded_.reset();
+  ReplacePlayer(nullptr);
   pictureValid_ = false;
+}
+
+void FlashWindow::ReplacePlayer(std::unique_ptr<swf::Player> next) {
+  sound_.reset();  // the output's thread ends here, before the player it pulls from goes
+  loaded_ = std::move(next);
 }
 
 void FlashWindow::Install(swf::Movie movie) {
   swf::PlayerOptions options;
   options.systemFonts = systemFonts_;
-  loaded_ = std::make_unique<swf::Player>(std::move(movie), options);
-  swf::ScriptHooks& hooks = loaded_->scriptHooks();
+  auto player = std::make_unique<swf::Player>(std::move(movie), options);
+  swf::ScriptHooks& hooks = player->scriptHooks();
   hooks.openUrl = [this](const std::string& url) {
     if (openUrl) openUrl(url);
   };
@@ -149,6 +153,8 @@ void FlashWindow::Install(swf::Movie movie) {
   const std::string path = PathFromFileUrl(movieText_).value_or(Contains(movieText_, "://") ? "" : movieText_);
   hooks.movieFolder = path.substr(0, FolderLength(path));
   hooks.fetch = [this](std::uint32_t ticket, const std::string& address) { StartFetch(ticket, address); };
+  // A movie a script loaded into level 0 replaces the player while its output still pulls.
+  ReplacePlayer(std::move(player));
   loaded_->setLoop(loop_);
   if (!playWhenLoaded_) loaded_->stop();
   pictureValid_ = false;

@@ -14,7 +14,9 @@
 // output's thread pulls from the player's mix(), which takes the movie sound's lock, the same
 // lock every timeline change takes on this thread; that is the only part of the player the
 // output's thread touches. The output goes (its thread joined) before the player does, so the
-// thread never sees a player that is gone. Stopping or jumping drops what the device still
+// thread never sees a player that is gone: every path that replaces or drops the player (a new
+// movie, a movie a script loads into level 0, close) goes through ReplacePlayer, which stops
+// the output first. Stopping or jumping drops what the device still
 // holds, and each beat tells the player how much sound is on its way to the speaker, so the
 // picture follows what is heard. Without a device the movie plays silently by the clock.
 //
@@ -101,6 +103,9 @@ class FlashWindow : public FlashControl {
  private:
   void Unload();
   void Install(swf::Movie movie);
+  // The only place loaded_ changes: the sound output pulling from the old player is stopped
+  // and its thread joined before that player goes; the new one gets no output (OpenSound).
+  void ReplacePlayer(std::unique_ptr<swf::Player> next);
   void DownloadFinished(WPARAM ticket);
   void CancelDownload();
   // What the movie's scripts load goes to a worker each; the bytes go back to the player.
@@ -129,7 +134,7 @@ class FlashWindow : public FlashControl {
   // movie control of the program shares.
   std::shared_ptr<swf::GlyphOutlines> systemFonts_;
   std::unique_ptr<swf::Player> loaded_;
-  std::unique_ptr<SoundOutput> sound_;  // declared after loaded_: it goes first
+  std::unique_ptr<SoundOutput> sound_;  // pulls from loaded_; declared after it, so it goes first
   Clock clock_;
   std::chrono::nanoseconds lastBeat_{0};
   // The picture: the player draws into surface_, which is copied into the DIB section shown.

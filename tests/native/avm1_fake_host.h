@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -191,8 +192,22 @@ class FakeHost : public Host {
     log.push_back("loadVariables " + clips[target].name + " " + url);
   }
   void toggleQuality() override { log.push_back("toggleQuality"); }
+  // Sounds as a movie of exported sounds would answer: the transforms set per owner, the
+  // lengths in soundLengths, and the position the test sets for a Sound object.
   void sound(const SoundCommand& c) override {
     log.push_back("sound " + std::to_string(static_cast<int>(c.op)) + " " + c.linkage + " " + num(c.number));
+    if (c.op == SoundOp::SetVolume || c.op == SoundOp::SetPan || c.op == SoundOp::SetTransform)
+      soundTransforms[c.owner] = c.transform;
+    if (c.op == SoundOp::Start) soundObjectsStarted.push_back(c.object);
+  }
+  SoundTransform soundTransform(ClipId owner) override { return soundTransforms[owner]; }
+  std::optional<double> soundDuration(ClipId, const std::string& linkage) override {
+    auto it = soundLengths.find(linkage);
+    return it == soundLengths.end() ? std::nullopt : std::optional<double>(it->second);
+  }
+  std::optional<double> soundPosition(std::uint32_t object) override {
+    auto it = soundPositions.find(object);
+    return it == soundPositions.end() ? std::nullopt : std::optional<double>(it->second);
   }
   bool keyDown(int code) override { return code == heldKey; }
   int lastKeyCode() override { return heldKey; }
@@ -208,6 +223,10 @@ class FakeHost : public Host {
 
   std::map<ClipId, FakeClip> clips;
   ClipId next = 2;
+  std::map<ClipId, SoundTransform> soundTransforms;
+  std::map<std::string, double> soundLengths;
+  std::map<std::uint32_t, double> soundPositions;
+  std::vector<std::uint32_t> soundObjectsStarted;
   std::vector<std::string> traces;
   std::vector<std::string> log;
   double now = 1234.5;

@@ -132,6 +132,29 @@ TEST(Avm1Host, ColorSoundMouseAndStage) {
   EXPECT_EQ(r.host.logged(), "sound 0 song 0|sound 3 song 50|sound 1 song 1.5|hideMouse");
 }
 
+TEST(Avm1Host, SoundsOfOneClipShareItsTransformAndReadLengthAndPositionFromTheHost) {
+  ScriptRun r(6);
+  r.host.soundLengths["song"] = 1500;
+  r.host.soundPositions[1] = 250;  // the first Sound made
+  const std::string sound = "push \"mc\"\ngetVariable\npush 1, \"Sound\"\nnewObject\n";
+  ASSERT_TRUE(r.run("push \"a\"\n" + sound + "setVariable\npush \"b\"\n" + sound + "setVariable\n"
+                    "push \"song\", 1, \"a\"\ngetVariable\npush \"attachSound\"\ncallMethod\npop\n"
+                    "push -40, 1, \"a\"\ngetVariable\npush \"setPan\"\ncallMethod\npop\n"
+                    "push 0, \"b\"\ngetVariable\npush \"getPan\"\ncallMethod\ntrace\n"
+                    "push \"ll\", 20, 1\ninitObject\npush 1, \"a\"\ngetVariable\npush \"setTransform\"\ncallMethod\npop\n"
+                    "push 0, \"b\"\ngetVariable\npush \"getTransform\"\ncallMethod\nstoreRegister 1\npop\n"
+                    "push r:1, \"ll\"\ngetMember\npush \",\"\nadd2\npush r:1, \"rr\"\ngetMember\nadd2\ntrace\n"
+                    "push \"a\"\ngetVariable\npush \"duration\"\ngetMember\ntrace\n"
+                    "push \"a\"\ngetVariable\npush \"position\"\ngetMember\ntrace\n"
+                    "push \"b\"\ngetVariable\npush \"position\"\ngetMember\ntrace\n"
+                    "push \"b\"\ngetVariable\npush \"duration\"\ngetMember\ntrace\n"
+                    "push 0, 0, \"Sound\"\nnewObject\npush \"getVolume\"\ncallMethod\ntrace\n"));
+  EXPECT_EQ(r.host.joined(), "-40|20,60|1500|250|0|undefined|100")
+      << "pan and transform are the clip's; a global Sound has the movie's";
+  EXPECT_EQ(r.host.soundTransforms[r.mc].ll, 20);
+  EXPECT_EQ(r.host.soundTransforms[r.mc].rr, 60);
+}
+
 TEST(Avm1Host, DrawingAndDuplicating) {
   ScriptRun r(6);
   ASSERT_TRUE(r.run("push 100, 0xFF, 2, \"mc\"\ngetVariable\npush \"beginFill\"\ncallMethod\npop\n"

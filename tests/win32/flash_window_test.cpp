@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "action_assembler.h"
@@ -603,4 +605,90 @@ TEST_F(FlashWindowTest, AMovieLoadedIntoLevelZeroTakesThePlayersPlace) {
   EXPECT_TRUE(PumpUntil([&] { return flash_->TotalFrames() == 5; }));
   EXPECT_EQ(flash_->Movie(), main) << "the address asked for stays";
   EXPECT_EQ(flash_->ReadyState(), 4);
+}
+
+namespace {
+
+// A sound device whose thread pulls from its source all the time, as waveOut's thread does,
+// and counts the outputs open; destroying one stops its thread and waits for it.
+class PullingOutput : public playback::SoundOutput {
+ public:
+  PullingOutput(Source source, std::atomic<int>& open) : source_(std::move(source)), open_(open) {
+    ++open_;
+    thread_ = std::thread([this] {
+      std::vector<std::int16_t> buffer(2 * 256);
+      while (!stopping_) {
+        source_(buffer.data(), 256);
+        ++pulls_;
+        Sleep(0);
+      }
+    });
+  }
+  ~PullingOutput() override {
+    stopping_ = true;
+    thread_.join();
+    --open_;
+  }
+  void Flush() override {}
+  std::size_t PendingFrames() const override { return 0; }
+  static std::atomic<long> pulls_;
+
+ private:
+  Source source_;
+  std::atomic<int>& open_;
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
+};
+std::atomic<long> PullingOutput::pulls_{0};
+
+// A movie at 60 frames a second whose first frame starts an exported sound looping, then loads
+// `again` into level 0: playing it replaces the player again and again while its sound plays.
+std::string SoundingReloader(const std::string& again) {
+  swfwrite::SwfBuilder b;
+  b.version = 6;
+  b.xmax = b.ymax = 2000;
+  b.rateFixed = 60 << 8;
+  b.frameCount = 2;
+  swfwrite::Bytes sound;
+  swfwrite::put16(sound, 7);
+  sound.push_back((3 << 4) | (3 << 2) | 2);  // PCM, 44 kHz, 16-bit, mono
+  swfwrite::put32(sound, 4410);
+  for (int i = 0; i < 4410; ++i) swfwrite::put16(sound, static_cast<std::uint16_t>(3000 + i));
+  b.tag(14, sound, true).exportAsset(7, "hum");
+  b.doAction({testsupport::AssembleActions(
+      "push \"s\", 0, \"Sound\"\nnewObject\nsetVariable\n"
+      "push \"hum\", 1, \"s\"\ngetVariable\npush \"attachSound\"\ncallMethod\npop\n"
+      "push 100, 0, 2, \"s\"\ngetVariable\npush \"start\"\ncallMethod\npop\n"
+      "push \"" + again + "\", \"_level0\"\ngetUrl2 0\nstop\nend")});
+  b.showFrame().showFrame().end();
+  const swfwrite::Bytes bytes = b.fws();
+  return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+// The output's thread calls the player's mix() through a plain pointer: each player's output
+// must be stopped, its thread joined, before that player is replaced or destroyed.
+TEST_F(FlashWindowTest, TheSoundOutputStopsBeforeItsPlayerIsReplacedOrDestroyed) {
+  folder_.Write("again.swf", SoundingReloader("again.swf"));
+  std::atomic<int> open{0};
+  int opened = 0, openWhileAnotherWas = 0;
+  flash_->openSound = [&](playback::SoundOutput::Source source) -> std::unique_ptr<playback::SoundOutput> {
+    ++opened;
+    if (open.load() != 0) ++openWhileAnotherWas;
+    return std::make_unique<PullingOutput>(std::move(source), open);
+  };
+  LoadAndSettle(folder_.Path() + "again.swf");
+  // Level-0 replacements, one after the other, while every output's thread mixes.
+  const long pullsBefore = PullingOutput::pulls_.load();
+  EXPECT_TRUE(PumpUntil([&] { return opened >= 40; }, 30000)) << "replacements: " << opened - 1;
+  EXPECT_GT(PullingOutput::pulls_.load(), pullsBefore) << "the outputs mixed";
+  EXPECT_EQ(openWhileAnotherWas, 0) << "a player was replaced while the old one's output still pulled from it";
+  // A new movie, and the control's end, close the output too.
+  LoadAndSettle(threeFrames_);
+  EXPECT_EQ(open.load(), 1);
+  EXPECT_EQ(openWhileAnotherWas, 0);
+  LoadAndSettle(folder_.Path() + "again.swf");
+  flash_.reset();
+  EXPECT_EQ(open.load(), 0) << "the control's end left an output pulling";
 }

@@ -1,5 +1,9 @@
 // Key, Mouse and Stage (input and the stage, with listeners), Color and Sound (acting on a clip).
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "swf/avm1/vm.h"
 
@@ -106,55 +110,135 @@ Value getTransform(Vm& vm, Object* self, Args&) {
   return Value(o);
 }
 
+// Sound objects are numbered so the host can tell whose sound ended. While the host plays a
+// Sound's sound the object is kept in a registry on the global object, so its onSoundComplete
+// is there to call even when no script holds the object any more.
+constexpr const char* kSoundRegistry = "__sounds";
+
+Object* soundRegistry(Vm& vm) {
+  if (Object* r = vm.get(vm.global(), kSoundRegistry).asObject()) return r;
+  Object* made = vm.newObject(nullptr);
+  vm.hidden(vm.global(), kSoundRegistry, made);
+  vm.hidden(made, "next", Value(1.0));
+  return made;
+}
+std::uint32_t soundObjectId(Vm& vm, Object* self) {
+  const double id = vm.toNumber(vm.get(self, "__id"));
+  return std::isfinite(id) && id > 0 ? static_cast<std::uint32_t>(id) : 0;
+}
+
 Value soundConstruct(Vm& vm, Object* self, Args& a) {
   self->kind = ObjectKind::Sound;
   self->clip = a[0].isUndefined() ? 0 : vm.resolveTarget(0, a[0]);
-  vm.hidden(self, "__volume", Value(100.0));
-  vm.hidden(self, "__pan", Value(0.0));
+  Object* registry = soundRegistry(vm);
+  const double id = vm.toNumber(vm.get(registry, "next"));
+  vm.hidden(registry, "next", Value(id + 1));
+  vm.hidden(self, "__id", Value(id));
   return Value(self);
 }
+bool isSound(Object* self) { return self && self->kind == ObjectKind::Sound; }
+// A Sound bound to a clip that is gone acts on nothing; a global one on the whole movie.
+bool soundOwnerGone(Vm& vm, Object* self) { return self->clip && !vm.host().alive(self->clip); }
 SoundCommand soundCommand(Vm& vm, Object* self, SoundOp op) {
   SoundCommand c;
   c.op = op;
-  if (self && self->kind == ObjectKind::Sound) {
-    c.owner = self->clip;
-    c.linkage = vm.toString(vm.get(self, "__linkage"));
-  }
+  c.owner = self->clip;
+  c.object = soundObjectId(vm, self);
+  c.linkage = vm.toString(vm.get(self, "__linkage"));
   return c;
 }
 Value attachSound(Vm& vm, Object* self, Args& a) {
-  if (!self || self->kind != ObjectKind::Sound) return Value();
+  if (!isSound(self)) return Value();
   vm.hidden(self, "__linkage", Value(vm.toString(a[0])));
-  vm.host().sound(soundCommand(vm, self, SoundOp::Attach));
+  if (!soundOwnerGone(vm, self)) vm.host().sound(soundCommand(vm, self, SoundOp::Attach));
   return Value();
 }
 Value soundStart(Vm& vm, Object* self, Args& a) {
+  if (!isSound(self) || soundOwnerGone(vm, self)) return Value();
   SoundCommand c = soundCommand(vm, self, SoundOp::Start);
   const double offset = vm.toNumber(a[0]), loops = vm.toNumber(a[1]);
   c.number = std::isfinite(offset) && offset > 0 ? offset : 0;
   c.loops = std::isfinite(loops) && loops > 1 ? static_cast<int>(std::min(loops, 65535.0)) : 1;
+  // Held until the host says the sound is over (SoundsFinished).
+  const std::uint32_t id = soundObjectId(vm, self);
+  if (id) vm.hidden(soundRegistry(vm), std::to_string(id), Value(self));
   vm.host().sound(c);
   return Value();
 }
 Value soundStop(Vm& vm, Object* self, Args& a) {
+  if (!isSound(self) || soundOwnerGone(vm, self)) return Value();
   SoundCommand c = soundCommand(vm, self, SoundOp::Stop);
-  if (!a[0].isUndefined()) c.linkage = vm.toString(a[0]);
+  c.linkage = a[0].isUndefined() ? std::string() : vm.toString(a[0]);
   vm.host().sound(c);
   return Value();
 }
-template <SoundOp Op>
-Value soundSet(Vm& vm, Object* self, Args& a) {
-  if (!self || self->kind != ObjectKind::Sound) return Value();
+// Volume, pan and transform are the owner's, shared by every Sound object of that owner.
+Value soundSetVolume(Vm& vm, Object* self, Args& a) {
+  if (!isSound(self) || soundOwnerGone(vm, self)) return Value();
   const double v = vm.toNumber(a[0]);
   if (!std::isfinite(v)) return Value();
-  SoundCommand c = soundCommand(vm, self, Op);
-  c.number = Op == SoundOp::SetPan ? std::clamp(v, -100.0, 100.0) : std::max(0.0, v);
-  vm.hidden(self, Op == SoundOp::SetPan ? "__pan" : "__volume", Value(c.number));
+  SoundCommand c = soundCommand(vm, self, SoundOp::SetVolume);
+  c.transform = vm.host().soundTransform(self->clip);
+  c.number = c.transform.volume = std::max(0.0, v);
   vm.host().sound(c);
   return Value();
 }
-Value getVolume(Vm& vm, Object* self, Args&) { return vm.get(self, "__volume"); }
-Value getPan(Vm& vm, Object* self, Args&) { return vm.get(self, "__pan"); }
+Value soundSetPan(Vm& vm, Object* self, Args& a) {
+  if (!isSound(self) || soundOwnerGone(vm, self)) return Value();
+  const double v = vm.toNumber(a[0]);
+  if (!std::isfinite(v)) return Value();
+  SoundCommand c = soundCommand(vm, self, SoundOp::SetPan);
+  c.transform = vm.host().soundTransform(self->clip);
+  c.number = std::clamp(v, -100.0, 100.0);
+  // Panning keeps each input on its own side and turns the other side down.
+  c.transform.ll = c.number > 0 ? 100 - c.number : 100;
+  c.transform.rr = c.number < 0 ? 100 + c.number : 100;
+  c.transform.lr = c.transform.rl = 0;
+  vm.host().sound(c);
+  return Value();
+}
+Value soundSetTransform(Vm& vm, Object* self, Args& a) {
+  Object* o = a[0].asObject();
+  if (!isSound(self) || !o || soundOwnerGone(vm, self)) return Value();
+  SoundCommand c = soundCommand(vm, self, SoundOp::SetTransform);
+  c.transform = vm.host().soundTransform(self->clip);
+  const std::pair<const char*, double*> slots[] = {
+      {"ll", &c.transform.ll}, {"lr", &c.transform.lr}, {"rl", &c.transform.rl}, {"rr", &c.transform.rr}};
+  for (const auto& [name, field] : slots) {
+    if (!vm.hasProperty(o, name)) continue;
+    const double v = vm.toNumber(vm.get(o, name));
+    if (std::isfinite(v)) *field = v;
+  }
+  vm.host().sound(c);
+  return Value();
+}
+Value getVolume(Vm& vm, Object* self, Args&) {
+  if (!isSound(self) || soundOwnerGone(vm, self)) return Value();
+  return Value(vm.host().soundTransform(self->clip).volume);
+}
+Value getPan(Vm& vm, Object* self, Args&) {
+  if (!isSound(self) || soundOwnerGone(vm, self)) return Value();
+  const SoundTransform t = vm.host().soundTransform(self->clip);
+  return Value(t.rr - t.ll);
+}
+Value soundGetTransform(Vm& vm, Object* self, Args&) {
+  if (!isSound(self) || soundOwnerGone(vm, self)) return Value();
+  const SoundTransform t = vm.host().soundTransform(self->clip);
+  Object* o = vm.newObject();
+  const std::pair<const char*, double> fields[] = {{"ll", t.ll}, {"lr", t.lr}, {"rl", t.rl}, {"rr", t.rr}};
+  for (const auto& [name, v] : fields) vm.set(o, name, Value(v));
+  return Value(o);
+}
+Value soundDuration(Vm& vm, Object* self, Args&) {
+  if (!isSound(self)) return Value();
+  auto ms = vm.host().soundDuration(self->clip, vm.toString(vm.get(self, "__linkage")));
+  return ms ? Value(std::round(*ms)) : Value();
+}
+Value soundPosition(Vm& vm, Object* self, Args&) {
+  if (!isSound(self)) return Value();
+  auto ms = vm.host().soundPosition(soundObjectId(vm, self));
+  return Value(ms ? std::round(*ms) : 0.0);
+}
 
 }  // namespace
 
@@ -205,11 +289,37 @@ void InstallMediaBuiltins(Vm& vm) {
   vm.method(vm.soundProto, "attachSound", attachSound);
   vm.method(vm.soundProto, "start", soundStart);
   vm.method(vm.soundProto, "stop", soundStop);
-  vm.method(vm.soundProto, "setVolume", soundSet<SoundOp::SetVolume>);
-  vm.method(vm.soundProto, "setPan", soundSet<SoundOp::SetPan>);
+  vm.method(vm.soundProto, "setVolume", soundSetVolume);
+  vm.method(vm.soundProto, "setPan", soundSetPan);
+  vm.method(vm.soundProto, "setTransform", soundSetTransform);
   vm.method(vm.soundProto, "getVolume", getVolume);
   vm.method(vm.soundProto, "getPan", getPan);
+  vm.method(vm.soundProto, "getTransform", soundGetTransform);
+  const std::pair<const char*, NativeFunction> readOnly[] = {{"duration", soundDuration}, {"position", soundPosition}};
+  for (const auto& [name, getter] : readOnly) {
+    Property& p = vm.soundProto->put(name, vm.key(name), Value(), kDontEnum | kDontDelete);
+    p.getter = vm.newNative(getter);
+  }
   vm.hidden(g, "Sound", sound);
+}
+
+void SoundsFinished(Vm& vm, const std::vector<std::uint32_t>& completed, const std::vector<std::uint32_t>& playing) {
+  Object* registry = vm.get(vm.global(), kSoundRegistry).asObject();
+  if (!registry) return;
+  std::vector<Object*> toCall;
+  for (std::uint32_t id : completed)
+    if (Object* o = vm.get(registry, std::to_string(id)).asObject()) toCall.push_back(o);
+  // Objects whose sounds all ended or were stopped are no longer held for the host; a
+  // handler that starts its sound again holds its object anew.
+  std::vector<std::string> gone;
+  for (const Property& p : registry->properties()) {
+    if (!p.value.asObject()) continue;  // the counter
+    const auto id = static_cast<std::uint32_t>(std::strtoul(p.name.c_str(), nullptr, 10));
+    if (std::find(playing.begin(), playing.end(), id) == playing.end()) gone.push_back(p.name);
+  }
+  for (const std::string& name : gone) vm.remove(registry, name);
+  // Collection runs between frames only, so the objects taken out stay valid for the calls.
+  for (Object* o : toCall) vm.callMethod(o, "onSoundComplete");
 }
 
 }  // namespace swf::avm1

@@ -48,13 +48,22 @@ struct DrawCommand {
   double matrix[6] = {1, 0, 0, 1, 0, 0};
 };
 
-enum class SoundOp : std::uint8_t { Attach, Start, Stop, SetVolume, SetPan, StopAll };
+// How the sounds of a Sound object's owner play, in percent: the volume, and how much of each
+// input channel goes to each speaker (ll: left input to the left speaker, lr: right input to
+// the left speaker, rl: left input to the right, rr: right input to the right).
+struct SoundTransform {
+  double volume = 100, ll = 100, lr = 0, rl = 0, rr = 100;
+};
+
+enum class SoundOp : std::uint8_t { Attach, Start, Stop, SetVolume, SetPan, StopAll, SetTransform };
 struct SoundCommand {
   SoundOp op = SoundOp::StopAll;
   ClipId owner = 0;          // the clip the Sound object belongs to (0: the whole movie)
-  std::string linkage;       // Attach, and Stop of one sound
+  std::uint32_t object = 0;  // which Sound object (1 and up), for its sounds' end and position
+  std::string linkage;       // Attach, Start, and Stop of one sound
   double number = 0;         // Start: offset in seconds; SetVolume, SetPan: the value
   int loops = 0;             // Start
+  SoundTransform transform;  // SetVolume, SetPan, SetTransform: the owner's whole transform now
 };
 
 class Host {
@@ -118,6 +127,13 @@ class Host {
                              const std::string& variables) = 0;
   virtual void toggleQuality() = 0;
   virtual void sound(const SoundCommand& c) = 0;
+  // What Sound objects read back: the transform of an owner's sounds (0: the whole movie's),
+  // the length of an exported sound in milliseconds (nothing when the name exports none), and
+  // how far into its sound the object's last start is, in milliseconds (nothing when it never
+  // started one).
+  virtual SoundTransform soundTransform(ClipId owner) = 0;
+  virtual std::optional<double> soundDuration(ClipId owner, const std::string& linkage) = 0;
+  virtual std::optional<double> soundPosition(std::uint32_t object) = 0;
 
   // Input and stage.
   virtual bool keyDown(int keyCode) = 0;

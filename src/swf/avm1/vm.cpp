@@ -667,6 +667,13 @@ bool Vm::callClipMethod(ClipId clip, const std::string& name, std::vector<Value>
   });
 }
 
+bool Vm::callMethod(Object* o, const std::string& name, std::vector<Value> args) {
+  return topLevel(name.c_str(), [&] {
+    Value fn = get(o, name);
+    if (fn.isObject()) call(fn, o, std::move(args));
+  });
+}
+
 void Vm::broadcast(const std::string& source, const std::string& event) {
   topLevel(event.c_str(), [&] {
     Value src = get(global_, source);

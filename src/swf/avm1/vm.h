@@ -89,6 +89,8 @@ class Vm {
                   std::size_t start, std::size_t end, int version);
   // Calls clip[name](args) when the clip (or its prototype) has such a function.
   bool callClipMethod(ClipId clip, const std::string& name, std::vector<Value> args = {});
+  // Calls o[name](args) when o (or its prototype) has such a function.
+  bool callMethod(Object* o, const std::string& name, std::vector<Value> args = {});
   // Calls `event` on every listener added to the global object `source` ("Key", "Mouse", "Stage").
   void broadcast(const std::string& source, const std::string& event);
   // Runs the interval callbacks whose time has come (by Host::timeMs).
@@ -246,6 +248,10 @@ void InstallMathBuiltins(Vm& vm);
 void InstallDateBuiltins(Vm& vm);
 void InstallClipBuiltins(Vm& vm);
 void InstallMediaBuiltins(Vm& vm);
+// The host's word on Sound objects, by the numbers it was given in SoundCommand::object:
+// each one in `completed` played a sound to its end (its onSoundComplete runs, once per
+// entry); those not in `playing` have no sound playing any more.
+void SoundsFinished(Vm& vm, const std::vector<std::uint32_t>& completed, const std::vector<std::uint32_t>& playing);
 void InstallGlobalFunctions(Vm& vm);
 
 // Url-encoding as escape() and unescape() do it, and the form of a clip's variables sent with

@@ -94,14 +94,17 @@ void MovieSound::forget(int timeline) {
 
 void MovieSound::enterFrame(int timeline, const TagTimeline& tags, std::uint32_t frame, Entry how,
                             bool playing) {
-  std::lock_guard lock(mutex_);
+  // attached_ changes on this thread only, so it is read before the lock is taken.
   if (!attached_ || frame >= tags.frames.size()) return;
   const Frame& f = tags.frames[frame];
+  std::vector<EventStart> events;
   for (std::uint32_t i = f.firstTag; i < f.firstTag + f.tagCount && i < tags.tags.size(); ++i) {
     const Tag& t = tags.tags[i];
     if (t.code != tag::StartSound && t.code != tag::StartSound2) continue;
-    if (auto record = readStartSound(t.code, movie_.payload(t))) startEvent(*record);
+    if (auto record = readStartSound(t.code, movie_.payload(t))) events.push_back(prepareEvent(*record));
   }
+  std::lock_guard lock(mutex_);
+  for (const EventStart& e : events) startEvent(e, timeline);
 
   Stream& s = streams_[timeline];
   if (!s.headSearched) findHead(s, tags);
@@ -215,11 +218,13 @@ std::optional<std::int64_t> MovieSound::streamLead(int timeline) {
 }
 
 std::shared_ptr<const sound::DecodedSound> MovieSound::decoded(std::uint16_t id) {
+  // Only the player's thread decodes, and never under the lock: the cache is its own.
   if (auto it = decoded_.find(id); it != decoded_.end()) return it->second;
   std::shared_ptr<const sound::DecodedSound> result;
   if (auto t = soundTags_.find(id); t != soundTags_.end()) {
     if (auto d = readDefineSound(movie_.payload(t->second))) {
       auto r = sound::decode_define_sound(d->fields, d->sampleCount, d->data.data(), d->data.size());
+      std::lock_guard lock(mutex_);
       note(r.silence_reason);
       result = r.sound;
     }
@@ -228,29 +233,72 @@ std::shared_ptr<const sound::DecodedSound> MovieSound::decoded(std::uint16_t id)
   return result;
 }
 
-void MovieSound::startEvent(const StartSoundRecord& record) {
-  if (!record.className.empty()) {
+MovieSound::EventStart MovieSound::prepareEvent(const StartSoundRecord& record) {
+  EventStart e{record, nullptr};
+  if (record.className.empty() && !record.info.stop) e.sound = decoded(record.soundId);
+  return e;
+}
+
+void MovieSound::startEvent(const EventStart& e, int group) {
+  if (!e.record.className.empty()) {
     note("a sound named by class plays only with the movie's scripts");
     return;
   }
-  if (record.info.stop) {
-    mixer_.stop_sound(record.soundId);
+  if (e.record.info.stop) {
+    mixer_.stop_sound(e.record.soundId);
     return;
   }
-  if (auto sound = decoded(record.soundId)) mixer_.start_sound(record.soundId, sound, record.info);
+  if (e.sound) mixer_.start_sound(e.record.soundId, e.sound, e.record.info, group);
 }
 
 void MovieSound::buttonTransition(std::uint16_t buttonId, int change) {
-  std::lock_guard lock(mutex_);
   if (!attached_ || change < 0 || change > 3) return;
   auto it = buttonSounds_.find(buttonId);
   if (it == buttonSounds_.end()) return;
-  const ButtonSoundRecord::Entry& e = it->second.sounds[static_cast<std::size_t>(change)];
-  if (e.soundId == 0) return;
+  const ButtonSoundRecord::Entry& entry = it->second.sounds[static_cast<std::size_t>(change)];
+  if (entry.soundId == 0) return;
   StartSoundRecord record;
-  record.soundId = e.soundId;
-  record.info = e.info;
-  startEvent(record);
+  record.soundId = entry.soundId;
+  record.info = entry.info;
+  const EventStart e = prepareEvent(record);
+  std::lock_guard lock(mutex_);
+  startEvent(e, 0);  // a button's sound counts as the root's
+}
+
+std::shared_ptr<const sound::DecodedSound> MovieSound::eventSound(std::uint16_t id) { return decoded(id); }
+
+bool MovieSound::startScriptSound(std::uint16_t id, std::shared_ptr<const sound::DecodedSound> sound,
+                                  double offsetSeconds, int loops, int group, std::uint32_t handle) {
+  if (!attached_ || !sound) return false;
+  sound::SoundInfo info;
+  if (offsetSeconds > 0) {
+    const double at = std::min(offsetSeconds * sound::kMixRate, 4e9);  // past the end: nothing plays
+    info.in_point = static_cast<std::uint32_t>(at);
+  }
+  info.loop_count = static_cast<std::uint16_t>(std::clamp(loops, 1, 65535));
+  std::lock_guard lock(mutex_);
+  return mixer_.start_sound(id, std::move(sound), info, group, handle);
+}
+
+void MovieSound::stopEventSounds(std::optional<std::uint16_t> id, const std::function<bool(int group)>& inScope) {
+  std::lock_guard lock(mutex_);
+  mixer_.stop_sounds(id ? std::optional<int>(*id) : std::nullopt, inScope);
+}
+
+std::vector<std::uint32_t> MovieSound::takeFinished() {
+  std::lock_guard lock(mutex_);
+  return mixer_.take_finished();
+}
+
+std::optional<double> MovieSound::scriptSoundSeconds(std::uint32_t handle) const {
+  std::lock_guard lock(mutex_);
+  return mixer_.instance_seconds(handle);
+}
+
+void MovieSound::setGroupGains(const sound::ChannelGains& others,
+                               std::vector<std::pair<int, sound::ChannelGains>> groups) {
+  std::lock_guard lock(mutex_);
+  mixer_.set_group_gains(others, std::move(groups));
 }
 
 }  // namespace swf

@@ -6,12 +6,17 @@
 // shown, so the output never waits for the picture. While the root's stream plays, the player
 // asks streamLead() how far the picture lags the sound and runs that many frames.
 //
+// Scripts start and stop event sounds of their own (see ScriptSound), each in the group of the
+// timeline that started it, and set the channel gains of the groups.
+//
 // Nothing is fed while no output is attached: a movie without a sound device plays silently by
 // its clock and queues nothing. mix() is called from the output's thread; every other call
-// comes from the player's; one lock serialises them.
+// comes from the player's; one lock serialises them. Sounds are decoded on the player's thread
+// before the lock is taken, so the output never waits for a decoder.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -61,6 +66,20 @@ class MovieSound {
   // A button changed state: its sound for that change starts (0 pointer leaves, 1 enters,
   // 2 presses, 3 releases over it).
   void buttonTransition(std::uint16_t buttonId, int change);
+  // Sounds started by scripts. eventSound() decodes a DefineSound character (once; nullptr
+  // when it is none or does not decode); startScriptSound() plays it from `offsetSeconds`
+  // (each loop too) in `group`, reported by takeFinished() as `handle` once all its loops
+  // played. False when nothing started (no output attached, nothing to play).
+  std::shared_ptr<const sound::DecodedSound> eventSound(std::uint16_t id);
+  bool startScriptSound(std::uint16_t id, std::shared_ptr<const sound::DecodedSound> sound, double offsetSeconds,
+                        int loops, int group, std::uint32_t handle);
+  // Stops the event sounds of the groups in scope (of character `id` only, when given).
+  void stopEventSounds(std::optional<std::uint16_t> id, const std::function<bool(int group)>& inScope);
+  std::vector<std::uint32_t> takeFinished();
+  // Where a script's sound is, in seconds from its start; nothing once it ended or stopped.
+  std::optional<double> scriptSoundSeconds(std::uint32_t handle) const;
+  void setGroupGains(const sound::ChannelGains& others, std::vector<std::pair<int, sound::ChannelGains>> groups);
+
   // Why some sound of the movie plays as silence, once per reason.
   std::vector<std::string> silenceReasons() const;
 
@@ -86,7 +105,13 @@ class MovieSound {
   void findHead(Stream& s, const TagTimeline& tags);
   void startStream(int timeline, Stream& s, std::uint32_t frame);
   void feed(int timeline, Stream& s, std::uint32_t shownFrame, std::uint32_t throughFrame);
-  void startEvent(const StartSoundRecord& record);
+  // What a frame's or a button's sound record asks, its sound decoded beforehand.
+  struct EventStart {
+    StartSoundRecord record;
+    std::shared_ptr<const sound::DecodedSound> sound;
+  };
+  EventStart prepareEvent(const StartSoundRecord& record);
+  void startEvent(const EventStart& event, int group);
   std::shared_ptr<const sound::DecodedSound> decoded(std::uint16_t id);
   void note(const std::string& reason);
 

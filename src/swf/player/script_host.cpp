@@ -11,6 +11,7 @@
 #include "swf/format/records.h"
 #include "swf/player/button_instance.h"
 #include "swf/player/movie_sound.h"
+#include "swf/player/script_sound.h"
 #include "swf/player/text_field.h"
 #include "swf/render/renderer.h"
 
@@ -86,6 +87,8 @@ const char* buttonHandlerOf(std::uint16_t condition) {
 ScriptHost::ScriptHost(PlayerContext& context, int swfVersion, avm1::Limits limits)
     : context_(context), version_(swfVersion) {
   vm_ = std::make_unique<avm1::Vm>(*this, swfVersion, limits);
+  sound_ = std::make_unique<ScriptSound>(
+      context_, [this](const MovieSource& s) -> const std::map<std::string, std::uint16_t>& { return exportsOf(s); });
   empty_.showFrameCount = 1;
   empty_.frames.resize(1);
 }
@@ -116,6 +119,13 @@ const std::string* ScriptHost::exportNameOf(const MovieSource& source, std::uint
   auto it = source.exportNames->find(character);
   return it == source.exportNames->end() ? nullptr : &it->second;
 }
+
+void ScriptHost::sound(const avm1::SoundCommand& c) { sound_->command(c); }
+avm1::SoundTransform ScriptHost::soundTransform(avm1::ClipId owner) { return sound_->transform(owner); }
+std::optional<double> ScriptHost::soundDuration(avm1::ClipId owner, const std::string& linkage) {
+  return sound_->durationMs(owner, linkage);
+}
+std::optional<double> ScriptHost::soundPosition(std::uint32_t object) { return sound_->positionMs(object); }
 
 TimelineInstance* ScriptHost::find(avm1::ClipId clip) {
   auto it = context_.clips.find(clip);
@@ -302,6 +312,8 @@ void ScriptHost::beginFrame() { vm_->beginFrame(); }
 
 void ScriptHost::endFrame() {
   vm_->runIntervals();
+  runQueue();
+  sound_->endFrame(*vm_);
   runQueue();
   syncTextFields();
   keepAlive_.clear();

@@ -43,6 +43,8 @@ struct ScriptHooks {
 std::optional<std::string> resolveLoadAddress(const std::string& movieFolder, const std::string& movieUrl,
                                               const std::string& url);
 
+class ScriptSound;
+
 class ScriptHost final : public avm1::Host, public TimelineScripts {
  public:
   ScriptHost(PlayerContext& context, int swfVersion, avm1::Limits limits = {});
@@ -130,7 +132,10 @@ class ScriptHost final : public avm1::Host, public TimelineScripts {
   void loadVariables(avm1::ClipId target, const std::string& url, avm1::UrlMethod method,
                      const std::string& variables) override;
   void toggleQuality() override {}
-  void sound(const avm1::SoundCommand&) override {}
+  void sound(const avm1::SoundCommand& c) override;
+  avm1::SoundTransform soundTransform(avm1::ClipId owner) override;
+  std::optional<double> soundDuration(avm1::ClipId owner, const std::string& linkage) override;
+  std::optional<double> soundPosition(std::uint32_t object) override;
   bool keyDown(int keyCode) override { return keysDown_.count(keyCode) != 0; }
   int lastKeyCode() override { return lastKey_; }
   int lastKeyAscii() override { return lastAscii_; }
@@ -220,6 +225,7 @@ class ScriptHost final : public avm1::Host, public TimelineScripts {
   PlayerContext& context_;
   TimelineInstance* root_ = nullptr;
   std::unique_ptr<avm1::Vm> vm_;
+  std::unique_ptr<ScriptSound> sound_;
   int version_;
   std::map<std::uint32_t, std::vector<ClipEvent>> clipEvents_;
   std::map<std::uint32_t, std::shared_ptr<TimelineInstance>> keepAlive_;

@@ -17,10 +17,11 @@ constexpr std::size_t kPiece = sound::kMixRate / 100;
 }  // namespace
 
 std::vector<std::int16_t> exportSoundtrack(Player& player) {
-  player.rewind();
   player.setLoop(false);
   player.play();
+  // Attached before the first frame's scripts run, so that what they start is heard.
   player.setSoundOutput(true);
+  player.settle();
   const std::uint32_t last = std::max<std::uint32_t>(player.totalFrames(), 1) - 1;
   const double fps = player.clock().framesPerSecond();
   const auto frameSamples = static_cast<std::uint64_t>(std::llround(sound::kMixRate / fps));

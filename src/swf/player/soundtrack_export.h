@@ -1,5 +1,6 @@
-// A movie's soundtrack as the player mixes it, playing from the first frame to the last once:
-// what `swfrender --audio` writes and the soundtrack tests compare.
+// A movie's soundtrack as the player mixes it, playing from the first frame to the last once
+// with its scripts running: its streams, its frames' and buttons' sounds and the sounds its
+// scripts start. What `swfrender --audio` writes and the soundtrack tests compare.
 #pragma once
 
 #include <cstdint>

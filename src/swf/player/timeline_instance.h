@@ -140,6 +140,7 @@ class TimelineInstance {
   bool onList() const { return onList_; }
 
   std::uint32_t id() const { return id_; }
+  int soundId() const { return soundId_; }  // its sounds' group in the mixer
   TimelineInstance* parent() const { return parent_; }
   unsigned nesting() const { return nesting_; }
   const TagTimeline& tags() const { return tags_; }

@@ -31,16 +31,30 @@ inline std::int32_t lerp(std::int32_t a, std::int32_t b, std::uint32_t frac16) {
   return a + static_cast<std::int32_t>((static_cast<std::int64_t>(b - a) * frac16) >> 16);
 }
 
+constexpr ChannelGains kUnity{};
+
+// A pair of input samples through a group's gains, added into the accumulator.
+inline void accumulate(std::int32_t* acc, std::int32_t left, std::int32_t right, const ChannelGains& g) {
+  if (g == kUnity) {
+    acc[0] += left;
+    acc[1] += right;
+    return;
+  }
+  acc[0] += static_cast<std::int32_t>((std::int64_t{left} * g.left_to_left + std::int64_t{right} * g.right_to_left) >> 16);
+  acc[1] += static_cast<std::int32_t>((std::int64_t{left} * g.left_to_right + std::int64_t{right} * g.right_to_right) >> 16);
+}
+
 }  // namespace
 
-SoundMixer::SoundMixer() = default;
+SoundMixer::SoundMixer() { finished_.reserve(kMaxInstances); }
 
 std::uint64_t SoundMixer::step_for(double sample_rate) {
   if (!(sample_rate >= 1000 && sample_rate <= 192000)) sample_rate = kMixRate;  // not a rate: play as is
   return static_cast<std::uint64_t>(std::llround(sample_rate / kMixRate * double(kOne)));
 }
 
-bool SoundMixer::start_sound(int id, std::shared_ptr<const DecodedSound> sound, const SoundInfo& info) {
+bool SoundMixer::start_sound(int id, std::shared_ptr<const DecodedSound> sound, const SoundInfo& info,
+                             int group, std::uint32_t handle) {
   if (info.stop) {
     stop_sound(id);
     return false;
@@ -50,6 +64,8 @@ bool SoundMixer::start_sound(int id, std::shared_ptr<const DecodedSound> sound, 
   if (info.no_multiple && is_playing(id)) return false;
   Instance instance;
   instance.id = id;
+  instance.group = group;
+  instance.handle = handle;
   instance.step = step_for(sound->sample_rate);
   const double per44 = sound->sample_rate / kMixRate;  // source frames per 44.1 kHz sample
   const std::uint64_t frames = sound->frames();
@@ -69,6 +85,34 @@ bool SoundMixer::start_sound(int id, std::shared_ptr<const DecodedSound> sound, 
 
 void SoundMixer::stop_sound(int id) {
   std::erase_if(instances_, [id](const Instance& i) { return i.id == id; });
+}
+
+void SoundMixer::stop_sounds(std::optional<int> id, const std::function<bool(int group)>& in_scope) {
+  std::erase_if(instances_, [&](const Instance& i) { return (!id || i.id == *id) && in_scope(i.group); });
+}
+
+std::vector<std::uint32_t> SoundMixer::take_finished() {
+  std::vector<std::uint32_t> out(finished_.begin(), finished_.end());
+  finished_.clear();
+  return out;
+}
+
+std::optional<double> SoundMixer::instance_seconds(std::uint32_t handle) const {
+  for (const Instance& i : instances_)
+    if (i.handle == handle && handle != 0)
+      return static_cast<double>(i.position >> 32) / i.sound->sample_rate;
+  return std::nullopt;
+}
+
+void SoundMixer::set_group_gains(const ChannelGains& others, std::vector<std::pair<int, ChannelGains>> groups) {
+  other_gains_ = others;
+  group_gains_ = std::move(groups);
+}
+
+const ChannelGains& SoundMixer::gains_of(int group) const {
+  for (const auto& [g, gains] : group_gains_)
+    if (g == group) return gains;
+  return other_gains_;
 }
 
 bool SoundMixer::is_playing(int id) const {
@@ -136,7 +180,7 @@ void SoundMixer::set_master_volume(double gain) {
   master_gain_ = std::llround(std::clamp(gain, 0.0, 1.0) * 65536.0);
 }
 
-void SoundMixer::mix_instance(Instance& in, std::size_t frames) {
+void SoundMixer::mix_instance(Instance& in, std::size_t frames, const ChannelGains& gains) {
   const DecodedSound& sound = *in.sound;
   const std::int16_t* data = sound.samples.data();
   const std::size_t ch = static_cast<std::size_t>(sound.channels);
@@ -159,13 +203,12 @@ void SoundMixer::mix_instance(Instance& in, std::size_t frames) {
       left = static_cast<std::int32_t>((std::int64_t{left} * levels.left) >> 15);
       right = static_cast<std::int32_t>((std::int64_t{right} * levels.right) >> 15);
     }
-    acc[2 * f] += left;
-    acc[2 * f + 1] += right;
+    accumulate(acc + 2 * f, left, right, gains);
     in.position += in.step;
   }
 }
 
-void SoundMixer::mix_stream(Stream& s, std::size_t frames) {
+void SoundMixer::mix_stream(Stream& s, std::size_t frames, const ChannelGains& gains) {
   const std::size_t ch = static_cast<std::size_t>(s.channels);
   const std::size_t queued = s.queue.size() / ch;
   const std::int16_t* data = s.queue.data();
@@ -176,8 +219,7 @@ void SoundMixer::mix_stream(Stream& s, std::size_t frames) {
     const auto frac = static_cast<std::uint32_t>((s.phase >> 16) & 0xffff);
     const std::int32_t left = lerp(data[index * ch], data[next * ch], frac);
     const std::int32_t right = ch == 2 ? lerp(data[index * ch + 1], data[next * ch + 1], frac) : left;
-    acc[2 * f] += left;
-    acc[2 * f + 1] += right;
+    accumulate(acc + 2 * f, left, right, gains);
     s.phase += s.step;
     const std::uint64_t whole = s.phase >> 32;
     s.phase &= kOne - 1;
@@ -193,9 +235,14 @@ void SoundMixer::mix_stream(Stream& s, std::size_t frames) {
 void SoundMixer::mix(std::int16_t* out, std::size_t frames) {
   if (accumulator_.size() < frames * 2) accumulator_.resize(frames * 2);
   std::fill(accumulator_.begin(), accumulator_.begin() + static_cast<std::ptrdiff_t>(frames * 2), 0);
-  for (Instance& instance : instances_) mix_instance(instance, frames);
-  std::erase_if(instances_, [](const Instance& i) { return (i.position >> 32) >= i.end && i.loops_left <= 1; });
-  for (Stream& stream : streams_) mix_stream(stream, frames);
+  for (Instance& instance : instances_) mix_instance(instance, frames, gains_of(instance.group));
+  std::erase_if(instances_, [this](const Instance& i) {
+    const bool ended = (i.position >> 32) >= i.end && i.loops_left <= 1;
+    // Bounded by the instances that can play at once, so the reservation holds them.
+    if (ended && i.handle != 0 && finished_.size() < finished_.capacity()) finished_.push_back(i.handle);
+    return ended;
+  });
+  for (Stream& stream : streams_) mix_stream(stream, frames, gains_of(stream.id));
   for (std::size_t i = 0; i < frames * 2; ++i) {
     const std::int64_t v = (std::int64_t{accumulator_[i]} * master_gain_) >> 16;
     out[i] = static_cast<std::int16_t>(std::clamp<std::int64_t>(v, -32768, 32767));

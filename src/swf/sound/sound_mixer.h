@@ -1,14 +1,18 @@
 // The movie's sound mixer: event-sound instances and streaming sound, resampled to 44,100 Hz
 // stereo 16-bit, mixed with clipping (never wrap-around) under a master volume.
 //
-// The player drives it: start_sound/stop_sound for the sound tags and their sound-info
-// records, stream_* for a timeline's streaming sound (fed block by block), mix() from the audio
-// output, stream_position() to let the picture follow the sound. Not thread-safe: the caller
-// serialises calls (the output thread and the player share it under one lock).
+// The player drives it: start_sound/stop_sound for the sound tags, their sound-info records and
+// the sounds scripts start, stream_* for a timeline's streaming sound (fed block by block),
+// mix() from the audio output, stream_position() to let the picture follow the sound.
+// Every sound belongs to a group (the timeline that started it; a stream's group is its
+// stream id), and each group plays through its own channel gains (a script's volume, pan and
+// transform) under the master volume. Not thread-safe: the caller serialises calls (the output
+// thread and the player share it under one lock).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -42,6 +46,13 @@ struct SoundInfo {
   std::vector<EnvelopePoint> envelope;
 };
 
+// How much of each input channel a group's sound puts into each speaker, 65536 being all of
+// it: a mono sound feeds both inputs.
+struct ChannelGains {
+  std::int32_t left_to_left = 65536, right_to_left = 0, left_to_right = 0, right_to_right = 65536;
+  bool operator==(const ChannelGains&) const = default;
+};
+
 class SoundMixer {
  public:
   static constexpr std::size_t kMaxInstances = 64;  // oldest dropped beyond this
@@ -49,9 +60,18 @@ class SoundMixer {
   SoundMixer();
 
   // Starts (or, with info.stop, stops) an instance of sound `id`. Returns true when an instance
-  // started.
-  bool start_sound(int id, std::shared_ptr<const DecodedSound> sound, const SoundInfo& info);
+  // started. An instance with a handle other than 0 is reported by take_finished() once it
+  // has played to its end (all its loops), never when it was stopped or dropped.
+  bool start_sound(int id, std::shared_ptr<const DecodedSound> sound, const SoundInfo& info,
+                   int group = 0, std::uint32_t handle = 0);
   void stop_sound(int id);
+  // Stops the instances of groups in scope, of sound `id` only when given.
+  void stop_sounds(std::optional<int> id, const std::function<bool(int group)>& in_scope);
+  // Handles of the instances that ended since the last call, in the order they ended.
+  std::vector<std::uint32_t> take_finished();
+  // Where the instance with `handle` is in its sound, in seconds from the sound's start;
+  // nothing once it ended or was stopped.
+  std::optional<double> instance_seconds(std::uint32_t handle) const;
   bool is_playing(int id) const;
   std::size_t playing_instances() const { return instances_.size(); }
 
@@ -67,6 +87,8 @@ class SoundMixer {
 
   void stop_all();
   void set_master_volume(double gain);  // 0..1
+  // The channel gains of the groups listed; every other group plays through `others`.
+  void set_group_gains(const ChannelGains& others, std::vector<std::pair<int, ChannelGains>> groups);
   double master_volume() const { return master_gain_ / 65536.0; }
 
   // Mixes `frames` stereo frames (interleaved int16) into `out`, advancing everything.
@@ -75,6 +97,8 @@ class SoundMixer {
  private:
   struct Instance {
     int id = 0;
+    int group = 0;
+    std::uint32_t handle = 0;
     std::shared_ptr<const DecodedSound> sound;
     std::uint64_t position = 0;  // 32.32 fixed point, in source frames
     std::uint64_t step = 0;      // source frames per output frame, 32.32
@@ -94,8 +118,9 @@ class SoundMixer {
   };
 
   static std::uint64_t step_for(double sample_rate);
-  void mix_instance(Instance& instance, std::size_t frames);  // false when it ended
-  void mix_stream(Stream& stream, std::size_t frames);
+  void mix_instance(Instance& instance, std::size_t frames, const ChannelGains& gains);
+  void mix_stream(Stream& stream, std::size_t frames, const ChannelGains& gains);
+  const ChannelGains& gains_of(int group) const;
   Stream* find_stream(int id);
   const Stream* find_stream(int id) const;
 
@@ -103,6 +128,9 @@ class SoundMixer {
   std::vector<Stream> streams_;
   std::vector<std::int32_t> accumulator_;  // grows once to the largest mix() request
   std::int64_t master_gain_ = 65536;
+  ChannelGains other_gains_;
+  std::vector<std::pair<int, ChannelGains>> group_gains_;
+  std::vector<std::uint32_t> finished_;  // reserved once: mix() does not allocate for it
 };
 
 }  // namespace swf::sound
