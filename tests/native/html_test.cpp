@@ -236,14 +236,21 @@ TEST(Layout, BreaksAWordWiderThanTheLine) {
   EXPECT_EQ(l.boxes[2].y, 28);
 }
 
-TEST(Layout, MeasuresEachChineseCharacterOnce) {
-  std::string text;
-  for (int i = 0; i < 5000; ++i) text += "东风";
-  Document d = ParseDocument(text, "about:blank");
-  FixedMeasurer m;
-  Layout l = LayOut(d, 400, m);
-  EXPECT_LE(m.calls, 10);
-  EXPECT_GT(l.contentHeight, 100 * 14);
+TEST(Layout, MeasuresEachCharacterOnce) {
+  // Measuring goes to GDI on the window's thread: a page of many words, or of one word of
+  // megabytes broken across lines, must not cost a measurement per word or per byte.
+  std::string chinese;
+  for (int i = 0; i < 5000; ++i) chinese += "东风";
+  std::string words;
+  while (words.size() < 100000) words += "movie text ";
+  const std::string longWord(1 << 20, 'x');
+  for (const std::string& text : {chinese, words, longWord}) {
+    Document d = ParseDocument(text, "about:blank");
+    FixedMeasurer m;
+    Layout l = LayOut(d, 400, m);
+    EXPECT_LE(m.calls, 10);
+    EXPECT_GT(l.contentHeight, 100 * 14);
+  }
 }
 
 }  // namespace
