@@ -144,17 +144,14 @@ class Builder {
   }
 
   Document Run() {
-    std::vector<Token> tokens = Tokenize(html_, &doc_.work);
-    for (size_t i = 0; i < tokens.size(); ++i) {
-      Token& t = tokens[i];
-      if (t.kind == TokenKind::Text) {
-        Text(t.text);
-      } else if (t.kind == TokenKind::StartTag) {
-        Start(t);
-      } else {
-        End(t.name);
-      }
-    }
+    Tokenize(
+        html_,
+        [this](const Token& t) {
+          if (t.kind == TokenKind::Text) Text(t.text);
+          else if (t.kind == TokenKind::StartTag) Start(t);
+          else End(t.name);
+        },
+        &doc_.work);
     return std::move(doc_);
   }
 

@@ -28,9 +28,9 @@ bool IsRawTextElement(std::string_view name) {
 
 class Tokenizer {
  public:
-  Tokenizer(std::string_view html, size_t* work) : s_(html), work_(work) {}
+  Tokenizer(std::string_view html, const TokenSink& sink, size_t* work) : s_(html), sink_(sink), work_(work) {}
 
-  std::vector<Token> Run() {
+  void Run() {
     size_t textStart = 0;
     while (pos_ < s_.size()) {
       if (s_[pos_] != '<') {
@@ -53,7 +53,6 @@ class Tokenizer {
       }
     }
     EmitText(textStart, s_.size());
-    return std::move(tokens_);
   }
 
  private:
@@ -62,7 +61,7 @@ class Tokenizer {
     Token t;
     t.kind = TokenKind::Text;
     t.text.assign(s_.substr(from, to - from));
-    tokens_.push_back(std::move(t));
+    sink_(t);
   }
 
   void SkipComment() {
@@ -141,9 +140,8 @@ class Tokenizer {
       if (!known && t.attributes.size() < kMaxAttributesPerTag) t.attributes.push_back(std::move(a));
     }
     bool raw = t.kind == TokenKind::StartTag && !t.selfClosing && IsRawTextElement(t.name);
-    std::string name = t.name;
-    tokens_.push_back(std::move(t));
-    if (raw) ReadRawText(name);
+    sink_(t);
+    if (raw) ReadRawText(t.name);
   }
 
   // Everything up to the element's own end tag is text, markup included.
@@ -156,14 +154,20 @@ class Tokenizer {
   }
 
   std::string_view s_;
+  const TokenSink& sink_;
   size_t* work_;
   size_t pos_ = 0;
-  std::vector<Token> tokens_;
 };
 
 }  // namespace
 
-std::vector<Token> Tokenize(std::string_view html, size_t* work) { return Tokenizer(html, work).Run(); }
+void Tokenize(std::string_view html, const TokenSink& sink, size_t* work) { Tokenizer(html, sink, work).Run(); }
+
+std::vector<Token> Tokenize(std::string_view html, size_t* work) {
+  std::vector<Token> tokens;
+  Tokenize(html, [&](const Token& t) { tokens.push_back(t); }, work);
+  return tokens;
+}
 
 const std::string* FindAttribute(const Token& tag, std::string_view name) {
   for (const Attribute& a : tag.attributes)
