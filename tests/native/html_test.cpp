@@ -153,12 +153,12 @@ TEST(Document, FloodsCostInProportionToTheirSize) {
   EXPECT_LE(a.work, 2 * amps.size() * (kMaxReferenceBytes + 1));
   ASSERT_EQ(a.links.size(), 1u);
 
-  // 400 KB of one selector declared again and again, then elements that it styles.
+  // 400 KB of one selector declared again and again (once 34 s), then elements it styles.
   std::string style = "<style>";
-  while (style.size() < 200 * 1024) style += "a{color:red;font-weight:bold;x-junk:1} ";
+  while (style.size() < 400 * 1024) style += "a{color:red;font-weight:bold;x-junk:1} ";
   style += "a{color:#00ff00}</style>";
   std::string links;
-  while (links.size() < 200 * 1024) links += "<a href=x>y</a>";
+  while (links.size() < 100 * 1024) links += "<a href=x>y</a>";
   const std::string page = style + links;
   Document d = ParseDocument(page, "about:blank");
   EXPECT_LE(d.work, 4 * page.size());
