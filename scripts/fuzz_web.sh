@@ -17,7 +17,8 @@ flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recov
   -fno-omit-frame-pointer -I"$root/src")
 echo "fuzz: building $out/fuzz_web"
 clang++ "${flags[@]}" "$root"/src/web/html/*.cpp "$root/src/web/text_cutting.cpp" \
-  "$root/src/web/search_results.cpp" "$root/src/base/text.cpp" "$root/tools/fuzz_web.cpp" -o "$out/fuzz_web"
+  "$root/src/web/search_results.cpp" "$root/src/web/link_safety.cpp" "$root/src/base/text.cpp" \
+  "$root/tools/fuzz_web.cpp" -o "$out/fuzz_web"
 
 # Seeds: pages of the shapes the program meets.
 printf '%s' '<html><body bgcolor=#E8F0FD topmargin="10"><table><tr><td>x<br><font color=#666666 size="2">y</font></td></tr></table><a href="a.swf" title="t">1</a><area href="/b.SWF"><base href="http://b/"></body>' > "$out/seeds/page.htm"

@@ -2,13 +2,18 @@
 // behind it; the download-link pane; the panes' context menus.
 #include <windows.h>
 
+#include <algorithm>
+
 #include "app/play81Unit.h"
-#include "base/text.h"
+#include "web/link_safety.h"
 #include "web/search_results.h"
 
 void TcflashForm::wb1BeforeNavigate2(const std::string& url, bool& cancel) {
   if (url == "about:blank") return;
   cancel = true;
+  // Our result page links web addresses only: a path or a share came from the engine's text
+  // and is not read.
+  if (web::NamesLocalFile(url)) return;
   hiddenPageDone = false;
   wbwb->Navigate(url);
   // A click during the wait for an earlier one only changes the page: the wait under way
@@ -19,14 +24,8 @@ void TcflashForm::wb1BeforeNavigate2(const std::string& url, bool& cancel) {
   waitingForHiddenPage = false;
   if (!done) return;
 
-  std::string movie;
-  for (const std::string& href : wbwb->Links()) {
-    std::string lower = ToLowerAscii(href);
-    if (lower.size() >= 4 && lower.compare(lower.size() - 4, 4, ".swf") == 0) {
-      movie = href;
-      break;
-    }
-  }
+  // A link that is no web address (a program on the disk, a share) is never taken as the movie.
+  std::string movie = web::FirstMovieLink(wbwb->Links());
   if (movie.empty()) return;
   Edit1->SetText(movie);
   ShowDownloadLink(Edit1->Text());
@@ -40,10 +39,16 @@ void TcflashForm::wb1BeforeNavigate2(const std::string& url, bool& cancel) {
 }
 
 bool TcflashForm::WaitForHiddenPage() {
-  const DWORD start = GetTickCount();
+  DWORD start = GetTickCount();
+  unsigned navigations = wbwb->NavigationsStarted();
   while (!hiddenPageDone) {
     if (!ui::Application::Instance().ProcessMessages()) return false;
     if (hiddenPageDone) break;
+    // A newer click asked for another page: it gets the whole wait of its own.
+    if (wbwb->NavigationsStarted() != navigations) {
+      navigations = wbwb->NavigationsStarted();
+      start = GetTickCount();
+    }
     DWORD elapsed = GetTickCount() - start;
     if (elapsed >= hiddenPageWaitMs) return false;
     MsgWaitForMultipleObjects(0, nullptr, FALSE, std::min<DWORD>(hiddenPageWaitMs - elapsed, 50), QS_ALLINPUT);

@@ -8,6 +8,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -15,11 +16,11 @@
 #include <utility>
 #include <vector>
 
-#include "base/file_io.h"
 #include "base/text.h"
 #include "ui/wide_text.h"
 #include "web/html/address.h"
 #include "web/http_get.h"
+#include "web/link_safety.h"
 
 namespace web {
 
@@ -33,19 +34,25 @@ enum MenuCommand : UINT { kOpen = 1, kOpenNewWindow, kSaveTarget, kCopyShortcut,
 
 COLORREF ColorRef(std::uint32_t rgb) { return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
-std::string EscapeHtml(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out.push_back(c);
-    }
+// A local file read whole, up to the size a web page may have; nothing when it cannot be read.
+std::optional<std::string> ReadLocalPage(const std::string& path) {
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+  if (!file) return std::nullopt;
+  std::string text;
+  char buffer[16384];
+  while (text.size() < kMaxHttpBodyBytes) {
+    size_t got = std::fread(buffer, 1, std::min(sizeof buffer, kMaxHttpBodyBytes - text.size()), file.get());
+    if (got == 0) break;
+    text.append(buffer, got);
   }
-  return out;
+  if (std::ferror(file.get())) return std::nullopt;
+  return text;
 }
+
+// A pane too small to show a line of text is not laid out: the hidden pane behind search
+// results is 8 pixels wide, where a page would become one box per character.
+constexpr int kMinLaidOutWidth = 32;
+constexpr int kMinLaidOutHeight = 8;
 
 bool StartsWithNoCase(const std::string& text, std::string_view prefix) {
   return text.size() >= prefix.size() && EqualsNoCase(std::string_view(text).substr(0, prefix.size()), prefix);
@@ -194,6 +201,7 @@ void HtmlPane::Navigate(const std::string& url) {
   if (cancel) return;
   CancelFetch();
   ++generation_;
+  ++navigations_;
   location_ = url;
   if (EqualsNoCase(url, "about:blank")) {
     SetDocument("", false);
@@ -225,15 +233,14 @@ void HtmlPane::Navigate(const std::string& url) {
     }
     return;
   }
-  std::string path = url;
-  if (StartsWithNoCase(url, "file:///")) path = url.substr(8);
-  else if (StartsWithNoCase(url, "file://")) path = url.substr(7);
-  else if (html::HasScheme(url)) {
+  // "file:" addresses name a drive path; "file://host/..." is not read (see LocalPathOf).
+  std::string path = StartsWithNoCase(url, "file:") ? LocalPathOf(url) : url;
+  if (path.empty() || html::HasScheme(path)) {
     ShowErrorPage("不支持这种地址");
     PostComplete();
     return;
   }
-  std::optional<std::string> text = ReadWholeFile(path);
+  std::optional<std::string> text = ReadLocalPage(path);
   if (text) SetDocument(std::move(*text), false);
   else ShowErrorPage("找不到文件");
   PostComplete();
@@ -273,6 +280,8 @@ void HtmlPane::FetchDone(unsigned generation) {
     response = std::move(pending_->response);
   }
   pending_.reset();
+  // Links resolve against where the page came from after its redirects.
+  if (!response.finalUrl.empty()) location_ = response.finalUrl;
   if (response.ok) SetDocument(std::move(response.body), false);
   else ShowErrorPage(response.error);
   if (OnDocumentComplete) OnDocumentComplete(Application());
@@ -281,6 +290,16 @@ void HtmlPane::FetchDone(unsigned generation) {
 void HtmlPane::Relayout() {
   if (!hwnd_ || relayingOut_) return;
   relayingOut_ = true;
+  if (width_ < kMinLaidOutWidth || height_ < kMinLaidOutHeight) {
+    layout_ = html::Layout{};
+    if (scrollBar_) {
+      scrollBar_ = false;
+      ShowScrollBar(hwnd_, SB_VERT, FALSE);
+    }
+    relayingOut_ = false;
+    scrollTop_ = 0;
+    return;
+  }
   layout_ = html::LayOut(doc_, width_, *measurer_);
   bool want = scrollBars && !doc_.overflowYHidden && layout_.contentHeight > height_ && height_ > 0;
   if (want) layout_ = html::LayOut(doc_, width_ - GetSystemMetrics(SM_CXVSCROLL), *measurer_);
@@ -347,15 +366,22 @@ int HtmlPane::TitleAt(int x, int y) const {
   return box ? box->title : -1;
 }
 
+void HtmlPane::OpenNewWindow(const std::string& address) {
+  // The page chose this address: only a whole web or mail address reaches the shell.
+  if (!IsShellSafeAddress(address)) return;
+  if (OnNewWindow) OnNewWindow(address);
+  else if (shellOpen) shellOpen(address);
+  else ShellExecuteA(nullptr, "open", address.c_str(), nullptr, nullptr, SW_SHOW);
+}
+
 void HtmlPane::FollowLink(int index) {
   if (index < 0 || index >= static_cast<int>(doc_.links.size())) return;
   html::Link link = doc_.links[static_cast<size_t>(index)];  // a copy: navigation replaces the document
   if (EqualsNoCase(link.target, "_blank")) {
-    if (OnNewWindow) OnNewWindow(link.address);
-    else ShellExecuteA(nullptr, "open", link.address.c_str(), nullptr, nullptr, SW_SHOW);
+    OpenNewWindow(link.address);
     return;
   }
-  Navigate(link.address);
+  if (MayFollowLink(location_, link.address)) Navigate(link.address);
 }
 
 void HtmlPane::ClickAt(int x, int y) { FollowLink(LinkAt(x, y)); }
@@ -401,10 +427,7 @@ void HtmlPane::ContextMenu(POINT screen) {
   std::string address = link >= 0 ? doc_.links[static_cast<size_t>(link)].address : std::string();
   switch (command) {
     case kOpen: FollowLink(link); break;
-    case kOpenNewWindow:
-      if (OnNewWindow) OnNewWindow(address);
-      else ShellExecuteA(nullptr, "open", address.c_str(), nullptr, nullptr, SW_SHOW);
-      break;
+    case kOpenNewWindow: OpenNewWindow(address); break;
     case kSaveTarget:
       if (OnSaveTargetAs) OnSaveTargetAs(address);
       else SaveTargetAs(hwnd_, address);

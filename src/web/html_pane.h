@@ -1,7 +1,11 @@
 #pragma once
 // The browser pane: keeps the parsed document and its layout and repaints from them; follows
 // link clicks through OnBeforeNavigate2; fetches web addresses on a worker thread and local
-// files directly; shows link titles as tooltips and a standard menu for links.
+// files directly; shows link titles as tooltips and a standard menu for links. What a page's
+// links may do is decided in link_safety.h: new windows open only web and mail addresses, and
+// a link leads the pane only where MayFollowLink allows. A pane too small to show a line of
+// text is not laid out at all.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,6 +29,7 @@ class HtmlPane : public WebBrowser {
   const html::Document& Document() const override { return doc_; }
   bool Busy() const override { return pending_ != nullptr; }
   bool LoadFailed() const override { return failed_; }
+  unsigned NavigationsStarted() const override { return navigations_; }
 
   const html::Layout& PageLayout() const { return layout_; }
   int ScrollTop() const { return scrollTop_; }
@@ -34,6 +39,11 @@ class HtmlPane : public WebBrowser {
   // The link (index) and tooltip under a client point, or -1.
   int LinkAt(int x, int y) const;
   int TitleAt(int x, int y) const;
+
+  // Where a link for a new window goes when the owner set no OnNewWindow: the shell's "open"
+  // unless this is set (tests record the call instead). Either way only after the address
+  // passed IsShellSafeAddress.
+  std::function<void(const std::string& address)> shellOpen;
 
   LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
   void Paint(HDC dc) override;
@@ -55,6 +65,7 @@ class HtmlPane : public WebBrowser {
   void Scroll(int code);
   void ContextMenu(POINT screen);
   void FollowLink(int link);
+  void OpenNewWindow(const std::string& address);
   void UpdateTooltip(int x, int y);
 
   std::string location_ = "about:blank";
@@ -68,6 +79,7 @@ class HtmlPane : public WebBrowser {
   int pressedLink_ = -1;
   int hoverTitle_ = -1;
   unsigned generation_ = 0;
+  unsigned navigations_ = 0;
   std::shared_ptr<PendingFetch> pending_;
   std::unique_ptr<GdiMeasurer> measurer_;
   HWND tip_ = nullptr;

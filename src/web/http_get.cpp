@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <wininet.h>
 
+#include "web/link_safety.h"
+
 namespace web {
 
 namespace {
@@ -32,32 +34,25 @@ std::string Describe(DWORD error) {
   }
 }
 
-}  // namespace
+// WinINet would follow redirects anywhere and without end; the loop in HttpGet does instead.
+constexpr DWORD kRequestFlags =
+    INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_UI | INTERNET_FLAG_NO_AUTO_REDIRECT;
 
-HttpResponse HttpGet(const std::string& url) {
-  HttpResponse response;
-  InternetHandle session(InternetOpenA(kUserAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
-  if (!session) {
-    response.error = Describe(GetLastError());
-    return response;
-  }
-  DWORD timeout = kHttpTimeoutMs;
-  InternetSetOptionA(session.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout);
-  InternetSetOptionA(session.get(), INTERNET_OPTION_CONNECT_TIMEOUT, &timeout, sizeof timeout);
-  InternetSetOptionA(session.get(), INTERNET_OPTION_SEND_TIMEOUT, &timeout, sizeof timeout);
-  const DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_UI;
-  InternetHandle request(InternetOpenUrlA(session.get(), url.c_str(), kHeaders, static_cast<DWORD>(-1L), flags, 0));
-  if (!request) {
-    response.error = Describe(GetLastError());
-    return response;
-  }
-  DWORD status = 0, size = sizeof status;
-  if (HttpQueryInfoA(request.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr))
-    response.status = static_cast<int>(status);
+bool IsRedirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+
+// The Location header of an answer; empty when it has none or one longer than any address kept.
+std::string Location(HINTERNET request) {
+  char buffer[kMaxLinkBytes + 1];
+  DWORD size = sizeof buffer;
+  if (!HttpQueryInfoA(request, HTTP_QUERY_LOCATION, buffer, &size, nullptr) || size >= sizeof buffer) return {};
+  return std::string(buffer, size);
+}
+
+HttpResponse ReadBody(HINTERNET request, HttpResponse response) {
   char buffer[16384];
   for (;;) {
     DWORD got = 0;
-    if (!InternetReadFile(request.get(), buffer, sizeof buffer, &got)) {
+    if (!InternetReadFile(request, buffer, sizeof buffer, &got)) {
       response.error = Describe(GetLastError());
       return response;
     }
@@ -72,6 +67,47 @@ HttpResponse HttpGet(const std::string& url) {
   }
   response.ok = true;
   return response;
+}
+
+}  // namespace
+
+HttpResponse HttpGet(const std::string& url) {
+  HttpResponse response;
+  InternetHandle session(InternetOpenA(kUserAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+  if (!session) {
+    response.error = Describe(GetLastError());
+    return response;
+  }
+  DWORD timeout = kHttpTimeoutMs;
+  InternetSetOptionA(session.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout);
+  InternetSetOptionA(session.get(), INTERNET_OPTION_CONNECT_TIMEOUT, &timeout, sizeof timeout);
+  InternetSetOptionA(session.get(), INTERNET_OPTION_SEND_TIMEOUT, &timeout, sizeof timeout);
+  std::string address = url;
+  for (int redirects = 0;; ++redirects) {
+    response.finalUrl = address;
+    InternetHandle request(
+        InternetOpenUrlA(session.get(), address.c_str(), kHeaders, static_cast<DWORD>(-1L), kRequestFlags, 0));
+    if (!request) {
+      response.error = Describe(GetLastError());
+      return response;
+    }
+    DWORD status = 0, size = sizeof status;
+    if (HttpQueryInfoA(request.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr))
+      response.status = static_cast<int>(status);
+    if (IsRedirect(response.status)) {
+      if (redirects == kMaxRedirects) {
+        response.error = "重定向次数过多";
+        return response;
+      }
+      address = RedirectTarget(address, Location(request.get()));
+      if (address.empty()) {
+        response.error = "重定向到不支持的地址";
+        return response;
+      }
+      continue;
+    }
+    return ReadBody(request.get(), std::move(response));
+  }
 }
 
 }  // namespace web

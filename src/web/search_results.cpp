@@ -3,6 +3,8 @@
 #include <climits>
 
 #include "base/text.h"
+#include "web/html/tokenizer.h"
+#include "web/link_safety.h"
 #include "web/text_cutting.h"
 
 namespace web {
@@ -52,6 +54,15 @@ constexpr const char* kDownloadLinkTemplate[] = {
 };
 
 bool IsTrimmed(unsigned char c) { return c <= ' '; }
+
+// A piece of the engine's HTML as plain text: its tags dropped (the engine marks the keyword
+// in titles), its character references decoded.
+std::string PlainText(std::string_view html) {
+  std::string text;
+  for (const html::Token& t : html::Tokenize(html))
+    if (t.kind == html::TokenKind::Text) text += t.text;
+  return html::DecodeEntities(text);
+}
 
 }  // namespace
 
@@ -129,9 +140,11 @@ std::string BuildResultPage(std::string_view body, int page) {
     ++number;
     out += std::to_string(number);
     out += kEntryMiddle;
-    out += link.substr(std::min<size_t>(7, link.size()));
+    // What the engine wrote goes into our page as text only: its own markup could carry
+    // links of its choosing.
+    out += EscapeHtml(html::DecodeEntities(link.substr(std::min<size_t>(7, link.size()))));
     out += kEntryLinkEnd;
-    out += title;
+    out += EscapeHtml(PlainText(title));
     out += kEntryEnd;
     // Past the cell start, then past the next cell end; both occur, since the cell was found.
     size_t start = FindText(rest, kCellStart);
@@ -156,7 +169,8 @@ std::string DownloadLinkPage(std::string_view address) {
     if (i) page += "\r\n";
     page += kDownloadLinkTemplate[i];
   }
-  SubstituteAll(page, "#1", address);
+  // Escaped, the address can end neither the link's attribute nor its tooltip.
+  SubstituteAll(page, "#1", EscapeHtml(address));
   // Split into lines again (at CR LF, CR or LF), each ended by CR LF.
   std::string out;
   size_t pos = 0;

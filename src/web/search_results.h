@@ -32,7 +32,8 @@ std::string SearchAddress(std::string_view queryWord, int page);
 std::optional<int> ReadHitCount(std::string_view body);
 
 // The compact result page for an engine page: the fixed header, one numbered link per result
-// cell starting after (page - 1) * 30, and the page end.
+// cell starting after (page - 1) * 30, and the page end. The engine's link and title go in as
+// escaped text (the title without its tags), never as markup.
 std::string BuildResultPage(std::string_view body, int page);
 
 // The fixed first line of every result page.
@@ -42,7 +43,7 @@ std::string_view ResultPageHeader();
 std::string UnreadableCountMessage();
 
 // The download-link page for a movie address: the 11-line template with every "#1" replaced
-// once by the whole address, each line ended by CR LF.
+// once by the whole address, escaped, each line ended by CR LF.
 std::string DownloadLinkPage(std::string_view address);
 
 }  // namespace web

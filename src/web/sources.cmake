@@ -5,7 +5,8 @@ list(APPEND TL_PORTABLE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/html/layout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text_cutting.cpp
   ${CMAKE_CURRENT_LIST_DIR}/search_results.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/search_keywords.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/search_keywords.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/link_safety.cpp)
 list(APPEND TL_WIN32_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/file_association.cpp
   ${CMAKE_CURRENT_LIST_DIR}/http_get.cpp

@@ -29,6 +29,9 @@ class WebBrowser : public ui::Control {
   virtual bool Busy() const = 0;
   // True when the current document is the error page of a navigation that failed.
   virtual bool LoadFailed() const = 0;
+  // How many navigations the pane has started (those cancelled by OnBeforeNavigate2 not
+  // counted); a wait for a page sees from it that a newer one was asked for.
+  virtual unsigned NavigationsStarted() const = 0;
   // The address of every link of the current document, made absolute, in document order.
   std::vector<std::string> Links() const {
     std::vector<std::string> out;

@@ -142,6 +142,72 @@ TEST(Document, HostilePagesStayBounded) {
   EXPECT_EQ(h.links[0].href.size(), kMaxAttributeValueBytes);
 }
 
+// Work is counted in steps (see Document::work): a page costs in proportion to its size, so a
+// hostile page on the window's thread cannot freeze it.
+TEST(Document, FloodsCostInProportionToTheirSize) {
+  const std::string amps(1 << 20, '&');  // 1 MiB of '&', once 17 s of decoding
+  size_t work = 0;
+  EXPECT_EQ(DecodeEntities(amps, &work), amps);
+  EXPECT_LE(work, amps.size() * (kMaxReferenceBytes + 1));
+  Document a = ParseDocument("<a title=\"" + amps + "\" href=x>" + amps + "</a>", "about:blank");
+  EXPECT_LE(a.work, 2 * amps.size() * (kMaxReferenceBytes + 1));
+  ASSERT_EQ(a.links.size(), 1u);
+
+  // 400 KB of one selector declared again and again (once 34 s), then elements it styles.
+  std::string style = "<style>";
+  while (style.size() < 400 * 1024) style += "a{color:red;font-weight:bold;x-junk:1} ";
+  style += "a{color:#00ff00}</style>";
+  std::string links;
+  while (links.size() < 100 * 1024) links += "<a href=x>y</a>";
+  const std::string page = style + links;
+  Document d = ParseDocument(page, "about:blank");
+  EXPECT_LE(d.work, 4 * page.size());
+  ASSERT_FALSE(d.items.empty());
+  EXPECT_EQ(d.items[0].style.rgb, 0x00FF00u);  // the last declaration of a property wins
+  EXPECT_TRUE(d.items[0].style.bold);
+}
+
+TEST(Document, UnclosedElementsEndImplicitlyAndLinksAreCollectedAtAnyDepth) {
+  struct Case {
+    const char* name;
+    std::string piece;  // repeated, its '%' replaced by the repetition's number
+    int times;
+    const char* lastAddress;
+  } cases[] = {
+      {"table rows", "<tr><td><a href=r%.htm>row</a>", 80, "http://h/r79.htm"},
+      {"unclosed cells and links", "<tr><td><font color=red><a href=r%.htm>row", 80, "http://h/r79.htm"},
+      {"paragraphs", "<p><a href=p%.htm>paragraph</a>", 300, "http://h/p299.htm"},
+      {"list items", "<li><b><a href=l%.htm>item", 300, "http://h/l299.htm"},
+      {"options", "<option>o<a href=o%.htm>o", 300, "http://h/o299.htm"},
+  };
+  for (const Case& c : cases) {
+    std::string page = "<table>";
+    for (int i = 0; i < c.times; ++i) {
+      std::string piece = c.piece;
+      piece.replace(piece.find('%'), 1, std::to_string(i));
+      page += piece;
+    }
+    Document d = ParseDocument(page, "http://h/");
+    ASSERT_EQ(d.links.size(), static_cast<size_t>(c.times)) << c.name;
+    EXPECT_EQ(d.links.back().address, c.lastAddress) << c.name;
+    // The last link's text still belongs to it: the element stack did not fill up.
+    int lastLinked = -1;
+    for (const Item& i : d.items)
+      if (i.kind == ItemKind::Text && i.link >= 0) lastLinked = i.link;
+    EXPECT_EQ(lastLinked, c.times - 1) << c.name;
+  }
+  // Past the nesting limit links are still found, though no longer styled.
+  std::string deep;
+  for (size_t i = 0; i < 2 * kMaxOpenElements; ++i) deep += "<font color=red>";
+  Document d = ParseDocument(deep + "<a href=deep.swf>m</a>", "http://h/");
+  ASSERT_EQ(d.links.size(), 1u);
+  EXPECT_EQ(d.links[0].address, "http://h/deep.swf");
+  // A cell of an inner table does not end the outer one.
+  Document nested = ParseDocument("<table><tr><td><b><table><tr><td>in</table>out", "about:blank");
+  ASSERT_FALSE(nested.items.empty());
+  EXPECT_TRUE(nested.items.back().style.bold);
+}
+
 TEST(Layout, WrapsAtBlanksAndBetweenChineseCharacters) {
   Document d = ParseDocument("<body topmargin=0 leftmargin=0>aaaa bbbbbb 东风破<br><a href=x title=t>cc</a>", "about:blank");
   FixedMeasurer m;
@@ -170,14 +236,21 @@ TEST(Layout, BreaksAWordWiderThanTheLine) {
   EXPECT_EQ(l.boxes[2].y, 28);
 }
 
-TEST(Layout, MeasuresEachChineseCharacterOnce) {
-  std::string text;
-  for (int i = 0; i < 5000; ++i) text += "东风";
-  Document d = ParseDocument(text, "about:blank");
-  FixedMeasurer m;
-  Layout l = LayOut(d, 400, m);
-  EXPECT_LE(m.calls, 10);
-  EXPECT_GT(l.contentHeight, 100 * 14);
+TEST(Layout, MeasuresEachCharacterOnce) {
+  // Measuring goes to GDI on the window's thread: a page of many words, or of one word of
+  // megabytes broken across lines, must not cost a measurement per word or per byte.
+  std::string chinese;
+  for (int i = 0; i < 5000; ++i) chinese += "东风";
+  std::string words;
+  while (words.size() < 100000) words += "movie text ";
+  const std::string longWord(1 << 20, 'x');
+  for (const std::string& text : {chinese, words, longWord}) {
+    Document d = ParseDocument(text, "about:blank");
+    FixedMeasurer m;
+    Layout l = LayOut(d, 400, m);
+    EXPECT_LE(m.calls, 10);
+    EXPECT_GT(l.contentHeight, 100 * 14);
+  }
 }
 
 }  // namespace

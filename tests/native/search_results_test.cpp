@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "web/html/document.h"
+
 namespace {
 
 using web::BuildResultPage;
@@ -129,6 +131,34 @@ TEST(DownloadLinkPage, FillsTheTemplateWithTheAddress) {
 #include "controls/spin_value.h"
 
 namespace {
+
+// The engine's link and title, and a movie address from a page, are text in our pages: read
+// back, each entry is one link to the whole address, with no target and no markup of theirs.
+TEST(ResultPage, EngineTextCannotAddMarkupOrLinks) {
+  const std::string title = "<font color=#c60a00>mtv</font> &amp; <a target=_blank href=\\\\host\\share\\run.exe>东风破";
+  std::string body = std::string(kRegion) + Cell("http://a.example/1.htm?x=1&amp;y=\"2\"", title) +
+                     Cell("http://b.example/\"><a target=_blank href=file:///C:/calc.exe>", "t");
+  web::html::Document d = web::html::ParseDocument(BuildResultPage(body, 1), "about:blank");
+  ASSERT_EQ(d.links.size(), 2u);
+  EXPECT_EQ(d.links[0].address, "http://a.example/1.htm?x=1&y=\"2\"");
+  EXPECT_EQ(d.links[1].address, "http://b.example/\"><a target=_blank href=file:///C:/calc.exe>");
+  for (const web::html::Link& link : d.links) EXPECT_EQ(link.target, "");
+  std::string text;
+  for (const web::html::Item& i : d.items)
+    if (i.link == 0) text += i.text;
+  EXPECT_EQ(text, "mtv & 东风破");
+}
+
+TEST(DownloadLinkPage, TheAddressStaysOneWholeLink) {
+  for (const std::string& address : {std::string("file:///C:/Windows/System32/calc.exe\" x=\".swf"),
+                                    std::string("http://h/a'b<c>&amp;.swf"), std::string("http://h/a\0.swf", 15)}) {
+    web::html::Document d = web::html::ParseDocument(web::DownloadLinkPage(address), "about:blank");
+    ASSERT_EQ(d.links.size(), 1u) << address;
+    EXPECT_EQ(d.links[0].href, address);
+    EXPECT_EQ(d.links[0].target, "_blank");
+    EXPECT_EQ(d.links[0].title, "请用鼠标右键另存为或使用下载工具下载,直接点击会在浏览器中打开当前flash,flash网址:" + address);
+  }
+}
 
 TEST(PageField, BoundsApplyUnlessTheyAreEqual) {
   using controls::SpinCheckValue;

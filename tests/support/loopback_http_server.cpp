@@ -175,6 +175,8 @@ class LoopbackHttpServer::Impl {
   }
 
   std::string Response(const std::string& path) const {
+    if (const auto redirect = content_.redirects.find(path); redirect != content_.redirects.end())
+      return "HTTP/1.0 302 Found\r\nLocation: " + redirect->second + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
     const auto served = content_.by_path.find(path);
     const std::string* body = served != content_.by_path.end() ? &served->second
                               : content_.any_path           ? &*content_.any_path

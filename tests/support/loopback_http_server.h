@@ -1,8 +1,9 @@
 #pragma once
-// A small HTTP/1.0 server on 127.0.0.1, run by threads of the test process. Each GET gets the
-// body served for its path, else the body for any path, else a 404 with the not-found body;
-// optionally after a delay (a movie that is "still loading" for as long as a test needs).
-// Stopped when the object goes away; a pending delay ends at once then, without an answer.
+// A small HTTP/1.0 server on 127.0.0.1, run by threads of the test process. Each GET gets a
+// redirect given for its path, else the body served for its path, else the body for any path,
+// else a 404 with the not-found body; optionally after a delay (a movie that is "still
+// loading" for as long as a test needs). Stopped when the object goes away; a pending delay
+// ends at once then, without an answer.
 #include <map>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@ namespace testsupport {
 // out without a missing-initializer warning.
 struct ServedContent {
   std::map<std::string, std::string> by_path = {};  // "/movie.swf" -> its body
+  std::map<std::string, std::string> redirects = {};  // "/old" -> the Location of a 302 answer
   std::optional<std::string> any_path = {};         // the body for every path not in by_path
   std::string not_found = "not here";               // the 404's body when neither gives one
   unsigned answer_delay_ms = 0;                     // waited before each answer

@@ -112,6 +112,51 @@ TEST_F(BrowserPanesTest, FailedPageBehindAResultCompletesWithoutAMovie) {
   EXPECT_TRUE(MoviesLoaded().empty());
 }
 
+// Links dressed as movies that name a program or a share: a quote or a NUL byte hides what
+// follows ".swf" from a plain suffix test.
+const std::string kProgramLinks = "<a href='file:///C:/Windows/System32/calc.exe\" x=\".swf'>quote</a>"
+                                  "<a href='http://127.0.0.1:9/calc.exe" + std::string(1, '\0') +
+                                  ".swf'>nul</a><a href='\\\\host\\share\\m.swf'>share</a>"
+                                  "<a href='C:\\Windows\\m.swf'>drive</a>";
+
+TEST_F(BrowserPanesTest, AMovieLinkThatIsNoWebAddressIsNeverTaken) {
+  auto hostile = StartSite({{"/programs.htm", kProgramLinks},
+                            {"/mixed.htm", kProgramLinks + "<a href='movies/real.swf'>real</a>"}});
+  StartEngine(EnginePage("2", {{hostile->Url("/programs.htm"), "programs"}, {hostile->Url("/mixed.htm"), "mixed"}}));
+  Search("mtv");
+  const std::string downloadPage = form->downwb->DocumentHtml();
+  const std::string address = form->Edit1->Text();
+  ASSERT_TRUE(ClickLink(*form->wb1, 0));
+  ASSERT_EQ(form->wbwb->Links().size(), 4u);
+  EXPECT_TRUE(MoviesLoaded().empty());
+  EXPECT_EQ(form->Edit1->Text(), address);
+  EXPECT_EQ(form->downwb->DocumentHtml(), downloadPage);
+  ASSERT_TRUE(ClickLink(*form->wb1, 1));
+  EXPECT_EQ(MoviesLoaded(), std::vector<std::string>{hostile->Url("/movies/real.swf")});
+  EXPECT_TRUE(services.shellOpened.empty());
+}
+
+TEST_F(BrowserPanesTest, NewWindowLinksOfEveryPaneOpenOnlyWebAndMailAddresses) {
+  const std::string page =
+      "<body leftmargin=0 topmargin=0><a target=_blank href='\\\\host\\share\\run.exe'>a</a> "
+      "<a target=_blank href='file:///C:/Windows/System32/calc.exe'>b</a> "
+      "<a target=_blank href='C:\\Windows\\System32\\calc.exe'>c</a> "
+      "<a target=_blank href='http://h.example/\" x=\"'>d</a> "
+      "<a target=_blank href='http://h.example/ok.htm'>e</a> "
+      "<a target=_blank href='mailto:me@h.example'>f</a>";
+  for (web::WebBrowser* pane : {form->wb1.get(), form->jswb.get(), form->downwb.get()}) {
+    services.shellOpened.clear();
+    pane->LoadFromString(page);
+    for (int link = 0; link < 6; ++link) ASSERT_TRUE(ClickLink(*pane, link)) << link;
+    EXPECT_EQ(services.shellOpened, (std::vector<std::string>{"http://h.example/ok.htm", "mailto:me@h.example"}));
+  }
+  // The download link of a movie address that is a program opens nothing.
+  services.shellOpened.clear();
+  form->ShowDownloadLink("file:///C:/Windows/System32/calc.exe\" x=\".swf");
+  ASSERT_TRUE(ClickLink(*form->downwb, 0));
+  EXPECT_TRUE(services.shellOpened.empty());
+}
+
 BrowserPanesTest* gRunning = nullptr;
 std::string gSecondClick;
 
@@ -149,6 +194,22 @@ TEST_F(BrowserPanesTest, TheWaitForThePageBehindAResultEnds) {
   EXPECT_LT(GetTickCount() - start, 2500u);
   EXPECT_FALSE(form->waitingForHiddenPage);
   EXPECT_TRUE(MoviesLoaded().empty());
+}
+
+TEST_F(BrowserPanesTest, ASecondClickGetsAWholeWaitOfItsOwn) {
+  auto stalled = StartSite(kSitePages, 8000);
+  auto late = StartSite(kSitePages, 1500);
+  StartEngine(EnginePage("3", {{stalled->Url("/first.htm"), "stalled"}}));
+  Search("mtv");
+  form->hiddenPageWaitMs = 2000;
+  gRunning = this;
+  gSecondClick = late->Url("/third.htm");
+  // At 1.5 s the user clicks another result, whose page takes 1.5 s more: it arrives after the
+  // first click's wait would have ended, within the second click's own.
+  SetTimer(nullptr, 0, 1500, &ClickSecondResult);
+  ASSERT_TRUE(ClickLink(*form->wb1, 0));
+  EXPECT_EQ(MoviesLoaded(), std::vector<std::string>{late->Url("/third.swf")});
+  EXPECT_FALSE(form->waitingForHiddenPage);
 }
 
 TEST_F(BrowserPanesTest, OnlyTheHiddenPanesOwnObjectCompletesTheWait) {

@@ -159,7 +159,9 @@ std::unique_ptr<playback::FlashControl> FakeServices::CreateFlashControl(ui::Con
 }
 
 std::unique_ptr<web::WebBrowser> FakeServices::CreateWebBrowser(ui::Control* parent) {
-  return std::make_unique<web::HtmlPane>(parent);
+  auto pane = std::make_unique<web::HtmlPane>(parent);
+  pane->shellOpen = [this](const std::string& address) { shellOpened.push_back(address); };
+  return pane;
 }
 
 }  // namespace testing_support

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "ui/wide_text.h"
+#include "web/http_get.h"
 #include "web/search_results.h"
 #include "web_fixture.h"
 
@@ -125,6 +126,67 @@ TEST_F(HtmlPaneTest, TitlesShowAsTooltips) {
     if (b.link == 0) title = pane->TitleAt(b.x + 1, b.y + 1);
   ASSERT_GE(title, 0);
   EXPECT_NE(pane->Document().titles[static_cast<size_t>(title)].find("flash网址:http://h/m.swf"), std::string::npos);
+}
+
+TEST_F(HtmlPaneTest, RedirectedPagesTakeTheAddressTheyCameFrom) {
+  auto site = std::make_unique<testsupport::LoopbackHttpServer>(testsupport::ServedContent{
+      .by_path = {{"/dir/c.htm", "<a href='m.swf'>m</a>"}},
+      .redirects = {{"/a", "/b"}, {"/b", "dir/c.htm"}, {"/evil", "file:///C:/windows/win.ini"}}});
+  pane->Navigate(site->Url("/a"));
+  ASSERT_TRUE(WaitForCompletion());
+  EXPECT_FALSE(pane->LoadFailed());
+  EXPECT_EQ(pane->LocationURL(), site->Url("/dir/c.htm"));
+  EXPECT_EQ(pane->Links(), std::vector<std::string>{site->Url("/dir/m.swf")});
+  // A redirect off the web shows as the failure it is.
+  pane->Navigate(site->Url("/evil"));
+  ASSERT_TRUE(WaitForCompletion(2));
+  EXPECT_TRUE(pane->LoadFailed());
+  EXPECT_NE(pane->DocumentHtml().find("无法显示网页"), std::string::npos);
+}
+
+TEST_F(HtmlPaneTest, FileAddressesReadTheDiskButNeverAShare) {
+  folder.Write("page.htm", "<a href=\"file://host/share/x.htm\">share</a> <a href=\"next.htm\">next</a>");
+  folder.Write("next.htm", "<p>next</p>");
+  std::string address = "file:///" + folder.File("page.htm");
+  std::replace(address.begin(), address.end(), '\\', '/');
+  std::vector<std::string> asked;
+  pane->OnBeforeNavigate2 = [&](const std::string& url, bool&) { asked.push_back(url); };
+  pane->Navigate(address);
+  ASSERT_TRUE(WaitForCompletion());
+  EXPECT_FALSE(pane->LoadFailed());
+  ASSERT_EQ(pane->Links().size(), 2u);
+  // A link of the page to a share goes nowhere; one beside the page is followed.
+  ASSERT_TRUE(ClickLink(*pane, 0));
+  EXPECT_EQ(asked.size(), 1u);
+  ASSERT_TRUE(ClickLink(*pane, 1));
+  ASSERT_TRUE(WaitForCompletion(2));
+  EXPECT_EQ(asked.size(), 2u);
+  EXPECT_FALSE(pane->LoadFailed());
+  // "file://host/..." names a share: refused, not read as a relative path.
+  pane->Navigate("file://host/share/page.htm");
+  ASSERT_TRUE(WaitForCompletion(3));
+  EXPECT_TRUE(pane->LoadFailed());
+}
+
+TEST_F(HtmlPaneTest, LocalPagesAreCappedLikeWebPages) {
+  folder.Write("big.htm", std::string(web::kMaxHttpBodyBytes + 4096, 'x'));
+  pane->Navigate(folder.File("big.htm"));
+  ASSERT_TRUE(WaitForCompletion());
+  EXPECT_EQ(pane->DocumentHtml().size(), web::kMaxHttpBodyBytes);
+}
+
+TEST_F(HtmlPaneTest, APaneTooSmallToShowTextIsNotLaidOut) {
+  // The hidden pane behind results is 8 x 6 pixels: laid out, this page would be one box per
+  // character, 170,000 of them.
+  std::string page;
+  while (page.size() < 189 * 1024) page += "<a href=\"m" + std::to_string(page.size()) + ".swf\">东风破 movie</a> text<br>";
+  pane->SetBounds(0, 0, 8, 6);
+  pane->LoadFromString(page);
+  EXPECT_TRUE(pane->PageLayout().boxes.empty());
+  EXPECT_FALSE(pane->ShowsScrollBar());
+  EXPECT_GT(pane->Links().size(), 4000u);
+  pane->SetBounds(0, 0, 200, 100);
+  EXPECT_FALSE(pane->PageLayout().boxes.empty());
 }
 
 TEST_F(HtmlPaneTest, HostilePagesNeitherCrashNorHang) {

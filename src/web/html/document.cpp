@@ -71,13 +71,55 @@ int FontSizeAttribute(std::string_view value, int current) {
 
 using Declarations = std::vector<std::pair<std::string, std::string>>;
 
-Declarations ParseDeclarations(std::string_view text) {
+// The properties the pane applies; a style sheet keeps no others.
+bool IsUnderstoodProperty(std::string_view p) {
+  static constexpr std::string_view kKnown[] = {"color",    "font-size",  "font-weight", "text-decoration",
+                                                "overflow", "overflow-x", "overflow-y",  "background-color"};
+  return std::find(std::begin(kKnown), std::end(kKnown), p) != std::end(kKnown);
+}
+
+// Elements that the start of another one ends: the names it ends, and the elements that shield
+// an open one from it (a <td> does not end the cell of an outer table).
+struct ImpliedEnd {
+  std::string_view start;
+  std::vector<std::string_view> ends;
+  std::vector<std::string_view> shields;
+};
+
+const std::vector<ImpliedEnd>& ImpliedEnds() {
+  static const std::vector<std::string_view> kParagraphShields = {"td", "th", "table", "caption", "button", "html"};
+  static const std::vector<ImpliedEnd> kTable = [] {
+    std::vector<ImpliedEnd> t = {
+        {"li", {"li"}, {"ul", "ol", "td", "th", "table"}},
+        {"dt", {"dt", "dd"}, {"dl", "td", "th", "table"}},
+        {"dd", {"dt", "dd"}, {"dl", "td", "th", "table"}},
+        {"tr", {"tr"}, {"table", "tbody", "thead", "tfoot"}},
+        {"td", {"td", "th"}, {"tr", "table"}},
+        {"th", {"td", "th"}, {"tr", "table"}},
+        {"tbody", {"tbody", "thead", "tfoot"}, {"table"}},
+        {"thead", {"tbody", "thead", "tfoot"}, {"table"}},
+        {"tfoot", {"tbody", "thead", "tfoot"}, {"table"}},
+        {"option", {"option"}, {"select"}},
+        {"optgroup", {"option", "optgroup"}, {"select"}},
+        {"a", {"a"}, {"td", "th", "table"}},
+    };
+    // A paragraph ends at the next paragraph or block.
+    for (std::string_view block : {"p", "div", "table", "ul", "ol", "dl", "li", "dt", "dd", "pre", "form",
+                                   "blockquote", "center", "h1", "h2", "h3", "h4", "h5", "h6"})
+      t.push_back({block, {"p"}, kParagraphShields});
+    return t;
+  }();
+  return kTable;
+}
+
+Declarations ParseDeclarations(std::string_view text, size_t& work) {
   Declarations out;
   size_t pos = 0;
   while (pos < text.size() && out.size() < 64) {
     size_t end = text.find(';', pos);
     std::string_view decl = text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
     size_t colon = decl.find(':');
+    ++work;
     if (colon != std::string_view::npos)
       out.emplace_back(LowerAscii(Trim(decl.substr(0, colon))), std::string(Trim(decl.substr(colon + 1))));
     if (end == std::string_view::npos) break;
@@ -102,24 +144,53 @@ class Builder {
   }
 
   Document Run() {
-    std::vector<Token> tokens = Tokenize(html_);
-    for (size_t i = 0; i < tokens.size(); ++i) {
-      Token& t = tokens[i];
-      if (t.kind == TokenKind::Text) {
-        Text(t.text);
-      } else if (t.kind == TokenKind::StartTag) {
-        Start(t);
-      } else {
-        End(t.name);
-      }
-    }
+    Tokenize(
+        html_,
+        [this](const Token& t) {
+          if (t.kind == TokenKind::Text) Text(t.text);
+          else if (t.kind == TokenKind::StartTag) Start(t);
+          else End(t.name);
+        },
+        &doc_.work);
     return std::move(doc_);
   }
 
  private:
   const OpenElement& Top() const { return stack_.empty() ? root_ : stack_.back(); }
-  bool Inside(std::string_view name) const {
-    return std::any_of(stack_.begin(), stack_.end(), [&](const OpenElement& e) { return e.name == name; });
+  bool IsOpen(const std::string& name) const {
+    auto it = openCount_.find(name);
+    return it != openCount_.end() && it->second > 0;
+  }
+
+  void Push(OpenElement e) {
+    ++openCount_[e.name];
+    stack_.push_back(std::move(e));
+  }
+
+  // Ends the open element at index and everything opened inside it.
+  void PopFrom(size_t index) {
+    for (size_t i = index; i < stack_.size(); ++i) --openCount_[stack_[i].name];
+    stack_.erase(stack_.begin() + static_cast<std::ptrdiff_t>(index), stack_.end());
+  }
+
+  // The innermost open element of one of the names, not looking past a shield; or npos.
+  size_t FindOpen(const std::vector<std::string_view>& names, const std::vector<std::string_view>& shields) {
+    if (std::none_of(names.begin(), names.end(), [&](std::string_view n) { return IsOpen(std::string(n)); }))
+      return std::string::npos;
+    for (size_t i = stack_.size(); i-- > 0;) {
+      ++doc_.work;
+      const std::string& name = stack_[i].name;
+      if (std::find(names.begin(), names.end(), name) != names.end()) return i;
+      if (std::find(shields.begin(), shields.end(), name) != shields.end()) return std::string::npos;
+    }
+    return std::string::npos;
+  }
+
+  void EndImplied(const std::string& start) {
+    for (const ImpliedEnd& rule : ImpliedEnds()) {
+      if (rule.start != start) continue;
+      if (size_t open = FindOpen(rule.ends, rule.shields); open != std::string::npos) PopFrom(open);
+    }
   }
 
   void Add(Item item) {
@@ -150,10 +221,10 @@ class Builder {
       if (doc_.title.empty()) doc_.title = Collapse(DecodeEntities(raw), false);
       return;
     }
-    if (top.name == "script" || top.name == "textarea" || Inside("head")) {
+    if (top.name == "script" || top.name == "textarea" || IsOpen("head")) {
       if (top.name != "textarea") return;
     }
-    std::string text = Collapse(DecodeEntities(raw), atLineStart_ || pendingSpace_);
+    std::string text = Collapse(DecodeEntities(raw, &doc_.work), atLineStart_ || pendingSpace_);
     if (text.empty()) return;
     atLineStart_ = false;
     pendingSpace_ = text.back() == ' ';
@@ -187,6 +258,7 @@ class Builder {
   }
 
   void ApplyDeclarations(const Declarations& decls, TextStyle& style, bool isBody) {
+    doc_.work += decls.size();
     for (const auto& [prop, value] : decls) {
       if (prop == "color") {
         if (auto c = ParseColor(value)) style.rgb = *c;
@@ -211,25 +283,39 @@ class Builder {
   void ParseStyleSheet(std::string_view css) {
     size_t pos = 0;
     while (pos < css.size() && rules_.size() < 256) {
+      ++doc_.work;
       size_t open = css.find('{', pos);
       if (open == std::string_view::npos) break;
       size_t close = css.find('}', open);
       if (close == std::string_view::npos) close = css.size();
-      Declarations decls = ParseDeclarations(css.substr(open + 1, close - open - 1));
+      Declarations decls = ParseDeclarations(css.substr(open + 1, close - open - 1), doc_.work);
       std::string_view selectors = css.substr(pos, open - pos);
       size_t s = 0;
       while (s <= selectors.size()) {
         size_t comma = selectors.find(',', s);
         std::string sel = LowerAscii(Trim(selectors.substr(s, comma == std::string_view::npos ? std::string_view::npos : comma - s)));
         // Plain element selectors only; states such as a:visited do not apply to a fresh page.
-        if (!sel.empty() && sel.find_first_of(":.# >[*") == std::string::npos) {
-          Declarations& target = rules_[sel];
-          target.insert(target.end(), decls.begin(), decls.end());
-        }
+        if (!sel.empty() && sel.find_first_of(":.# >[*") == std::string::npos) Keep(rules_[sel], decls);
         if (comma == std::string_view::npos) break;
         s = comma + 1;
       }
       pos = close + 1;
+    }
+  }
+
+  // A later declaration of a property replaces the earlier one, as in any style sheet; only
+  // properties the pane applies are kept, and no more than kMaxStyleDeclarations in all.
+  void Keep(Declarations& rule, const Declarations& decls) {
+    for (const auto& decl : decls) {
+      ++doc_.work;
+      if (!IsUnderstoodProperty(decl.first)) continue;
+      auto same = std::find_if(rule.begin(), rule.end(), [&](const auto& d) { return d.first == decl.first; });
+      if (same != rule.end()) {
+        same->second = decl.second;
+      } else if (keptDeclarations_ < kMaxStyleDeclarations) {
+        rule.push_back(decl);
+        ++keptDeclarations_;
+      }
     }
   }
 
@@ -248,6 +334,7 @@ class Builder {
       return;
     }
     if (n == "body") End("head");
+    EndImplied(n);
     if (n == "p") EnsureParagraph();
     else if (IsBlockElement(n)) EnsureLineStart();
     if (n == "td" || n == "th") {
@@ -265,6 +352,12 @@ class Builder {
         AddLink(*href, FindAttribute(t, "target"), FindAttribute(t, "title"));
       return;
     }
+    // Links are collected at any depth; the depth limit only stops nesting and styling.
+    int link = -1;
+    if (n == "a") {
+      if (const std::string* href = FindAttribute(t, "href"))
+        link = AddLink(*href, FindAttribute(t, "target"), FindAttribute(t, "title"));
+    }
     if (IsVoidElement(n) || t.selfClosing) return;
     if (stack_.size() >= kMaxOpenElements) return;
 
@@ -275,12 +368,10 @@ class Builder {
     e.title = Top().title;
     if (n == "b" || n == "strong" || (n.size() == 2 && n[0] == 'h' && n[1] >= '1' && n[1] <= '6')) e.style.bold = true;
     if (n == "u") e.style.underline = true;
-    if (n == "a") {
-      if (const std::string* href = FindAttribute(t, "href")) {
-        e.link = AddLink(*href, FindAttribute(t, "target"), FindAttribute(t, "title"));
-        e.style.rgb = 0x0000FF;
-        e.style.underline = true;
-      }
+    if (link >= 0) {
+      e.link = link;
+      e.style.rgb = 0x0000FF;
+      e.style.underline = true;
     }
     if (n == "font") {
       if (const std::string* c = FindAttribute(t, "color"))
@@ -295,9 +386,10 @@ class Builder {
       if (const std::string* m = FindAttribute(t, "leftmargin")) doc_.leftMargin = std::clamp(ParseInt(*m, 8), 0, 1000);
     }
     if (auto rule = rules_.find(n); rule != rules_.end()) ApplyDeclarations(rule->second, e.style, isBody);
-    if (const std::string* style = FindAttribute(t, "style")) ApplyDeclarations(ParseDeclarations(*style), e.style, isBody);
+    if (const std::string* style = FindAttribute(t, "style"))
+      ApplyDeclarations(ParseDeclarations(*style, doc_.work), e.style, isBody);
     if (int title = AddTitle(FindAttribute(t, "title")); title >= 0) e.title = title;
-    stack_.push_back(std::move(e));
+    Push(std::move(e));
   }
 
   int AddLink(const std::string& href, const std::string* target, const std::string* title) {
@@ -316,8 +408,15 @@ class Builder {
       atLineStart_ = true;
       return;
     }
-    auto it = std::find_if(stack_.rbegin(), stack_.rend(), [&](const OpenElement& e) { return e.name == n; });
-    if (it != stack_.rend()) stack_.erase(std::next(it).base(), stack_.end());
+    if (IsOpen(n)) {
+      for (size_t i = stack_.size(); i-- > 0;) {
+        ++doc_.work;
+        if (stack_[i].name == n) {
+          PopFrom(i);
+          break;
+        }
+      }
+    }
     if (n == "p") EnsureParagraph();
     else if (IsBlockElement(n)) EnsureLineStart();
   }
@@ -328,7 +427,9 @@ class Builder {
   bool sawBase_ = false;
   std::vector<OpenElement> stack_;
   OpenElement root_;
+  std::map<std::string, int> openCount_;  // open elements by name
   std::map<std::string, Declarations> rules_;
+  size_t keptDeclarations_ = 0;
   bool atLineStart_ = true;
   bool pendingSpace_ = false;
 };

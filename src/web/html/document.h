@@ -1,8 +1,12 @@
 #pragma once
 // A parsed page as the pane shows it: a flow of styled text runs and breaks, its links in
 // document order with their absolute addresses, tooltips, and the body's colour, margins and
-// overflow. What the pane does not understand is skipped; nesting deeper than a fixed limit no
-// longer changes the style, and pages beyond a fixed size are read up to that size.
+// overflow. What the pane does not understand is skipped; pages beyond a fixed size are read up
+// to that size. Elements that HTML ends implicitly (p, li, dt, dd, tr, td, th, option, a, ...)
+// are ended by their next sibling, so unclosed ones do not nest; nesting deeper than a fixed
+// limit no longer changes the style, but every link is still collected. Style sheets keep the
+// last value of each property the pane understands per selector, up to a fixed total, so the
+// cost of reading a page grows with its size only.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -15,6 +19,7 @@ namespace web::html {
 inline constexpr size_t kMaxPageBytes = 2 * 1024 * 1024;
 inline constexpr size_t kMaxOpenElements = 256;
 inline constexpr size_t kMaxItems = 200000;
+inline constexpr size_t kMaxStyleDeclarations = 1024;  // kept from all style sheets of a page
 inline constexpr int kDefaultFontPx = 12;  // 9 pt
 
 struct TextStyle {
@@ -53,6 +58,10 @@ struct Document {
   std::vector<Link> links;  // every <a href> and <area href>, in document order
   std::vector<std::string> titles;
   std::vector<Item> items;
+  // Steps spent reading the page: bytes looked at for character references, style
+  // declarations read, kept and applied, open elements looked through. It grows in proportion
+  // to the page's size, whatever the page holds.
+  size_t work = 0;
 };
 
 Document ParseDocument(std::string_view html, std::string_view address);

@@ -45,15 +45,21 @@ class Flow {
   }
 
  private:
+  // A piece is as wide as its characters together; each character is measured once per font,
+  // so a page costs a measurement per distinct character, not per word or per byte.
   int Width(std::string_view piece, const FontKey& font) {
-    if (piece.size() == 2 && IsLead(piece[0])) {  // Chinese characters repeat: measure each once
-      auto key = std::make_pair(font.px * 4 + font.bold * 2 + font.underline,
-                                (static_cast<unsigned char>(piece[0]) << 8) | static_cast<unsigned char>(piece[1]));
-      auto it = charWidths_.find(key);
-      if (it != charWidths_.end()) return it->second;
-      return charWidths_[key] = std::max(0, m_.TextWidth(piece, font));
+    const int fontIndex = font.px * 4 + font.bold * 2 + font.underline;
+    int width = 0;
+    for (size_t pos = 0; pos < piece.size();) {
+      size_t len = IsLead(piece[pos]) && pos + 1 < piece.size() ? 2 : 1;
+      int code = static_cast<unsigned char>(piece[pos]);
+      if (len == 2) code = (code << 8) | static_cast<unsigned char>(piece[pos + 1]);
+      auto [it, fresh] = charWidths_.try_emplace(std::make_pair(fontIndex, code), 0);
+      if (fresh) it->second = std::max(0, m_.TextWidth(piece.substr(pos, len), font));
+      width += it->second;
+      pos += len;
     }
-    return std::max(0, m_.TextWidth(piece, font));
+    return width;
   }
 
   // Ends the current line; an empty line still takes height when it was asked for by a break.

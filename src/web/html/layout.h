@@ -1,7 +1,8 @@
 #pragma once
 // Places a parsed page's text in a pane of a given width: runs are broken into lines at blanks
 // and between Chinese characters, a word wider than the line is broken between characters, and
-// each line is as high as its tallest text. Text sizes come from a measuring interface, so the
+// each line is as high as its tallest text. Text is as wide as the sum of its characters'
+// advances, each character measured once per font. Text sizes come from a measuring interface, so the
 // same layout serves the window (GDI) and the tests.
 #include <cstddef>
 #include <cstdint>

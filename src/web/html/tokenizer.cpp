@@ -28,9 +28,9 @@ bool IsRawTextElement(std::string_view name) {
 
 class Tokenizer {
  public:
-  explicit Tokenizer(std::string_view html) : s_(html) {}
+  Tokenizer(std::string_view html, const TokenSink& sink, size_t* work) : s_(html), sink_(sink), work_(work) {}
 
-  std::vector<Token> Run() {
+  void Run() {
     size_t textStart = 0;
     while (pos_ < s_.size()) {
       if (s_[pos_] != '<') {
@@ -53,7 +53,6 @@ class Tokenizer {
       }
     }
     EmitText(textStart, s_.size());
-    return std::move(tokens_);
   }
 
  private:
@@ -62,7 +61,7 @@ class Tokenizer {
     Token t;
     t.kind = TokenKind::Text;
     t.text.assign(s_.substr(from, to - from));
-    tokens_.push_back(std::move(t));
+    sink_(t);
   }
 
   void SkipComment() {
@@ -101,7 +100,7 @@ class Tokenizer {
       while (pos_ < s_.size() && !IsSpace(s_[pos_]) && s_[pos_] != '>') ++pos_;
       raw = s_.substr(start, pos_ - start);
     }
-    return DecodeEntities(raw.substr(0, kMaxAttributeValueBytes));
+    return DecodeEntities(raw.substr(0, kMaxAttributeValueBytes), work_);
   }
 
   void ReadTag(bool endTag) {
@@ -141,9 +140,8 @@ class Tokenizer {
       if (!known && t.attributes.size() < kMaxAttributesPerTag) t.attributes.push_back(std::move(a));
     }
     bool raw = t.kind == TokenKind::StartTag && !t.selfClosing && IsRawTextElement(t.name);
-    std::string name = t.name;
-    tokens_.push_back(std::move(t));
-    if (raw) ReadRawText(name);
+    sink_(t);
+    if (raw) ReadRawText(t.name);
   }
 
   // Everything up to the element's own end tag is text, markup included.
@@ -156,13 +154,20 @@ class Tokenizer {
   }
 
   std::string_view s_;
+  const TokenSink& sink_;
+  size_t* work_;
   size_t pos_ = 0;
-  std::vector<Token> tokens_;
 };
 
 }  // namespace
 
-std::vector<Token> Tokenize(std::string_view html) { return Tokenizer(html).Run(); }
+void Tokenize(std::string_view html, const TokenSink& sink, size_t* work) { Tokenizer(html, sink, work).Run(); }
+
+std::vector<Token> Tokenize(std::string_view html, size_t* work) {
+  std::vector<Token> tokens;
+  Tokenize(html, [&](const Token& t) { tokens.push_back(t); }, work);
+  return tokens;
+}
 
 const std::string* FindAttribute(const Token& tag, std::string_view name) {
   for (const Attribute& a : tag.attributes)
@@ -170,7 +175,7 @@ const std::string* FindAttribute(const Token& tag, std::string_view name) {
   return nullptr;
 }
 
-std::string DecodeEntities(std::string_view text) {
+std::string DecodeEntities(std::string_view text, size_t* work) {
   static constexpr struct {
     std::string_view name;
     std::string_view bytes;
@@ -178,13 +183,19 @@ std::string DecodeEntities(std::string_view text) {
                 {"nbsp", " "}, {"copy", "(c)"}};
   std::string out;
   out.reserve(text.size());
+  if (work) *work += text.size();
   for (size_t i = 0; i < text.size();) {
     if (text[i] != '&') {
       out.push_back(text[i++]);
       continue;
     }
-    size_t semi = text.find(';', i + 1);
-    if (semi == std::string_view::npos || semi - i > 10) {
+    // Only the next few bytes can close a reference: a page of lone '&' costs no more than
+    // any other page of its size.
+    std::string_view window = text.substr(i + 1, kMaxReferenceBytes);
+    size_t semi = window.find(';');
+    if (work) *work += semi == std::string_view::npos ? window.size() : semi + 1;
+    if (semi != std::string_view::npos) semi += i + 1;
+    if (semi == std::string_view::npos) {
       out.push_back(text[i++]);
       continue;
     }

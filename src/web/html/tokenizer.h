@@ -4,6 +4,7 @@
 // one raw text token. Every byte of the page that is not markup comes out as text, so nothing
 // the page holds can stop the split; sizes of names, attribute lists and values are capped.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,13 +30,20 @@ inline constexpr size_t kMaxAttributesPerTag = 32;
 inline constexpr size_t kMaxNameBytes = 64;
 inline constexpr size_t kMaxAttributeValueBytes = 64 * 1024;
 
-std::vector<Token> Tokenize(std::string_view html);
+// `work`, when given, grows by the bytes looked at while decoding references (see below).
+// The sink gets each token in page order as it is read, so a page is never held as tokens.
+using TokenSink = std::function<void(const Token&)>;
+void Tokenize(std::string_view html, const TokenSink& sink, size_t* work = nullptr);
+std::vector<Token> Tokenize(std::string_view html, size_t* work = nullptr);
 
 // The attribute's value, or nullptr when the tag has none of that (lower-case) name.
 const std::string* FindAttribute(const Token& tag, std::string_view name);
 
 // Replaces the character references the program's pages use (&amp; &lt; &gt; &quot; &apos;
-// &nbsp; &copy; and numeric ones below 128); others stay as written.
-std::string DecodeEntities(std::string_view text);
+// &nbsp; &copy; and numeric ones below 128); others stay as written. A reference is looked for
+// only within a few bytes of its '&', so the cost is linear in the text whatever it holds;
+// `work`, when given, grows by the bytes looked at.
+inline constexpr size_t kMaxReferenceBytes = 10;  // bytes after the '&' searched for its ';'
+std::string DecodeEntities(std::string_view text, size_t* work = nullptr);
 
 }  // namespace web::html
