@@ -16,6 +16,7 @@
 #include "ui/wide_text.h"
 #include "web/html_pane.h"
 #include "web/http_get.h"
+#include "web/link_safety.h"
 
 namespace app {
 
@@ -81,7 +82,10 @@ class RealServices : public Services {
   void MoveCursor(int x, int y) override { SetCursorPos(x, y); }
   std::unique_ptr<playback::FlashControl> CreateFlashControl(ui::Control* parent) override {
     auto control = std::make_unique<playback::FlashWindow>(parent);
-    control->openUrl = [this](const std::string& url) { ShellOpen(url); };
+    // A movie is outside input: only whole, plain web and mail addresses reach the shell.
+    control->openUrl = [this](const std::string& url) {
+      if (web::IsShellSafeAddress(url)) ShellOpen(url);
+    };
     return control;
   }
   std::unique_ptr<playback::SoundOutput> OpenSoundOutput(playback::SoundOutput::Source source) override {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "playlist/ansi_text.h"
 #include "ui/wide_text.h"
 #include "web/html/address.h"
 #include "web/http_get.h"
@@ -104,7 +105,10 @@ void SaveTargetAs(HWND owner, const std::string& url) {
   ofn.nMaxFile = static_cast<DWORD>(file.size());
   ofn.Flags = OFN_OVERWRITEPROMPT | OFN_EXPLORER;
   if (!GetSaveFileNameW(&ofn)) return;
-  URLDownloadToFileA(nullptr, url.c_str(), ui::FromWide(file.data()).c_str(), 0, nullptr);
+  // A name the code page cannot hold would turn into a look-alike naming another file.
+  const std::optional<std::string> path = playlist_text::ToAnsiExactly(file.data());
+  if (!path || path->empty()) return;
+  URLDownloadToFileA(nullptr, url.c_str(), path->c_str(), 0, nullptr);
 }
 
 }  // namespace
