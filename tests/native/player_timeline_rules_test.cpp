@@ -370,3 +370,35 @@ TEST(TimelineRules, RegisteredClassesAreGivenOnceToPlacedAndAttachedClips) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TimelineRules, ADragStaysInItsBoundsAndNamesWhatLiesUnderThePointer) {
+  SwfBuilder b = stage(1);
+  defineRect(b, 1, kRed, 0, 0, 10, 10);
+  defineRect(b, 2, kBlue, 60, 30, 80, 50);
+  b.defineSprite(20, 1, squareSprite(1));
+  Tags target;
+  target.place(2, 1).showFrame().end();
+  b.defineSprite(21, 1, target);
+  Place t;
+  t.character = 21;
+  t.name = "t";
+  b.placeObject2(t);
+  Place d;
+  d.character = 20;
+  d.depth = 2;
+  d.name = "d";
+  d.clipActions = {{0x08, 0, script("push \"\", 0\ngetProperty\ntrace\npush \"\", 1\ngetProperty\ntrace\n"
+                                    "push \"\", 14\ngetProperty\ntrace")}};
+  b.placeObject2(d);
+  b.doAction({script(call("d", "startDrag", {"true", "0", "0", "70", "50"}) + "pop\nstop")}).showFrame().end();
+  Played p = play(b);
+  ASSERT_TRUE(p.player);
+  p.player->mouseMove(5, 5);
+  p.player->mouseMove(65, 45);
+  p.player->mouseMove(200, 200);
+  EXPECT_EQ(p.log, "5|5||65|45|/t|70|50||");
+}
+
+}  // namespace

@@ -311,6 +311,7 @@ void ScriptHost::runClipEvents(std::uint32_t clip, std::uint32_t flag, std::uint
 void ScriptHost::beginFrame() { vm_->beginFrame(); }
 
 void ScriptHost::endFrame() {
+  if (dragClip_) updateDrag();  // the parent may have moved under the pointer
   vm_->runIntervals();
   runQueue();
   sound_->endFrame(*vm_);
@@ -412,7 +413,7 @@ avm1::Value ScriptHost::getProperty(avm1::ClipId clip, avm1::ClipProperty p) {
     case P::TotalFrames: case P::FramesLoaded: return t ? static_cast<double>(t->playhead().frameCount()) : 1.0;
     case P::Name: return h ? h->name : std::string();
     case P::Target: return vm_->slashPath(clip);
-    case P::DropTarget: return std::string();
+    case P::DropTarget: return clip == lastDragged_ ? dropTarget_ : std::string();
     case P::Url: return hooks.movieUrl;
     case P::HighQuality: return 1;
     case P::FocusRect: return 1;
@@ -850,13 +851,70 @@ void ScriptHost::globalToLocal(avm1::ClipId clip, double& x, double& y) {
   y = (inv->b * px + inv->d * py + inv->ty) / kTwips;
 }
 
-void ScriptHost::startDrag(avm1::ClipId clip, bool lockCenter, const std::optional<avm1::Rect>&) {
+std::optional<render::Point> ScriptHost::mouseInParentOf(TimelineInstance& t) {
+  auto inv = invert(toStage(t.parent()));
+  if (!inv) return std::nullopt;
+  return inv->apply({static_cast<float>(mouseX_), static_cast<float>(mouseY_)});
+}
+
+void ScriptHost::startDrag(avm1::ClipId clip, bool lockCenter, const std::optional<avm1::Rect>& limits) {
   TimelineInstance* t = find(clip);
   if (!t || !t->holder()) return;
-  dragClip_ = clip;
+  const auto mouse = mouseInParentOf(*t);
+  if (!mouse) return;
+  // The offset and the bounds are in the parent's space, so a parent that moves or scales
+  // carries the drag along instead of making it jump.
   DisplayObject* h = t->holder();
-  dragDx_ = lockCenter ? 0 : h->matrix.tx - mouseX_;
-  dragDy_ = lockCenter ? 0 : h->matrix.ty - mouseY_;
+  dragClip_ = clip;
+  lastDragged_ = clip;
+  dragDx_ = lockCenter ? 0 : h->matrix.tx - mouse->x;
+  dragDy_ = lockCenter ? 0 : h->matrix.ty - mouse->y;
+  dragLimits_.reset();
+  if (limits && std::isfinite(limits->xMin) && std::isfinite(limits->yMin) && std::isfinite(limits->xMax) &&
+      std::isfinite(limits->yMax)) {
+    dragLimits_ = avm1::Rect{std::min(limits->xMin, limits->xMax) * kTwips, std::min(limits->yMin, limits->yMax) * kTwips,
+                             std::max(limits->xMin, limits->xMax) * kTwips, std::max(limits->yMin, limits->yMax) * kTwips};
+  }
+  dropTarget_.clear();
+  updateDrag();
+}
+
+void ScriptHost::updateDrag() {
+  TimelineInstance* t = find(dragClip_);
+  if (!t || !t->holder()) return;
+  const auto mouse = mouseInParentOf(*t);
+  if (!mouse) return;
+  DisplayObject* h = t->holder();
+  double x = mouse->x + dragDx_, y = mouse->y + dragDy_;
+  if (dragLimits_) {
+    x = std::clamp(x, dragLimits_->xMin, dragLimits_->xMax);
+    y = std::clamp(y, dragLimits_->yMin, dragLimits_->yMax);
+  }
+  if (h->matrix.tx != static_cast<float>(x) || h->matrix.ty != static_cast<float>(y)) {
+    h->matrix.tx = static_cast<float>(x);
+    h->matrix.ty = static_cast<float>(y);
+    h->transformedByScript = true;
+    ++context_.changes;
+  }
+  // What lies under the pointer, the dragged clip left out: its _droptarget.
+  std::uint32_t under = 0;
+  for (auto it = levels_.rbegin(); it != levels_.rend() && !under; ++it)
+    under = clipUnder(*it->second, render::Matrix{}, dragClip_);
+  if (!under && root_) under = clipUnder(*root_, render::Matrix{}, dragClip_);
+  dropTarget_ = under ? vm_->slashPath(under) : std::string();
+}
+
+std::uint32_t ScriptHost::clipUnder(TimelineInstance& t, const render::Matrix& outer, std::uint32_t exclude) {
+  if (t.nesting() > context_.maxNesting) return 0;
+  auto& list = t.displayList();
+  for (auto it = list.rbegin(); it != list.rend(); ++it) {
+    const DisplayObject& object = it->second;
+    if (!object.visible || object.clipDepth || !object.sprite || object.sprite->id() == exclude) continue;
+    if (!objectHit(t.source().dictionary, object, outer, mouseX_, mouseY_, t.nesting() + 1)) continue;
+    if (std::uint32_t inner = clipUnder(*object.sprite, outer * object.matrix, exclude)) return inner;
+    return object.sprite->id();
+  }
+  return 0;
 }
 
 void ScriptHost::stopDrag() { dragClip_ = 0; }
@@ -1395,19 +1453,7 @@ void ScriptHost::mouseMove(double x, double y) {
   if (!std::isfinite(x) || !std::isfinite(y)) return;
   mouseX_ = x * kTwips;
   mouseY_ = y * kTwips;
-  if (dragClip_) {
-    if (TimelineInstance* t = find(dragClip_); t && t->holder()) {
-      DisplayObject* h = t->holder();
-      render::Matrix parentToStage = toStage(t->parent());
-      if (auto inv = invert(parentToStage)) {
-        render::Point p = inv->apply({static_cast<float>(mouseX_), static_cast<float>(mouseY_)});
-        h->matrix.tx = p.x + dragDx_;
-        h->matrix.ty = p.y + dragDy_;
-        h->transformedByScript = true;
-        ++context_.changes;
-      }
-    }
-  }
+  if (dragClip_) updateDrag();
   std::vector<std::uint32_t> clips;
   for (auto& [id, events] : clipEvents_) clips.push_back(id);
   for (std::uint32_t id : clips) runClipEvents(id, kEvMouseMove);

@@ -246,8 +246,15 @@ class ScriptHost final : public avm1::Host, public TimelineScripts {
   bool mouseHeld_ = false;
   std::optional<Target> hover_, pressed_;
   Cursor cursor_ = Cursor::Arrow;
-  std::uint32_t dragClip_ = 0;
-  double dragDx_ = 0, dragDy_ = 0;
+  std::uint32_t dragClip_ = 0, lastDragged_ = 0;
+  double dragDx_ = 0, dragDy_ = 0;  // twips, in the dragged clip's parent's space
+  std::optional<avm1::Rect> dragLimits_;  // twips, in that space
+  std::string dropTarget_;
+  std::optional<render::Point> mouseInParentOf(TimelineInstance& t);
+  // The dragged clip follows the pointer within its limits; what lies under it is noted.
+  void updateDrag();
+  // The innermost clip drawn under the pointer, `exclude` and its children left out; 0 if none.
+  std::uint32_t clipUnder(TimelineInstance& t, const render::Matrix& outer, std::uint32_t exclude);
   std::uint64_t random_ = 0x9E3779B97F4A7C15ull;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
