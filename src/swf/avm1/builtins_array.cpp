@@ -32,11 +32,13 @@ Value arrayConstruct(Vm& vm, Object* obj, Args& a) {
     const double n = a[0].asNumber();
     if (n >= 0 && n == std::floor(n)) {
       vm.checkArrayLength(static_cast<std::size_t>(std::min(n, 4294967295.0)));
+      vm.charge(static_cast<std::size_t>(n) * sizeof(Value));
       obj->elements.resize(static_cast<std::size_t>(n));
     }
     return Value(obj);
   }
   vm.checkArrayLength(a.size());
+  vm.chargeValues(a.list);
   obj->elements = a.list;
   return Value(obj);
 }
@@ -49,6 +51,7 @@ Value push(Vm& vm, Object* o, Args& a) {
   Object* arr = self(vm, o);
   if (!arr) return Value();
   vm.checkArrayLength(arr->elements.size() + a.size());
+  vm.chargeValues(a.list);
   for (const Value& v : a.list) arr->elements.push_back(v);
   return Value(static_cast<double>(arr->elements.size()));
 }
@@ -70,6 +73,7 @@ Value unshift(Vm& vm, Object* o, Args& a) {
   Object* arr = self(vm, o);
   if (!arr) return Value();
   vm.checkArrayLength(arr->elements.size() + a.size());
+  vm.chargeValues(a.list);
   arr->elements.insert(arr->elements.begin(), a.list.begin(), a.list.end());
   return Value(static_cast<double>(arr->elements.size()));
 }
@@ -138,6 +142,7 @@ Value splice(Vm& vm, Object* o, Args& a) {
   arr->elements.erase(arr->elements.begin() + from, arr->elements.begin() + from + count);
   if (a.size() > 2) {
     vm.checkArrayLength(arr->elements.size() + a.size() - 2);
+    vm.chargeValues(std::vector<Value>(a.list.begin() + 2, a.list.end()));
     arr->elements.insert(arr->elements.begin() + from, a.list.begin() + 2, a.list.end());
   }
   return Value(vm.newArray(std::move(removed)));

@@ -34,6 +34,15 @@ struct DisplayObject {
   // area): the index of the record in the button's definition, and its timeline.
   std::vector<std::pair<std::size_t, std::shared_ptr<TimelineInstance>>> buttonSprites;
   bool scripted = false;         // placed or moved by a script: the timeline's moves leave it be
+  // What a script last set as _xscale and _yscale (percent) and _rotation (degrees), the skew
+  // the matrix had (radians between the axes' turns), and the linear part of the matrix they
+  // made: while the matrix is still that one, reads give back what was set, a zero scale
+  // keeps its rotation and a mirror stays a mirror.
+  struct ScriptedScale {
+    double xScale = 100, yScale = 100, rotation = 0, skew = 0;
+    double a = 1, b = 0, c = 0, d = 1;
+  };
+  std::optional<ScriptedScale> scriptedScale;
 };
 
 using DisplayList = std::map<std::uint16_t, DisplayObject>;

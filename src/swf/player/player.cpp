@@ -41,6 +41,7 @@ Player::Player(Movie movie, const PlayerOptions& options)
   context_.shapeLimits = options_.shapes;
   context_.systemFonts = options_.systemFonts.get();
   scripts_ = std::make_unique<ScriptHost>(context_, movie_.header.version, options_.scripts);
+  if (options_.randomSeed) scripts_->seedRandom(*options_.randomSeed);
   context_.scripts = scripts_.get();
   root_ = std::make_unique<TimelineInstance>(context_, movie_, std::max(movie_.totalFrames(), 1u), 0);
   scripts_->setRoot(root_.get());

@@ -36,6 +36,8 @@ struct PlayerOptions {
   unsigned maxCatchUp = 4;  // frames shown at once after a stall
   // The machine's fonts, for text in device fonts; without them such text draws nothing.
   std::shared_ptr<GlyphOutlines> systemFonts;
+  // The first state of Math.random's sequence; unset, every player starts from a fresh one.
+  std::optional<std::uint64_t> randomSeed;
 };
 
 class Player {
@@ -98,6 +100,10 @@ class Player {
   void keyUp(int code) { scripts_->keyUp(code); }
   // The pointer to show over the movie: the hand over buttons and clips that take presses.
   Cursor cursor() const { return scripts_->cursor(); }
+  // The movie's scripts stopped for good (abandoned frame after frame, over their memory, or
+  // an error inside one); the picture and sound go on. The reason is for logs.
+  bool scriptsHalted() const { return scripts_->vm().halted(); }
+  const std::string& scriptsHaltReason() const { return scripts_->vm().haltReason(); }
   // Trace output, web addresses to open, the movie's folder for the files it loads.
   ScriptHooks& scriptHooks() { return scripts_->hooks; }
 
