@@ -15,8 +15,9 @@ mkdir -p "$out/corpus" "$out/seeds" "$out/crashes"
 flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all
   -fno-omit-frame-pointer -I"$root/src" -I"$root/tests/native" -I"$root/tests/support" -I"$root/tools")
 echo "fuzz: building $out/fuzz_avm1"
-# The whole engine: the actions also run inside a real player.
-clang++ "${flags[@]}" $(find "$root/src/swf" -name "*.cpp") "$root/tools/swf_writer/swf_writer.cpp" \
+# The whole engine: the actions also run inside a real player. The FreeType fonts serve the
+# native tests and tools only; the player does without them.
+clang++ "${flags[@]}" $(find "$root/src/swf" -name "*.cpp" -not -path "*/swf/fonts/*") "$root/tools/swf_writer/swf_writer.cpp" \
   "$root/tools/fuzz_avm1.cpp" -lz -ljpeg -o "$out/fuzz_avm1"
 c++ -std=c++20 -O1 -I"$root/tests/support" -o "$out/avm1_seeds" "$root/tools/avm1_seeds.cpp" \
   "$root/tests/support/action_assembler.cpp"

@@ -63,6 +63,7 @@ void playInPlayer(int version, std::span<const std::uint8_t> actions) {
   po.scripts.maxObjects = 20'000;
   po.scripts.maxStringBytes = 1u << 16;
   po.scripts.maxArrayLength = 1u << 12;
+  po.scripts.maxHeldBytes = 32u << 20;
   auto loaded = swf::Player::load(movie, po);
   if (!loaded.ok()) return;
   swf::Player& player = **loaded;
@@ -105,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   limits.maxStringBytes = 1u << 16;
   limits.maxArrayLength = 1u << 14;
   limits.maxStackValues = 1u << 14;
+  limits.maxHeldBytes = 32u << 20;
   avm1test::FakeHost host;
   Vm vm(host, version, limits);
   host.vm = &vm;

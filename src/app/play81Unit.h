@@ -52,6 +52,7 @@ class TcflashForm : public ui::Form {
   // Playback.
   void sp1Click();
   void Flash1ReadyStateChange(int newState);
+  void Flash1ScriptsHalted();
   void N1Click();
   void N2Click();
   void sp3Click();

@@ -54,6 +54,9 @@ class FlashControl : public ui::Control {
 
   // Raised for every ready-state change, never from inside SetMovie.
   std::function<void(int newState)> OnReadyStateChange;
+  // Raised once for a movie whose scripts have stopped for good (they ran away frame after
+  // frame, held too much memory, or failed); its picture and sound go on.
+  std::function<void()> OnScriptsHalted;
   // How the control opens a sound device for each movie it plays; unset, it plays silently.
   SoundOutput::Opener openSound;
 };

@@ -12,6 +12,7 @@
 #include "base/text.h"
 #include "controls/stage_geometry.h"
 #include "playback/gdi_glyph_outlines.h"
+#include "playback/local_zone.h"
 #include "playback/movie_download.h"
 #include "ui/gdi.h"
 
@@ -153,6 +154,8 @@ void FlashWindow::Install(swf::Movie movie) {
   const std::string path = PathFromFileUrl(movieText_).value_or(Contains(movieText_, "://") ? "" : movieText_);
   hooks.movieFolder = path.substr(0, FolderLength(path));
   hooks.fetch = [this](std::uint32_t ticket, const std::string& address) { StartFetch(ticket, address); };
+  hooks.localOffsetMs = LocalZoneOffsetMs;
+  haltReported_ = false;
   // A movie a script loaded into level 0 replaces the player while its output still pulls.
   ReplacePlayer(std::move(player));
   loaded_->setLoop(loop_);
@@ -296,7 +299,14 @@ void FlashWindow::GotoFrame(int frame) {
 void FlashWindow::ClockTick() {
   if (!loaded_) return;
   loaded_->step();
+  ReportScriptsHalted();
   InvalidateIfChanged();
+}
+
+void FlashWindow::ReportScriptsHalted() {
+  if (haltReported_ || !loaded_ || !loaded_->scriptsHalted()) return;
+  haltReported_ = true;
+  if (OnScriptsHalted) OnScriptsHalted();
 }
 
 void FlashWindow::ClockBeat() {
@@ -306,6 +316,7 @@ void FlashWindow::ClockBeat() {
   if (!loaded_) return;
   if (sound_) loaded_->sound().setOutputDelay(sound_->PendingFrames());
   loaded_->advance(elapsed);
+  ReportScriptsHalted();
   InvalidateIfChanged();
 }
 

@@ -79,6 +79,10 @@ void TcflashForm::Flash1ReadyStateChange(int newState) {
   Timer1.SetEnabled(true);
 }
 
+// The movie's scripts stopped for good: said once, in the progress text, which the progress
+// timer writes over with the frame count again on its next tick.
+void TcflashForm::Flash1ScriptsHalted() { clabel->SetCaption("脚本已停止"); }
+
 void TcflashForm::N1Click() {
   N1->checked = !N1->checked;
   sp1->SetDown(N1->checked);

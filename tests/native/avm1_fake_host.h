@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -61,6 +62,12 @@ class FakeHost : public Host {
       if (caseSensitive ? clip.name == name : lower(clip.name) == lower(name)) return id;
     }
     return 0;
+  }
+  std::vector<std::pair<std::string, ClipId>> children(ClipId c) override {
+    std::vector<std::pair<std::string, ClipId>> out;
+    for (auto& [id, clip] : clips)
+      if (!clip.removed && clip.parent == c && id != c) out.emplace_back(clip.name, id);
+    return out;
   }
   bool alive(ClipId c) override { return live(c); }
   Value getProperty(ClipId c, ClipProperty p) override {
@@ -218,8 +225,11 @@ class FakeHost : public Host {
   double timeMs() override { return now; }
   std::uint32_t randomBits() override { return random = random * 1664525u + 1013904223u; }
   double dateNowMs() override { return 1.0e12; }
-  double localOffsetMs(double) override { return zoneMs; }
-  void trace(const std::string& text) override { traces.push_back(text); }
+  double localOffsetMs(double utcMs) override { return zone ? zone(utcMs) : zoneMs; }
+  void trace(const std::string& text) override {
+    if (onTrace) onTrace(text);
+    traces.push_back(text);
+  }
 
   std::map<ClipId, FakeClip> clips;
   ClipId next = 2;
@@ -232,6 +242,8 @@ class FakeHost : public Host {
   double now = 1234.5;
   double mouseX = 0;
   double zoneMs = 0;
+  std::function<double(double)> zone;  // when set, answers in place of zoneMs
+  std::function<void(const std::string&)> onTrace;  // runs first on each trace (and may throw)
   int heldKey = -1;
   std::uint32_t random = 12345;
   Vm* vm = nullptr;

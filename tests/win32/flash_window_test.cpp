@@ -692,3 +692,33 @@ TEST_F(FlashWindowTest, TheSoundOutputStopsBeforeItsPlayerIsReplacedOrDestroyed)
   flash_.reset();
   EXPECT_EQ(open.load(), 0) << "the control's end left an output pulling";
 }
+
+TEST_F(FlashWindowTest, AMovieWhoseScriptsRunAwayIsReportedOnceAndPlaysOn) {
+  swfwrite::SwfBuilder b;
+  b.version = 6;
+  b.xmax = b.ymax = 2000;
+  b.frameCount = 2;
+  for (int frame = 0; frame < 2; ++frame)
+    b.doAction({testsupport::AssembleActions("loop:\njump loop\nend")}).showFrame();
+  b.end();
+  const swfwrite::Bytes bytes = b.fws();
+  int halts = 0;
+  flash_->OnScriptsHalted = [&] { ++halts; };
+  LoadAndSettle(folder_.Write("runaway.swf", std::string(bytes.begin(), bytes.end())));
+  flash_->ClockTick();
+  flash_->ClockTick();
+  EXPECT_EQ(halts, 0);
+  flash_->ClockTick();  // the third frame in a row whose script is abandoned
+  EXPECT_EQ(halts, 1);
+  const int before = flash_->CurrentFrame();
+  flash_->ClockTick();
+  flash_->ClockTick();
+  EXPECT_EQ(halts, 1);
+  EXPECT_EQ(flash_->CurrentFrame(), before);  // two frames on, in a loop of two
+  flash_->ClockTick();
+  EXPECT_NE(flash_->CurrentFrame(), before);
+
+  LoadAndSettle(folder_.Write("runaway2.swf", std::string(bytes.begin(), bytes.end())));
+  for (int i = 0; i < 3; ++i) flash_->ClockTick();
+  EXPECT_EQ(halts, 2) << "a new movie is reported anew";
+}

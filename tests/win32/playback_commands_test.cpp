@@ -140,6 +140,14 @@ TEST_F(PlaybackCommands, OnlyReadyStateFourWithAFrameCountActs) {
   EXPECT_FALSE(form->Timer1.Enabled());
 }
 
+TEST_F(PlaybackCommands, AMovieWhoseScriptsHaltedIsSaidInTheProgressText) {
+  CreateForm();
+  form->clabel->SetCaption("12/40");
+  ASSERT_TRUE(Flash1().OnScriptsHalted);
+  Flash1().OnScriptsHalted();
+  EXPECT_EQ(form->clabel->Caption(), "脚本已停止");
+}
+
 TEST_F(PlaybackCommands, FailedLoadOrFrameCountLeavesTheButtonUpAndTheTimerOff) {
   struct Case {
     const char* name;

@@ -32,11 +32,13 @@ Value arrayConstruct(Vm& vm, Object* obj, Args& a) {
     const double n = a[0].asNumber();
     if (n >= 0 && n == std::floor(n)) {
       vm.checkArrayLength(static_cast<std::size_t>(std::min(n, 4294967295.0)));
+      vm.charge(static_cast<std::size_t>(n) * sizeof(Value));
       obj->elements.resize(static_cast<std::size_t>(n));
     }
     return Value(obj);
   }
   vm.checkArrayLength(a.size());
+  vm.chargeValues(a.list);
   obj->elements = a.list;
   return Value(obj);
 }
@@ -49,6 +51,7 @@ Value push(Vm& vm, Object* o, Args& a) {
   Object* arr = self(vm, o);
   if (!arr) return Value();
   vm.checkArrayLength(arr->elements.size() + a.size());
+  vm.chargeValues(a.list);
   for (const Value& v : a.list) arr->elements.push_back(v);
   return Value(static_cast<double>(arr->elements.size()));
 }
@@ -70,6 +73,7 @@ Value unshift(Vm& vm, Object* o, Args& a) {
   Object* arr = self(vm, o);
   if (!arr) return Value();
   vm.checkArrayLength(arr->elements.size() + a.size());
+  vm.chargeValues(a.list);
   arr->elements.insert(arr->elements.begin(), a.list.begin(), a.list.end());
   return Value(static_cast<double>(arr->elements.size()));
 }
@@ -138,6 +142,7 @@ Value splice(Vm& vm, Object* o, Args& a) {
   arr->elements.erase(arr->elements.begin() + from, arr->elements.begin() + from + count);
   if (a.size() > 2) {
     vm.checkArrayLength(arr->elements.size() + a.size() - 2);
+    vm.chargeValues(std::vector<Value>(a.list.begin() + 2, a.list.end()));
     arr->elements.insert(arr->elements.begin() + from, a.list.begin() + 2, a.list.end());
   }
   return Value(vm.newArray(std::move(removed)));
@@ -175,77 +180,86 @@ int compareByFlags(Vm& vm, const Value& x, const Value& y, int flags) {
   return a < b ? -1 : a > b ? 1 : 0;
 }
 
-// Sorts `keys` (one per element) and applies the result as the flags ask.
-Value finishSort(Vm& vm, Object* arr, std::vector<std::size_t>& order, int flags, bool duplicate) {
-  if ((flags & kUniqueSort) && duplicate) return Value(0.0);
+// A comparison function's answer counts by its sign only: 0.5 is "after", NaN is "equal".
+int signOf(double d) { return d > 0 ? 1 : d < 0 ? -1 : 0; }
+
+// Sorts the element indices with `compare` (stable: equal elements keep their order), then
+// applies the result as the flags ask: UNIQUESORT gives 0 and leaves the array as it was when
+// two elements are equal, RETURNINDEXEDARRAY gives the sorted indices and leaves the array.
+template <typename Compare>
+Value sortBy(Vm& vm, Object* arr, int flags, Compare compare) {
+  const std::vector<Value> items = arr->elements;  // the comparison may change the array
+  std::vector<std::size_t> order(items.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  const int direction = (flags & kDescending) ? -1 : 1;
+  auto counted = [&](std::size_t x, std::size_t y) {
+    vm.countInstructions(1);
+    return direction * compare(items[x], items[y]);
+  };
+  mergeSort(order, [&](std::size_t x, std::size_t y) { return counted(x, y) < 0; });
+  if (flags & kUniqueSort) {
+    for (std::size_t i = 1; i < order.size(); ++i)
+      if (counted(order[i - 1], order[i]) == 0) return Value(0.0);
+  }
   if (flags & kReturnIndexedArray) {
     std::vector<Value> indices;
+    indices.reserve(order.size());
     for (std::size_t i : order) indices.push_back(Value(static_cast<double>(i)));
     return Value(vm.newArray(std::move(indices)));
   }
   std::vector<Value> sorted;
-  for (std::size_t i : order) sorted.push_back(arr->elements[i]);
+  sorted.reserve(order.size());
+  for (std::size_t i : order) sorted.push_back(items[i]);
   arr->elements = std::move(sorted);
   return Value(arr);
 }
 
+// sort(), sort(flags), sort(compare), sort(compare, flags).
 Value sort(Vm& vm, Object* o, Args& a) {
   Object* arr = self(vm, o);
   if (!arr) return Value();
   Value compare;
   int flags = 0;
-  if (a[0].isObject()) {
+  if (a[0].isObject() && a[0].asObject()->kind == ObjectKind::Function) {
     compare = a[0];
     flags = ToInt32(vm.toNumber(a[1]));
   } else {
     flags = ToInt32(vm.toNumber(a[0]));
   }
-  const std::vector<Value> items = arr->elements;
-  std::vector<std::size_t> order(items.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  bool duplicate = false;
-  const int sign = (flags & kDescending) ? -1 : 1;
-  mergeSort(order, [&](std::size_t x, std::size_t y) {
-    vm.countInstructions(1);
-    int c;
-    if (compare.isObject()) c = static_cast<int>(std::clamp(vm.toNumber(vm.call(compare, nullptr, {items[x], items[y]})), -1.0, 1.0));
-    else c = compareByFlags(vm, items[x], items[y], flags);
-    if (c == 0) duplicate = true;
-    return sign * c < 0;
-  });
-  return finishSort(vm, arr, order, flags, duplicate);
+  if (compare.isObject())
+    return sortBy(vm, arr, flags, [&](const Value& x, const Value& y) {
+      return signOf(vm.toNumber(vm.call(compare, nullptr, {x, y})));
+    });
+  return sortBy(vm, arr, flags, [&](const Value& x, const Value& y) { return compareByFlags(vm, x, y, flags); });
 }
 
+// sortOn(name or [names], flags or [flags]): one flags value for every field, or one per
+// field; with a list, UNIQUESORT and RETURNINDEXEDARRAY are read from its first entry.
 Value sortOn(Vm& vm, Object* o, Args& a) {
   Object* arr = self(vm, o);
   if (!arr) return Value();
   std::vector<std::string> fields;
-  std::vector<int> fieldFlags;
-  const int flags = ToInt32(vm.toNumber(a[1]));
   if (Object* list = a[0].asObject(); list && list->kind == ObjectKind::Array) {
     for (const Value& v : list->elements) fields.push_back(vm.toString(v));
   } else {
     fields.push_back(vm.toString(a[0]));
   }
   Object* flagList = a[1].asObject();
+  const bool perField = flagList && flagList->kind == ObjectKind::Array;
+  const int flags = perField ? (flagList->elements.empty() ? 0 : ToInt32(vm.toNumber(flagList->elements[0])))
+                             : ToInt32(vm.toNumber(a[1]));
+  std::vector<int> fieldFlags;
   for (std::size_t i = 0; i < fields.size(); ++i)
-    fieldFlags.push_back(flagList && flagList->kind == ObjectKind::Array && i < flagList->elements.size()
-                             ? ToInt32(vm.toNumber(flagList->elements[i]))
-                             : flags);
-  const std::vector<Value> items = arr->elements;
-  std::vector<std::size_t> order(items.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  bool duplicate = false;
-  mergeSort(order, [&](std::size_t x, std::size_t y) {
-    vm.countInstructions(1);
+    fieldFlags.push_back(perField ? (i < flagList->elements.size() ? ToInt32(vm.toNumber(flagList->elements[i])) : 0)
+                                  : flags);
+  // The direction of each field is its own; sortBy applies none of its own.
+  return sortBy(vm, arr, flags & ~kDescending, [&](const Value& x, const Value& y) {
     for (std::size_t f = 0; f < fields.size(); ++f) {
-      const int c = compareByFlags(vm, vm.getMember(items[x], fields[f]), vm.getMember(items[y], fields[f]), fieldFlags[f]);
-      if (c != 0) return ((fieldFlags[f] & kDescending) ? -c : c) < 0;
+      const int c = compareByFlags(vm, vm.getMember(x, fields[f]), vm.getMember(y, fields[f]), fieldFlags[f]);
+      if (c != 0) return (fieldFlags[f] & kDescending) ? -c : c;
     }
-    duplicate = true;
-    return false;
+    return 0;
   });
-  return finishSort(vm, arr, order, flags, duplicate);
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ Value newClip(Vm& vm, ClipId made, const Value& init, const std::string& exportN
       const Value proto = vm.get(it->second, "prototype");
       if (proto.isObject()) o->proto = proto.asObject();
       vm.hidden(o, "__constructor__", it->second);
-      vm.call(it->second, o, {});
+      vm.call(it->second, o, {}, proto.asObject());  // its super() reaches the parent class
     }
   }
   return Value(o);

@@ -67,7 +67,12 @@ void setTime(Object* self, double t) {
 }
 
 double localOf(Vm& vm, double t) { return t + vm.host().localOffsetMs(t); }
-double utcOf(Vm& vm, double local) { return local - vm.host().localOffsetMs(local); }
+// The zone's offset is known by UTC time: a first guess with the offset at `local` read as
+// UTC, then the offset at that guess, which is right on both sides of a daylight-saving change.
+double utcOf(Vm& vm, double local) {
+  const double guess = local - vm.host().localOffsetMs(local);
+  return local - vm.host().localOffsetMs(guess);
+}
 
 // Fields from the arguments of the Date constructor and Date.UTC.
 double fromArgs(Vm& vm, Args& a) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "swf/avm1/object.h"
@@ -74,6 +75,8 @@ class Host {
   virtual ClipId level(int n) = 0;                   // _levelN, 0 when absent
   virtual ClipId parent(ClipId clip) = 0;            // 0 for a level
   virtual ClipId child(ClipId clip, const std::string& name, bool caseSensitive) = 0;
+  // The named children on a clip's display list (clips and text fields), by name, for for..in.
+  virtual std::vector<std::pair<std::string, ClipId>> children(ClipId clip) = 0;
   virtual bool alive(ClipId clip) = 0;
 
   // Display properties; numeric ones take numbers, _name and _quality take strings.

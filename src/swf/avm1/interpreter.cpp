@@ -336,7 +336,14 @@ void Interpreter::callMethod(bool construct) {
   if (obj && obj->kind == ObjectKind::Super) {
     Object* superThis = obj->superThis;
     if (name.empty()) {  // super(...): the parent class's constructor
-      Value ctor = obj->superProto ? vm.get(obj->superProto, "__constructor__") : Value();
+      // The class the running constructor belongs to names its parent: `extends` leaves it
+      // as __constructor__ on the class's own prototype. A prototype chained by hand
+      // (`B.prototype.__proto__ = A.prototype`) has none; its parent prototype's constructor
+      // stands in. Reading it from the parent prototype instead would skip a middle class.
+      Value ctor;
+      if (obj->superHome) {
+        if (const Property* p = obj->superHome->find(vm.key("__constructor__"))) ctor = p->value;
+      }
       if (!ctor.isObject() && obj->superProto) ctor = vm.get(obj->superProto, "constructor");
       push(vm.call(ctor, superThis, std::move(args), obj->superProto));
       return;
@@ -865,6 +872,7 @@ Value RunScriptFunction(Vm& vm, Object* fn, Object* thisObj, std::vector<Value> 
     s->kind = ObjectKind::Super;
     s->superThis = it.thisObj;
     s->superProto = homeProto->proto;
+    s->superHome = homeProto;
     return Value(s);
   };
   if (!code.v2) {

@@ -65,6 +65,7 @@ struct Object {
   ClipId clip = 0;              // Clip, Color, Sound: the clip they act on
   Object* superThis = nullptr;  // Super: the `this` of the method that asked for it
   Object* superProto = nullptr; // Super: where the lookup of super's members starts
+  Object* superHome = nullptr;  // Super: the prototype the running method was found on
   std::string path;             // Clip: the target path the object was made for
 
   const Property* find(const std::string& key) const;

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <new>
+#include <unordered_set>
 
 namespace swf::avm1 {
 
@@ -44,6 +46,19 @@ int clipPropertyIndex(const std::string& lowerName) {
   return -1;
 }
 
+// What an object costs beside its properties and elements: the object, its tables' overhead.
+constexpr std::size_t kObjectBytes = sizeof(Object) + 64;
+constexpr std::size_t kPropertyBytes = sizeof(Property) + 32;
+
+std::size_t stringBytes(const Value& v) { return v.isString() ? v.asString().size() : 0; }
+
+std::size_t objectBytes(const Object& o) {
+  std::size_t n = kObjectBytes + stringBytes(o.primitive) + o.elements.size() * sizeof(Value);
+  for (const Property& p : o.properties()) n += kPropertyBytes + p.name.size() + stringBytes(p.value);
+  for (const Value& e : o.elements) n += stringBytes(e);
+  return n;
+}
+
 bool isTextProperty(ClipProperty p) {
   return p == ClipProperty::Name || p == ClipProperty::Quality || p == ClipProperty::Target ||
          p == ClipProperty::DropTarget || p == ClipProperty::Url;
@@ -52,7 +67,8 @@ bool isTextProperty(ClipProperty p) {
 }  // namespace
 
 Vm::Vm(Host& host, int swfVersion, Limits limits)
-    : host_(host), limits_(limits), version_(swfVersion), caseSensitive_(swfVersion >= 7) {
+    : host_(host), limits_(limits), version_(swfVersion), caseSensitive_(swfVersion >= 7),
+      recountAt_(limits.maxHeldBytes) {
   objectProto = newObject(nullptr);
   functionProto = newObject(objectProto);
   global_ = newObject(objectProto);
@@ -66,6 +82,7 @@ Vm::Vm(Host& host, int swfVersion, Limits limits)
   InstallMediaBuiltins(*this);
   InstallGlobalFunctions(*this);
   liveAfterCollect_ = heap_.size();
+  chargedBytes_ = heldBytes();
 }
 
 Vm::~Vm() = default;
@@ -76,6 +93,7 @@ std::string Vm::key(const std::string& name) const { return caseSensitive_ ? nam
 
 Object* Vm::newObject(Object* proto) {
   if (heap_.size() >= limits_.maxObjects) abandon("too many objects");
+  charge(kObjectBytes);
   heap_.push_back(std::make_unique<Object>());
   Object* o = heap_.back().get();
   o->proto = proto;
@@ -84,6 +102,7 @@ Object* Vm::newObject(Object* proto) {
 
 Object* Vm::newArray(std::vector<Value> elements) {
   checkArrayLength(elements.size());
+  chargeValues(elements);
   Object* a = newObject(arrayProto);
   a->kind = ObjectKind::Array;
   a->elements = std::move(elements);
@@ -153,7 +172,7 @@ void Vm::clipCreated(ClipId clip, const std::string& exportName) {
     Value proto = get(ctor, "prototype");
     if (proto.isObject()) o->proto = proto.asObject();
     hidden(o, "__constructor__", ctor);
-    call(ctor, o, {});
+    call(ctor, o, {}, proto.asObject());  // its super() reaches the parent class
   });
 }
 
@@ -284,6 +303,8 @@ void Vm::set(Object* o, const std::string& name, Value v) {
       const double n = toNumber(v);
       if (n >= 0 && n == std::floor(n)) {
         checkArrayLength(static_cast<std::size_t>(std::min(n, 4294967295.0)));
+        if (n > static_cast<double>(o->elements.size()))
+          charge((static_cast<std::size_t>(n) - o->elements.size()) * sizeof(Value));
         o->elements.resize(static_cast<std::size_t>(n));
       }
       return;
@@ -291,14 +312,17 @@ void Vm::set(Object* o, const std::string& name, Value v) {
     if (arrayIndex(name, i)) {
       if (i >= o->elements.size()) {
         checkArrayLength(i + 1);
+        charge((i + 1 - o->elements.size()) * sizeof(Value));
         o->elements.resize(i + 1);
       }
+      chargeValue(v);
       o->elements[i] = std::move(v);
       return;
     }
   } else if (o->kind == ObjectKind::Clip) {
     if (setClipProperty(o, name, v)) return;
   }
+  charge(kPropertyBytes + name.size() + stringBytes(v));
   // A setter (addProperty) anywhere on the chain takes the value.
   Object* holder = o;
   for (int depth = 0; holder && depth < kMaxProtoChain; ++depth, holder = holder->proto) {
@@ -342,19 +366,29 @@ void Vm::setMember(const Value& target, const std::string& name, Value v) {
 
 std::vector<std::string> Vm::enumerate(Object* o) {
   std::vector<std::string> names;
-  std::vector<std::string> seen;
   if (!o) return names;
-  if (o->kind == ObjectKind::Array)
+  // Every step is one instruction of the script's budget; names already seen are found by
+  // hashing, so the work grows with the number of properties, not with its square.
+  std::unordered_set<std::string> seen;
+  auto offer = [&](const std::string& name, bool enumerable) {
+    if (seen.insert(key(name)).second && enumerable) names.push_back(name);
+  };
+  if (o->kind == ObjectKind::Array) {
+    countInstructions(o->elements.size() + 1);
     for (std::size_t i = 0; i < o->elements.size(); ++i) names.push_back(std::to_string(i));
+  }
   Object* holder = o;
   for (int depth = 0; holder && depth < kMaxProtoChain; ++depth, holder = holder->proto) {
-    for (const Property& p : holder->properties()) {
-      const std::string k = key(p.name);
-      bool dup = false;
-      for (const auto& s : seen) dup = dup || s == k;
-      if (dup) continue;
-      seen.push_back(k);
-      if (!(p.flags & kDontEnum)) names.push_back(p.name);
+    countInstructions(holder->properties().size() + 1);
+    for (const Property& p : holder->properties()) offer(p.name, !(p.flags & kDontEnum));
+    if (holder == o && o->kind == ObjectKind::Clip) {
+      // A clip's named children are listed with its variables.
+      if (const ClipId clip = clipOf(o)) {
+        const auto children = host_.children(clip);
+        countInstructions(children.size() + 1);
+        for (const auto& [name, id] : children)
+          if (!name.empty()) offer(name, true);
+      }
     }
     if (names.size() > limits_.maxArrayLength) break;
   }
@@ -600,6 +634,31 @@ void Vm::checkArrayLength(std::size_t n) {
   if (n > limits_.maxArrayLength) abandon("array too long");
 }
 
+void Vm::charge(std::size_t bytes) {
+  chargedBytes_ += bytes;
+  if (chargedBytes_ <= recountAt_) return;
+  // What was charged includes what has been dropped since; the heap as it stands now decides.
+  chargedBytes_ = heldBytes();
+  recountAt_ = std::max(limits_.maxHeldBytes, chargedBytes_ + limits_.maxHeldBytes / 4);
+  if (chargedBytes_ > limits_.maxHeldBytes) throw ScriptAbandon{"scripts hold too much memory", true};
+}
+
+void Vm::chargeValue(const Value& v) {
+  if (v.isString()) charge(v.asString().size());
+}
+
+void Vm::chargeValues(const std::vector<Value>& values) {
+  std::size_t n = values.size() * sizeof(Value);
+  for (const Value& v : values) n += stringBytes(v);
+  charge(n);
+}
+
+std::size_t Vm::heldBytes() const {
+  std::size_t n = 0;
+  for (const auto& o : heap_) n += objectBytes(*o);
+  return n;
+}
+
 void Vm::countInstructions(std::uint64_t n) {
   if (abandonPending_) abandon("a script it ran was abandoned");
   runInstructions += n;
@@ -615,8 +674,27 @@ void Vm::countInstructions(std::uint64_t n) {
 }
 
 void Vm::beginFrame() {
+  if (!abandonedThisFrame_) abandonedFrames_ = 0;
+  abandonedThisFrame_ = false;
   frameInstructions = 0;
   frameStartMs = steadyMs();
+}
+
+void Vm::noteAbandoned() {
+  if (frameStartMs < 0 || abandonedThisFrame_) return;  // frames counted only once marked
+  abandonedThisFrame_ = true;
+  if (limits_.haltAfterAbandonedFrames > 0 && ++abandonedFrames_ >= limits_.haltAfterAbandonedFrames)
+    haltScripts("scripts were abandoned in " + std::to_string(abandonedFrames_) + " frames in a row");
+}
+
+void Vm::haltScripts(const std::string& reason) {
+  if (halted_) return;
+  halted_ = true;
+  try {
+    haltReason_ = reason;
+  } catch (...) {
+    // Out of memory even for the reason: halted without one.
+  }
 }
 
 void Vm::abandon(const char* reason) { throw ScriptAbandon{reason}; }
@@ -624,16 +702,47 @@ void Vm::abandon(const char* reason) { throw ScriptAbandon{reason}; }
 // ---------------------------------------------------------------- entry points
 
 bool Vm::topLevel(const char* what, const std::function<void()>& body) {
+  // Text for lastProblem(); memory may have run out, so a failure to say it is let go.
+  auto problem = [&](const std::string& reason) {
+    try {
+      lastProblem_ = std::string(what) + ": " + reason;
+    } catch (...) {
+      lastProblem_.clear();
+    }
+  };
+  if (halted_) {
+    problem("the movie's scripts are halted");
+    return false;
+  }
   const bool outermost = callDepth == 0 && runInstructions == 0;
   if (outermost) runStartMs = steadyMs();
   bool ok = true;
+  bool failed = false;  // abandoned or halted, as opposed to thrown out by the script itself
   try {
     body();
-  } catch (const ScriptThrow& t) {
-    lastProblem_ = std::string(what) + ": uncaught exception";
+  } catch (const ScriptThrow&) {
+    problem("uncaught exception");
     ok = false;
   } catch (const ScriptAbandon& a) {
-    lastProblem_ = std::string(what) + ": " + a.reason;
+    problem(a.reason);
+    failed = true;
+    if (a.haltsScripts) haltScripts(a.reason);
+    else noteAbandoned();
+  } catch (const std::bad_alloc&) {
+    // The script world ran the machine out of memory: nothing it holds can be trusted.
+    problem("out of memory");
+    failed = true;
+    haltScripts("out of memory");
+  } catch (const std::exception& e) {
+    problem(e.what());
+    failed = true;
+    haltScripts(std::string("error in a script: ") + e.what());
+  } catch (...) {
+    problem("error in a script");
+    failed = true;
+    haltScripts("error in a script");
+  }
+  if (failed) {
     ok = false;
     // A nested run (the host ran a frame for a Call action): the outer script is abandoned
     // too, at its next instruction, so no exception passes through the host's code.
@@ -643,7 +752,11 @@ bool Vm::topLevel(const char* what, const std::function<void()>& body) {
   if (outermost) {
     abandonPending_ = false;
     runInstructions = 0;
-    if (heap_.size() > liveAfterCollect_ * 2 + 4096) collectGarbage();
+    try {
+      if (heap_.size() > liveAfterCollect_ * 2 + 4096) collectGarbage();
+    } catch (const std::bad_alloc&) {
+      haltScripts("out of memory");
+    }
   }
   return ok;
 }
@@ -794,16 +907,21 @@ void Vm::collectGarbage() {
     mark(o->definingClip, work);
     mark(o->superThis, work);
     mark(o->superProto, work);
+    mark(o->superHome, work);
   }
   std::size_t kept = 0;
+  std::size_t held = 0;
   for (auto& o : heap_) {
     if (o->marked) {
       o->marked = false;
+      held += objectBytes(*o);
       heap_[kept++] = std::move(o);
     }
   }
   heap_.resize(kept);
   liveAfterCollect_ = kept;
+  chargedBytes_ = held;
+  recountAt_ = std::max(limits_.maxHeldBytes, held + limits_.maxHeldBytes / 4);
 }
 
 }  // namespace swf::avm1

@@ -2,8 +2,10 @@
 // The ActionScript 1/2 interpreter: runs action blocks of SWF 3 to 8 for clips of the host's
 // display list, keeps the script world's objects, and answers the player's event calls.
 // Scripts are bounded: a budget of instructions and time per run, a call depth cap, caps on
-// the number of objects, string sizes and array lengths. A script that goes over one is
-// abandoned; the player goes on.
+// the number of objects, string sizes, array lengths and the memory the script world holds.
+// A script that goes over one is abandoned; the player goes on. A movie whose scripts cannot
+// be trusted any more (abandoned frame after frame, over the memory cap, out of memory, or an
+// error inside the interpreter) has its scripts halted: none runs again, and halted() says so.
 //
 // How the player drives it, each frame: beginFrame(); runActions() for DoInitAction, then the
 // frame's DoAction blocks and clip event actions (button actions run on the button's parent);
@@ -40,6 +42,10 @@ struct Limits {
   std::size_t maxStringBytes = 4u << 20;
   std::size_t maxArrayLength = 1u << 20;
   std::size_t maxStackValues = 1u << 16;
+  // What the objects, their properties and array elements may hold together, in bytes.
+  std::size_t maxHeldBytes = 256u << 20;
+  // Frames in a row with an abandoned script after which the movie's scripts halt (0: never).
+  int haltAfterAbandonedFrames = 3;
 };
 
 // A script function's body and what it was defined with.
@@ -71,6 +77,7 @@ struct ScriptThrow {
 };
 struct ScriptAbandon {
   const char* reason;
+  bool haltsScripts = false;  // the movie's scripts stop for good
 };
 
 class Vm {
@@ -113,6 +120,9 @@ class Vm {
   void setUrlEncodedVariables(ClipId clip, const std::string& query);
   const std::string& lastProblem() const { return lastProblem_; }
   std::size_t objectCount() const { return heap_.size(); }
+  // Once halted, no script of the movie runs again; the reason is kept.
+  bool halted() const { return halted_; }
+  const std::string& haltReason() const { return haltReason_; }
 
   // --- for the built-ins and the interpreter ---
   Host& host() { return host_; }
@@ -165,6 +175,11 @@ class Vm {
   void checkArrayLength(std::size_t n);
   void countInstructions(std::uint64_t n);
   [[noreturn]] void abandon(const char* reason);
+  // Memory the script world takes on: new objects, stored properties and array elements.
+  // Over Limits::maxHeldBytes the script is abandoned and the movie's scripts halt.
+  void charge(std::size_t bytes);
+  void chargeValue(const Value& v);
+  void chargeValues(const std::vector<Value>& values);
 
   // Resolves a clip from a target: "/a/b", "../c", "_root.a", "_level1", a clip object.
   ClipId resolveTarget(ClipId base, const Value& target);
@@ -217,6 +232,9 @@ class Vm {
   bool setClipProperty(Object* clip, const std::string& key, const Value& v);
   ClipId resolvePathSegments(ClipId start, const std::string& path, bool& ok);
   void mark(Object* o, std::vector<Object*>& work);
+  std::size_t heldBytes() const;
+  void noteAbandoned();
+  void haltScripts(const std::string& reason);
 
   Host& host_;
   Limits limits_;
@@ -228,6 +246,12 @@ class Vm {
   std::size_t liveAfterCollect_ = 0;
   std::string lastProblem_;
   bool abandonPending_ = false;
+  std::size_t chargedBytes_ = 0;  // held at the last count plus what was charged since
+  std::size_t recountAt_ = 0;     // charged bytes at which the heap is counted again
+  bool halted_ = false;
+  std::string haltReason_;
+  bool abandonedThisFrame_ = false;
+  int abandonedFrames_ = 0;  // frames in a row with an abandoned script
   friend struct VersionScope;
 };
 

@@ -40,6 +40,15 @@ struct DisplayObject {
   // script made or moved to another depth, which the timeline never removes.
   std::size_t placedAt = 0;
   bool transformedByScript = false;  // the timeline's moves leave its matrix and colours be
+  // What a script last set as _xscale and _yscale (percent) and _rotation (degrees), the skew
+  // the matrix had (radians between the axes' turns), and the linear part of the matrix they
+  // made: while the matrix is still that one, reads give back what was set, a zero scale
+  // keeps its rotation and a mirror stays a mirror.
+  struct ScriptedScale {
+    double xScale = 100, yScale = 100, rotation = 0, skew = 0;
+    double a = 1, b = 0, c = 0, d = 1;
+  };
+  std::optional<ScriptedScale> scriptedScale;
 };
 
 // Depths as scripts number them, offset so that the timeline's depths (1..16383) come first:

@@ -41,6 +41,7 @@ Player::Player(Movie movie, const PlayerOptions& options)
   context_.shapeLimits = options_.shapes;
   context_.systemFonts = options_.systemFonts.get();
   scripts_ = std::make_unique<ScriptHost>(context_, movie_.header.version, options_.scripts);
+  if (options_.randomSeed) scripts_->seedRandom(*options_.randomSeed);
   context_.scripts = scripts_.get();
   context_.hasScripts = movieHasScripts(movie_);
   root_ = std::make_unique<TimelineInstance>(context_, movie_, std::max(movie_.totalFrames(), 1u), 0);
@@ -98,6 +99,7 @@ void Player::step() {
   settle();  // the first frame's actions, when nothing asked for the frame yet
   context_.tagsThisStep = 0;
   scripts_->beginFrame();
+  framed_ = true;
   root_->step();
   scripts_->tickLevels();
   scripts_->runQueue();

@@ -36,6 +36,8 @@ struct PlayerOptions {
   unsigned maxCatchUp = 4;  // frames shown at once after a stall
   // The machine's fonts, for text in device fonts; without them such text draws nothing.
   std::shared_ptr<GlyphOutlines> systemFonts;
+  // The first state of Math.random's sequence; unset, every player starts from a fresh one.
+  std::optional<std::uint64_t> randomSeed;
 };
 
 class Player {
@@ -98,6 +100,10 @@ class Player {
   void keyUp(int code) { scripts_->keyUp(code); settle(); }
   // The pointer to show over the movie: the hand over buttons and clips that take presses.
   Cursor cursor() const { return scripts_->cursor(); }
+  // The movie's scripts stopped for good (abandoned frame after frame, over their memory, or
+  // an error inside one); the picture and sound go on. The reason is for logs.
+  bool scriptsHalted() const { return scripts_->vm().halted(); }
+  const std::string& scriptsHaltReason() const { return scripts_->vm().haltReason(); }
   // Trace output, web addresses to open, the movie's folder for the files it loads.
   ScriptHooks& scriptHooks() { return scripts_->hooks; }
 
@@ -115,7 +121,13 @@ class Player {
   // movie's scripts have still to run for it (the first frame's actions) runs first.
   void draw(render::Surface& target, const View& view);
   // Runs what the timelines have queued for their scripts: the frame is then ready to draw.
-  void settle() { scripts_->runQueue(); }
+  void settle() {
+    if (!framed_ && !scripts_->queueEmpty()) {
+      scripts_->beginFrame();  // the first frame's scripts count as a frame of their own
+      framed_ = true;
+    }
+    scripts_->runQueue();
+  }
 
  private:
   using Iterator = DisplayList::const_iterator;
@@ -159,6 +171,7 @@ class Player {
   std::unique_ptr<TimelineInstance> root_;
   FrameClock clock_;
   render::Renderer renderer_;
+  bool framed_ = false;  // the scripts' frame accounting has begun
 };
 
 }  // namespace swf

@@ -12,6 +12,7 @@
 #include "swf/player/button_instance.h"
 #include "swf/player/movie_sound.h"
 #include "swf/player/script_sound.h"
+#include "swf/player/script_clock.h"
 #include "swf/player/text_field.h"
 #include "swf/render/renderer.h"
 
@@ -57,6 +58,41 @@ std::optional<render::Matrix> invert(const render::Matrix& m) {
   return r;
 }
 
+// A matrix's linear part as scripts see it: scales in percent, signed so that a mirror shows
+// as a negative x scale, and the turn of each axis in radians (they differ when skewed).
+struct ScaleAndTurn {
+  double xScale, yScale, xTurn, yTurn;
+};
+
+ScaleAndTurn decompose(const render::Matrix& m) {
+  const bool mirrored = m.a * m.d - m.b * m.c < 0;
+  return {std::hypot(m.a, m.b) * (mirrored ? -100 : 100), std::hypot(m.c, m.d) * 100,
+          mirrored ? std::atan2(-m.b, -m.a) : std::atan2(m.b, m.a), std::atan2(-m.c, m.d)};
+}
+
+void compose(render::Matrix& m, const ScaleAndTurn& t) {
+  m.a = t.xScale / 100 * std::cos(t.xTurn);
+  m.b = t.xScale / 100 * std::sin(t.xTurn);
+  m.c = -t.yScale / 100 * std::sin(t.yTurn);
+  m.d = t.yScale / 100 * std::cos(t.yTurn);
+}
+
+// Degrees in (-180, 180], as _rotation reads.
+double normalizedDegrees(double degrees) {
+  degrees = std::fmod(degrees, 360);
+  if (degrees > 180) degrees -= 360;
+  else if (degrees <= -180) degrees += 360;
+  return degrees;
+}
+
+// The values a script set, while the matrix is still the one they made.
+const DisplayObject::ScriptedScale* keptScale(const DisplayObject* h) {
+  if (!h || !h->scriptedScale) return nullptr;
+  const DisplayObject::ScriptedScale& s = *h->scriptedScale;
+  const render::Matrix& m = h->matrix;
+  return m.a == s.a && m.b == s.b && m.c == s.c && m.d == s.d ? &s : nullptr;
+}
+
 // Key.getCode() numbers to the key numbers of button conditions.
 std::uint8_t buttonKeyOf(int code, int ascii) {
   switch (code) {
@@ -86,6 +122,7 @@ const char* buttonHandlerOf(std::uint16_t condition) {
 
 ScriptHost::ScriptHost(PlayerContext& context, int swfVersion, avm1::Limits limits)
     : context_(context), version_(swfVersion) {
+  seedRandom(freshRandomSeed());
   vm_ = std::make_unique<avm1::Vm>(*this, swfVersion, limits);
   sound_ = std::make_unique<ScriptSound>(
       context_, [this](const MovieSource& s) -> const std::map<std::string, std::uint16_t>& { return exportsOf(s); });
@@ -378,9 +415,23 @@ avm1::ClipId ScriptHost::child(avm1::ClipId clip, const std::string& name, bool 
   return 0;
 }
 
+std::vector<std::pair<std::string, avm1::ClipId>> ScriptHost::children(avm1::ClipId clip) {
+  std::vector<std::pair<std::string, avm1::ClipId>> out;
+  TimelineInstance* t = find(clip);
+  if (!t) return out;
+  for (auto& [depth, object] : t->displayList()) {
+    if (object.name.empty() || (!object.sprite && !object.text && !object.button)) continue;
+    out.emplace_back(object.name, object.sprite ? object.sprite->id()
+                                  : object.text ? object.text->id()
+                                                : object.button->id());
+  }
+  return out;
+}
+
 bool ScriptHost::alive(avm1::ClipId clip) {
   return find(clip) != nullptr || findText(clip) != nullptr || findButton(clip) != nullptr;
 }
+
 
 render::Matrix ScriptHost::toStage(TimelineInstance* t) {
   render::Matrix m;
@@ -400,9 +451,10 @@ avm1::Value ScriptHost::getProperty(avm1::ClipId clip, avm1::ClipProperty p) {
   switch (p) {
     case P::X: return m.tx / kTwips;
     case P::Y: return m.ty / kTwips;
-    case P::XScale: return std::hypot(m.a, m.b) * 100;
-    case P::YScale: return std::hypot(m.c, m.d) * 100;
-    case P::Rotation: return std::atan2(m.b, m.a) * 180 / std::numbers::pi;
+    case P::XScale: return keptScale(h) ? keptScale(h)->xScale : decompose(m).xScale;
+    case P::YScale: return keptScale(h) ? keptScale(h)->yScale : decompose(m).yScale;
+    case P::Rotation:
+      return keptScale(h) ? keptScale(h)->rotation : normalizedDegrees(decompose(m).xTurn * 180 / std::numbers::pi);
     case P::Alpha: return h ? h->colorTransform.ma * 100.0 : 100.0;
     case P::Visible: return h ? h->visible : true;
     case P::Width: case P::Height: {
@@ -438,23 +490,32 @@ void ScriptHost::setProperty(avm1::ClipId clip, avm1::ClipProperty p, const avm1
   switch (p) {
     case P::X: if (finite) m.tx = n * kTwips; break;
     case P::Y: if (finite) m.ty = n * kTwips; break;
-    case P::XScale: case P::YScale: {
+    case P::XScale: case P::YScale: case P::Rotation: {
       if (!finite) break;
-      bool isX = p == P::XScale;
-      double len = isX ? std::hypot(m.a, m.b) : std::hypot(m.c, m.d);
-      double angle = isX ? std::atan2(m.b, m.a) : std::atan2(-m.c, m.d);
-      if (len == 0) len = 1;
-      double k = n / 100;
-      if (isX) { m.a = k * std::cos(angle); m.b = k * std::sin(angle); }
-      else { m.c = -k * std::sin(angle); m.d = k * std::cos(angle); }
-      break;
-    }
-    case P::Rotation: {
-      if (!finite) break;
-      double sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
-      double r = n * std::numbers::pi / 180;
-      m.a = sx * std::cos(r); m.b = sx * std::sin(r);
-      m.c = -sy * std::sin(r); m.d = sy * std::cos(r);
+      // From what was set while it still holds (a zero scale leaves no turn in the matrix),
+      // otherwise from the matrix; the skew between the axes is kept.
+      constexpr double kRadians = std::numbers::pi / 180;
+      DisplayObject::ScriptedScale s;
+      ScaleAndTurn t = decompose(m);
+      if (const DisplayObject::ScriptedScale* kept = keptScale(h)) {
+        s = *kept;
+        t = {s.xScale, s.yScale, s.rotation * kRadians, s.rotation * kRadians + s.skew};
+      } else {
+        s.xScale = t.xScale;
+        s.yScale = t.yScale;
+        s.rotation = normalizedDegrees(t.xTurn / kRadians);
+        s.skew = t.yTurn - t.xTurn;
+      }
+      if (p == P::XScale) s.xScale = t.xScale = n;
+      else if (p == P::YScale) s.yScale = t.yScale = n;
+      else {
+        s.rotation = normalizedDegrees(n);
+        t.xTurn = s.rotation * kRadians;
+        t.yTurn = t.xTurn + s.skew;
+      }
+      compose(m, t);
+      s.a = m.a, s.b = m.b, s.c = m.c, s.d = m.d;
+      h->scriptedScale = s;
       break;
     }
     case P::Alpha: if (finite) h->colorTransform.ma = static_cast<float>(n / 100); break;
@@ -1135,6 +1196,15 @@ double ScriptHost::timeMs() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
 }
 
+void ScriptHost::seedRandom(std::uint64_t seed) {
+  // splitmix64 spreads any seed, 0 included, over a state the generator can leave.
+  seed += 0x9E3779B97F4A7C15ull;
+  seed = (seed ^ (seed >> 30)) * 0xBF58476D1CE4E5B9ull;
+  seed = (seed ^ (seed >> 27)) * 0x94D049BB133111EBull;
+  seed ^= seed >> 31;
+  random_ = seed ? seed : 0x9E3779B97F4A7C15ull;
+}
+
 std::uint32_t ScriptHost::randomBits() {
   // xorshift64*: enough for games and effects.
   random_ ^= random_ >> 12;
@@ -1145,6 +1215,12 @@ std::uint32_t ScriptHost::randomBits() {
 
 double ScriptHost::dateNowMs() {
   return std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+double ScriptHost::localOffsetMs(double utcMs) {
+  const double offset = hooks.localOffsetMs ? hooks.localOffsetMs(utcMs) : systemLocalOffsetMs(utcMs);
+  // No zone lies a day or more from UTC; anything else is a broken answer.
+  return std::isfinite(offset) && std::fabs(offset) < 86400000.0 ? offset : 0;
 }
 
 // --- text fields ---

@@ -35,6 +35,9 @@ struct ScriptHooks {
   // against the movie's place. The bytes come back later through Player::deliver(ticket).
   // Unset, nothing is loaded.
   std::function<void(std::uint32_t ticket, const std::string& address)> fetch;
+  // The local zone's offset from UTC (ms to add) at a UTC time, as the system knows it; unset,
+  // the C library's local time answers.
+  std::function<double(double utcMs)> localOffsetMs;
 };
 
 // Where a movie's loadMovie or loadVariables address leads: web addresses as they are,
@@ -53,6 +56,8 @@ class ScriptHost final : public avm1::Host, public TimelineScripts {
 
   avm1::Vm& vm() { return *vm_; }
   ScriptHooks hooks;
+  // Starts Math.random's sequence anew: the same seed gives the same numbers.
+  void seedRandom(std::uint64_t seed);
 
   // The frame's start and end: budgets; then intervals, text fields and collection.
   void beginFrame();
@@ -92,6 +97,7 @@ class ScriptHost final : public avm1::Host, public TimelineScripts {
   avm1::ClipId level(int n) override;
   avm1::ClipId parent(avm1::ClipId clip) override;
   avm1::ClipId child(avm1::ClipId clip, const std::string& name, bool caseSensitive) override;
+  std::vector<std::pair<std::string, avm1::ClipId>> children(avm1::ClipId clip) override;
   bool alive(avm1::ClipId clip) override;
   avm1::Value getProperty(avm1::ClipId clip, avm1::ClipProperty p) override;
   void setProperty(avm1::ClipId clip, avm1::ClipProperty p, const avm1::Value& v) override;
@@ -145,7 +151,7 @@ class ScriptHost final : public avm1::Host, public TimelineScripts {
   double timeMs() override;
   std::uint32_t randomBits() override;
   double dateNowMs() override;
-  double localOffsetMs(double) override { return 0; }
+  double localOffsetMs(double utcMs) override;
   int levelNumber(avm1::ClipId levelClip) override;
   void trace(const std::string& text) override;
   bool isTextField(avm1::ClipId clip) override { return context_.texts.count(clip) != 0; }

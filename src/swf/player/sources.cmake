@@ -11,6 +11,7 @@ list(APPEND TL_PORTABLE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/player.cpp
   ${CMAKE_CURRENT_LIST_DIR}/movie_sound.cpp
   ${CMAKE_CURRENT_LIST_DIR}/soundtrack_export.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/script_clock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/script_host.cpp
   ${CMAKE_CURRENT_LIST_DIR}/script_sound.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text_field.cpp
