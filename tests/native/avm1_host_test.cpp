@@ -118,6 +118,27 @@ TEST(Avm1Host, IntervalsFollowTheHostClock) {
   EXPECT_EQ(r.host.joined(), "a|a|b");
 }
 
+TEST(Avm1Host, IntervalsShorterThanAFrameRunAsOftenAsTheyFellDueInTheirOrder) {
+  ScriptRun r(6);
+  r.host.now = 0;
+  ASSERT_TRUE(r.run("defineFunction tick(label) {\n push \"label\"\n getVariable\n trace\n}\n"
+                    "push \"a\", 30, \"tick\"\ngetVariable\npush 3, \"setInterval\"\ncallFunction\npop\n"
+                    "push \"b\", 45, \"tick\"\ngetVariable\npush 3, \"setInterval\"\ncallFunction\npop\n"
+                    "push \"z\", 0, \"tick\"\ngetVariable\npush 3, \"setTimeout\"\ncallFunction\npop"));
+  r.host.now = 100;
+  r.vm.runIntervals();
+  EXPECT_EQ(r.host.joined(), "z|a|b|a|a|b") << "a at 30, 60, 90; b at 45, 90; the timeout at once";
+  r.host.now = 10'000;  // a long stall: each catches up a bounded number of runs, then waits its period
+  r.vm.runIntervals();
+  const std::string afterStall = r.host.joined();
+  r.host.now = 10'020;
+  r.vm.runIntervals();
+  EXPECT_EQ(r.host.joined(), afterStall) << "nothing due 20 ms after the stall";
+  r.host.now = 10'031;
+  r.vm.runIntervals();
+  EXPECT_EQ(r.host.joined(), afterStall + "|a");
+}
+
 TEST(Avm1Host, ColorSoundMouseAndStage) {
   ScriptRun r(6);
   ASSERT_TRUE(r.run("push \"mc\", 1, \"Color\"\nnewObject\nstoreRegister 1\npop\npush 0xFF8000, 1, r:1, \"setRGB\"\ncallMethod\npop\n"

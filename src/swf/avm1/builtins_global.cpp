@@ -146,6 +146,10 @@ Value addInterval(Vm& vm, Args& a, bool once) {
   return Value(static_cast<double>(id));
 }
 Value setIntervalFn(Vm& vm, Object*, Args& a) { return addInterval(vm, a, false); }
+Value updateAfterEventFn(Vm& vm, Object*, Args&) {
+  vm.host().updateAfterEvent();
+  return Value();
+}
 Value setTimeoutFn(Vm& vm, Object*, Args& a) { return addInterval(vm, a, true); }
 Value clearIntervalFn(Vm& vm, Object*, Args& a) {
   const double id = vm.toNumber(a[0]);
@@ -174,6 +178,7 @@ void InstallGlobalFunctions(Vm& vm) {
   vm.method(g, "random", randomFn);
   vm.method(g, "getVersion", getVersionFn);
   vm.method(g, "setInterval", setIntervalFn);
+  vm.method(g, "updateAfterEvent", updateAfterEventFn);
   vm.method(g, "clearInterval", clearIntervalFn);
   vm.method(g, "setTimeout", setTimeoutFn);
   vm.method(g, "clearTimeout", clearIntervalFn);

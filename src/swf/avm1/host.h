@@ -156,6 +156,8 @@ class Host {
   virtual int levelNumber(ClipId levelClip) = 0;
 
   virtual void trace(const std::string& text) = 0;
+  // updateAfterEvent(): what the handler changed is to be shown now, not at the next frame.
+  virtual void updateAfterEvent() {}
 
   // Text fields are clips to scripts (placed edit texts and createTextField's) that answer
   // their own properties: text, htmlText, textColor, variable, border, background... by the

@@ -803,21 +803,26 @@ void Vm::broadcast(const std::string& source, const std::string& event) {
 }
 
 void Vm::runIntervals() {
+  // Each interval runs as often as its period has passed since it last ran, several times in a
+  // frame when it is shorter than the frame, in the order they fall due. Periods count from at
+  // least kMinIntervalMs; one that falls far behind (a stalled machine) catches up only so far.
+  constexpr int kMostRunsPerCall = 64;
   const double now = host_.timeMs();
-  std::vector<int> due;
-  for (auto& [id, interval] : intervals)
-    if (interval.dueMs <= now) due.push_back(id);
-  for (int id : due) {
-    auto it = intervals.find(id);
-    if (it == intervals.end()) continue;  // cleared by an earlier callback
-    Interval iv = it->second;
-    if (iv.once) intervals.erase(it);
-    else it->second.dueMs = std::max(now, iv.dueMs + iv.periodMs);
+  for (int runs = 0; runs < kMostRunsPerCall; ++runs) {
+    auto next = intervals.end();
+    for (auto it = intervals.begin(); it != intervals.end(); ++it)
+      if (it->second.dueMs <= now && (next == intervals.end() || it->second.dueMs < next->second.dueMs)) next = it;
+    if (next == intervals.end()) return;
+    Interval iv = next->second;
+    if (iv.once) intervals.erase(next);
+    else next->second.dueMs = iv.dueMs + std::max(iv.periodMs, kMinIntervalMs);
     topLevel("interval", [&] {
       if (!iv.methodName.empty()) call(get(iv.thisObj, iv.methodName), iv.thisObj, iv.args);
       else call(iv.function, nullptr, iv.args);
     });
   }
+  for (auto& [id, interval] : intervals)
+    if (interval.dueMs <= now) interval.dueMs = now + std::max(interval.periodMs, kMinIntervalMs);
 }
 
 void Vm::setClipVariable(ClipId clip, const std::string& name, const Value& v) {

@@ -216,6 +216,7 @@ class Vm {
     std::vector<Value> args;
   };
   std::map<int, Interval> intervals;
+  static constexpr double kMinIntervalMs = 10;
   int nextIntervalId = 1;
 
   ClipId currentClip = 0;  // the timeline the running code acts on, for relative targets

@@ -154,6 +154,7 @@ class ScriptHost final : public avm1::Host, public TimelineScripts {
   double localOffsetMs(double utcMs) override;
   int levelNumber(avm1::ClipId levelClip) override;
   void trace(const std::string& text) override;
+  void updateAfterEvent() override { ++context_.changes; }
   bool isTextField(avm1::ClipId clip) override { return context_.texts.count(clip) != 0; }
   bool isButton(avm1::ClipId clip) override { return context_.buttons.count(clip) != 0; }
   std::optional<avm1::Value> textFieldGet(avm1::ClipId clip, const std::string& name) override;
