@@ -65,6 +65,12 @@ Vm::Vm(Host& host, int swfVersion, Limits limits)
   InstallClipBuiltins(*this);
   InstallMediaBuiltins(*this);
   InstallGlobalFunctions(*this);
+  InstallXmlBuiltins(*this);
+  InstallLoadVarsBuiltins(*this);
+  InstallSharedObjectBuiltins(*this);
+  InstallStageSystemBuiltins(*this);
+  InstallSelectionBuiltins(*this);
+  InstallTextFormatBuiltins(*this);
   liveAfterCollect_ = heap_.size();
 }
 
@@ -765,6 +771,7 @@ void Vm::collectGarbage() {
     mark(p, work);
   for (auto& [id, o] : clips_) mark(o, work);
   for (auto& [id, c] : registeredClasses) mark(c, work);
+  for (auto& [ticket, o] : dataReceivers) mark(o, work);
   for (auto& [id, iv] : intervals) {
     mark(iv.function.asObject(), work);
     mark(iv.thisObj, work);

@@ -109,6 +109,12 @@ class Vm {
   // A variable as text (its toString run under the usual limits); nothing when undefined.
   std::optional<std::string> clipVariableText(ClipId clip, const std::string& name);
   void setUrlEncodedVariables(ClipId clip, const std::string& query);
+  // Text the host fetched for loadData(ticket) arrives (nothing: the load failed) and goes to
+  // the waiting object's onData. False when no object waits for that ticket.
+  bool dataArrived(std::uint32_t ticket, const std::optional<std::string>& text);
+  // Runs native work that may call scripts (a getter, a toString) under the usual limits; false
+  // when a script threw out or was abandoned.
+  bool guarded(const char* what, const std::function<void()>& body) { return topLevel(what, body); }
   const std::string& lastProblem() const { return lastProblem_; }
   std::size_t objectCount() const { return heap_.size(); }
 
@@ -199,6 +205,8 @@ class Vm {
   };
   std::map<int, Interval> intervals;
   int nextIntervalId = 1;
+  // Objects waiting for text the host fetches (XML, LoadVars), by the host's ticket.
+  std::map<std::uint32_t, Object*> dataReceivers;
 
   ClipId currentClip = 0;  // the timeline the running code acts on, for relative targets
   int callDepth = 0;
@@ -246,6 +254,17 @@ void InstallDateBuiltins(Vm& vm);
 void InstallClipBuiltins(Vm& vm);
 void InstallMediaBuiltins(Vm& vm);
 void InstallGlobalFunctions(Vm& vm);
+void InstallXmlBuiltins(Vm& vm);
+void InstallLoadVarsBuiltins(Vm& vm);
+void InstallSharedObjectBuiltins(Vm& vm);
+void InstallStageSystemBuiltins(Vm& vm);
+void InstallSelectionBuiltins(Vm& vm);
+void InstallTextFormatBuiltins(Vm& vm);
+
+// Shared objects: a flush may store this much of one object's data at most; at the movie's end
+// the player writes every object a script opened (those within the size).
+inline constexpr std::size_t kMaxSharedObjectBytes = 100 * 1024;
+void FlushSharedObjects(Vm& vm);
 
 // Url-encoding as escape() and unescape() do it, and the form of a clip's variables sent with
 // getURL and loadVariables.
