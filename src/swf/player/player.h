@@ -98,6 +98,11 @@ class Player {
   void keyUp(int code) { scripts_->keyUp(code); settle(); }
   // The pointer to show over the movie: the hand over buttons and clips that take presses.
   Cursor cursor() const { return scripts_->cursor(); }
+  // The window's view of the movie changed size (pixels); scripts of "noScale" movies hear it.
+  void viewResized(double width, double height) {
+    scripts_->viewResized(width, height);
+    settle();
+  }
   // Trace output, web addresses to open, the movie's folder for the files it loads.
   ScriptHooks& scriptHooks() { return scripts_->hooks; }
 

@@ -90,7 +90,13 @@ const std::map<std::string, std::uint16_t>& ScriptHost::exportsOf(const MovieSou
   return *source.exports;
 }
 
-ScriptHost::~ScriptHost() = default;
+ScriptHost::~ScriptHost() {
+  // Shared objects are written when the movie ends, as a flush would.
+  try {
+    avm1::FlushSharedObjects(*vm_);
+  } catch (...) {
+  }
+}
 
 TimelineInstance* ScriptHost::find(avm1::ClipId clip) {
   auto it = context_.clips.find(clip);
@@ -234,7 +240,10 @@ void ScriptHost::runQueue() {
   syncTextFields();  // what the scripts set shows in the frame about to be drawn
 }
 
-void ScriptHost::textFieldGone(std::uint32_t id) { vm_->clipRemoved(id); }
+void ScriptHost::textFieldGone(std::uint32_t id) {
+  formatExtras_.erase(id);
+  vm_->clipRemoved(id);
+}
 
 void ScriptHost::gone(TimelineInstance& timeline) {
   std::uint32_t id = timeline.id();
@@ -862,29 +871,30 @@ std::optional<std::string> resolveLoadAddress(const std::string& movieFolder, co
   return movieFolder + path;
 }
 
-void ScriptHost::requestLoad(bool variables, avm1::ClipId target, int level, const std::string& url,
-                             avm1::UrlMethod method, const std::string& query) {
-  if (!hooks.fetch || pending_.size() >= kMaxPendingLoads) return;
+std::uint32_t ScriptHost::requestLoad(const PendingLoad& load, const std::string& url, avm1::UrlMethod method,
+                                      const std::string& query) {
+  if (!hooks.fetch || pending_.size() >= kMaxPendingLoads) return 0;
   std::optional<std::string> address = resolveLoadAddress(hooks.movieFolder, hooks.movieUrl, url);
-  if (!address) return;
+  if (!address) return 0;
   // Variables go along in the address of a web request; a file has no use for them.
   if (method != avm1::UrlMethod::None && !query.empty() && isWebAddress(*address))
     *address += (address->find('?') == std::string::npos ? "?" : "&") + query;
   const std::uint32_t ticket = nextTicket_++;
-  pending_[ticket] = {variables, target, level};
+  pending_[ticket] = load;
   hooks.fetch(ticket, *address);
+  return ticket;
 }
 
 void ScriptHost::loadMovie(avm1::ClipId target, int level, const std::string& url, avm1::UrlMethod method,
                            const std::string& variables) {
   if (!target && level < 0) return;
-  requestLoad(false, target, level, url, method, variables);
+  requestLoad({false, target, level}, url, method, variables);
 }
 
 void ScriptHost::loadVariables(avm1::ClipId target, const std::string& url, avm1::UrlMethod method,
                                const std::string& variables) {
   if (!target) return;
-  requestLoad(true, target, 0, url, method, variables);
+  requestLoad({true, target, 0}, url, method, variables);
 }
 
 void ScriptHost::deliver(std::uint32_t ticket, const std::optional<std::vector<std::uint8_t>>& bytes) {
@@ -892,6 +902,7 @@ void ScriptHost::deliver(std::uint32_t ticket, const std::optional<std::vector<s
   if (it == pending_.end()) return;
   const PendingLoad load = it->second;
   pending_.erase(it);
+  if (load.data) return deliverData(ticket, bytes);
   if (!bytes) return;  // a load that failed changes nothing
   if (load.variables) installVariables(load.target, *bytes);
   else installMovie(load.target, load.level, *bytes);
