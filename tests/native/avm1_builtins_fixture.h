@@ -20,6 +20,11 @@ class BuiltinsHost : public FakeHost {
     log.push_back("loadData " + url + " " + std::to_string(static_cast<int>(method)) + " " + variables);
     return nextTicket++;
   }
+  std::uint32_t loadClip(ClipId target, int level, const std::string& url) override {
+    if (url.rfind("bad:", 0) == 0) return 0;
+    log.push_back("loadClip " + (target ? clips[target].name : "_level" + std::to_string(level)) + " " + url);
+    return nextTicket++;
+  }
   std::optional<std::string> readSharedObject(const std::string& file) override {
     auto it = files.find(file);
     if (it == files.end()) return std::nullopt;

@@ -129,6 +129,9 @@ class Host {
   virtual std::uint32_t loadData(const std::string& /*url*/, UrlMethod /*method*/, const std::string& /*variables*/) {
     return 0;
   }
+  // A movie for MovieClipLoader.loadClip into a clip (or, target 0, into `level`): a ticket for
+  // ClipLoadArrived and ClipLoadInitialized, or 0 when nothing will be fetched.
+  virtual std::uint32_t loadClip(ClipId /*target*/, int /*level*/, const std::string& /*url*/) { return 0; }
   // Stored shared objects of this movie by file name (one component, checked by the caller):
   // the bytes, and writing them whole or removing them. A host without storage keeps nothing.
   virtual std::optional<std::string> readSharedObject(const std::string& /*fileName*/) { return std::nullopt; }

@@ -71,6 +71,7 @@ Vm::Vm(Host& host, int swfVersion, Limits limits)
   InstallStageSystemBuiltins(*this);
   InstallSelectionBuiltins(*this);
   InstallTextFormatBuiltins(*this);
+  InstallMovieClipLoaderBuiltins(*this);
   liveAfterCollect_ = heap_.size();
 }
 

@@ -205,7 +205,8 @@ class Vm {
   };
   std::map<int, Interval> intervals;
   int nextIntervalId = 1;
-  // Objects waiting for text the host fetches (XML, LoadVars), by the host's ticket.
+  // Objects waiting for what the host fetches for them (XML, LoadVars, MovieClipLoader's
+  // loads), by the host's ticket.
   std::map<std::uint32_t, Object*> dataReceivers;
 
   ClipId currentClip = 0;  // the timeline the running code acts on, for relative targets
@@ -260,6 +261,12 @@ void InstallSharedObjectBuiltins(Vm& vm);
 void InstallStageSystemBuiltins(Vm& vm);
 void InstallSelectionBuiltins(Vm& vm);
 void InstallTextFormatBuiltins(Vm& vm);
+void InstallMovieClipLoaderBuiltins(Vm& vm);
+
+// A MovieClipLoader's movie arrived (its size) or failed (nothing): onLoadStart, onLoadProgress
+// and onLoadComplete, or onLoadError. Then, once the movie's first frame ran, onLoadInit.
+void ClipLoadArrived(Vm& vm, std::uint32_t ticket, std::optional<std::uint32_t> bytes);
+void ClipLoadInitialized(Vm& vm, std::uint32_t ticket);
 
 // Shared objects: a flush may store this much of one object's data at most; at the movie's end
 // the player writes every object a script opened (those within the size).

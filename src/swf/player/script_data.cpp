@@ -52,6 +52,27 @@ void ScriptHost::deliverData(std::uint32_t ticket, const std::optional<std::vect
   ++context_.changes;
 }
 
+std::uint32_t ScriptHost::loadClip(avm1::ClipId target, int level, const std::string& url) {
+  if (!target && level < 0) return 0;
+  PendingLoad load;
+  load.target = target;
+  load.level = level;
+  load.clipLoader = true;
+  return requestLoad(load, url, avm1::UrlMethod::None, "");
+}
+
+void ScriptHost::deliverClip(std::uint32_t ticket, const PendingLoad& load,
+                             const std::optional<std::vector<std::uint8_t>>& bytes) {
+  const auto size = bytes ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(bytes->size())) : std::nullopt;
+  if (!bytes || !installMovie(load.target, load.level, *bytes)) {
+    avm1::ClipLoadArrived(*vm_, ticket, std::nullopt);
+    return;
+  }
+  avm1::ClipLoadArrived(*vm_, ticket, size);
+  runQueue();  // the loaded movie's first frame runs before onLoadInit
+  avm1::ClipLoadInitialized(*vm_, ticket);
+}
+
 std::optional<std::string> ScriptHost::readSharedObject(const std::string& fileName) {
   if (hooks.sharedObjectFolder.empty() || !plainFileName(fileName)) return std::nullopt;
   std::optional<std::string> bytes = ReadWholeFile(hooks.sharedObjectFolder + fileName);

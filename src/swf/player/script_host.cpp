@@ -903,6 +903,7 @@ void ScriptHost::deliver(std::uint32_t ticket, const std::optional<std::vector<s
   const PendingLoad load = it->second;
   pending_.erase(it);
   if (load.data) return deliverData(ticket, bytes);
+  if (load.clipLoader) return deliverClip(ticket, load, bytes);
   if (!bytes) return;  // a load that failed changes nothing
   if (load.variables) installVariables(load.target, *bytes);
   else installMovie(load.target, load.level, *bytes);
@@ -923,39 +924,40 @@ void ScriptHost::installVariables(avm1::ClipId target, const std::vector<std::ui
   ++context_.changes;
 }
 
-void ScriptHost::installMovie(avm1::ClipId target, int level, std::vector<std::uint8_t> bytes) {
+bool ScriptHost::installMovie(avm1::ClipId target, int level, std::vector<std::uint8_t> bytes) {
   TimelineInstance* t = target ? find(target) : nullptr;
-  if (target && !t) return;  // the clip went away meanwhile
+  if (target && !t) return false;  // the clip went away meanwhile
   // Into level 0, or into the root itself: the movie replaces the player's.
   if ((!target && level == 0) || (t && t == root_)) {
-    if (swf::loadMovie(bytes, context_.loadOptions).ok()) replacement_ = std::move(bytes);
-    return;
+    if (!swf::loadMovie(bytes, context_.loadOptions).ok()) return false;
+    replacement_ = std::move(bytes);
+    return true;
   }
   auto parsed = swf::loadMovie(bytes, context_.loadOptions);
-  if (!parsed) return;
+  if (!parsed) return false;
   auto loaded = std::make_shared<LoadedMovie>(std::move(parsed).value(), context_.loadOptions, context_.shapeLimits,
                                               context_.systemFonts);
   const std::uint32_t frames = std::max<std::uint32_t>(loaded->movie.totalFrames(), 1);
-  if (context_.liveInstances >= context_.maxInstances) return;
+  if (context_.liveInstances >= context_.maxInstances) return false;
   if (!target || !t->holder()) {
     // A level (named by number, or by its root).
     if (t) {
       const int n = levelNumber(t->id());
-      if (n <= 0) return;
+      if (n <= 0) return false;
       level = n;
     }
     auto old = levels_.find(level);
-    if (old == levels_.end() && levels_.size() >= kMaxLevels) return;
+    if (old == levels_.end() && levels_.size() >= kMaxLevels) return false;
     auto root = std::make_shared<TimelineInstance>(context_, loaded->movie, frames, 0, nullptr, loaded);
     if (old != levels_.end()) keepAlive_[old->second->id()] = old->second;
     levels_[level] = root;
     root->start();
     ++context_.changes;
-    return;
+    return true;
   }
   // Into a clip: the clip keeps its place, name and depth; the movie is what it plays now.
   TimelineInstance* parent = t->parent();
-  if (!parent || parent->nesting() + 1 > context_.maxNesting) return;
+  if (!parent || parent->nesting() + 1 > context_.maxNesting) return false;
   auto root = std::make_shared<TimelineInstance>(context_, loaded->movie, frames, parent->nesting() + 1, parent, loaded);
   DisplayObject* h = t->holder();
   keepAlive_[t->id()] = h->sprite;
@@ -964,6 +966,7 @@ void ScriptHost::installMovie(avm1::ClipId target, int level, std::vector<std::u
   h->sprite = root;
   root->start();
   ++context_.changes;
+  return true;
 }
 
 void ScriptHost::unloadMovie(avm1::ClipId target, int level) {

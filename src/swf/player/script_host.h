@@ -165,6 +165,7 @@ class ScriptHost final : public avm1::Host, public TimelineScripts {
   std::optional<avm1::TextFieldFormat> textFieldFormat(avm1::ClipId clip) override;
   bool setTextFieldFormat(avm1::ClipId clip, const avm1::TextFieldFormat& f) override;
   std::uint32_t loadData(const std::string& url, avm1::UrlMethod method, const std::string& variables) override;
+  std::uint32_t loadClip(avm1::ClipId target, int level, const std::string& url) override;
   std::optional<std::string> readSharedObject(const std::string& fileName) override;
   bool writeSharedObject(const std::string& fileName, const std::string& bytes) override;
   void removeSharedObject(const std::string& fileName) override;
@@ -231,13 +232,16 @@ class ScriptHost final : public avm1::Host, public TimelineScripts {
     avm1::ClipId target = 0;
     int level = 0;
     bool data = false;
+    bool clipLoader = false;  // a movie whose arrival a MovieClipLoader hears of
   };
   // A load asked for: its request goes out through the fetch hook. Its ticket, or 0 when
   // nothing was asked.
   std::uint32_t requestLoad(const PendingLoad& load, const std::string& url, avm1::UrlMethod method,
                             const std::string& query);
   void deliverData(std::uint32_t ticket, const std::optional<std::vector<std::uint8_t>>& bytes);
-  void installMovie(avm1::ClipId target, int level, std::vector<std::uint8_t> bytes);
+  void deliverClip(std::uint32_t ticket, const PendingLoad& load, const std::optional<std::vector<std::uint8_t>>& bytes);
+  // False when the bytes were no movie or it had no place to go.
+  bool installMovie(avm1::ClipId target, int level, std::vector<std::uint8_t> bytes);
   void installVariables(avm1::ClipId target, const std::vector<std::uint8_t>& bytes);
   void updateHover();
   // Calls a method on every clip that has one (onMouseDown and the like).
