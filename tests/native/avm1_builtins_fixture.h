@@ -67,7 +67,7 @@ class BuiltinsHost : public FakeHost {
 };
 
 struct BuiltinsRun {
-  explicit BuiltinsRun(int version = 7) : vm(host, version) {
+  explicit BuiltinsRun(int version = 7, Limits limits = {}) : vm(host, version, limits) {
     host.vm = &vm;
     host.version = version;
     mc = host.add("mc");

@@ -130,6 +130,21 @@ TEST(Avm1Xml, ParsingIsBounded) {
   EXPECT_EQ(XmlDecodeEntities("&#20013;&#65;", TextEncoding::Gbk), "&#20013;A");
 }
 
+// The tree's links are the node methods' to change; lists a script bent into loops cost time
+// like any script and end with it.
+TEST(Avm1Xml, LinksHoldAndLoopsEnd) {
+  BuiltinsRun r;
+  ASSERT_TRUE(r.run("a = new XMLNode(1, \"a\"); b = new XMLNode(1, \"b\"); a.parentNode = a; a.childNodes = 5;"
+                    "a.appendChild(b); trace(a.parentNode); trace(a)"));
+  EXPECT_EQ(r.traced(), "null|<a><b /></a>");
+
+  Limits limits;
+  limits.instructionsPerRun = 100000;
+  BuiltinsRun loop(7, limits);
+  EXPECT_FALSE(loop.run("x = new XML(); x.childNodes.push(x); x.childNodes.push(x); trace(x.toString())"));
+  EXPECT_FALSE(loop.run("x = new XML(); x.childNodes.push(x); x.childNodes.push(x); y = x.cloneNode(true)"));
+}
+
 TEST(Avm1Xml, LoadCallsOnDataThenOnLoad) {
   BuiltinsRun r;
   ASSERT_TRUE(r.run("x = new XML(); x.ignoreWhite = true;"
@@ -154,7 +169,7 @@ TEST(Avm1Xml, OnDataSeesTheRawText) {
                     "x.sendAndLoad(\"post.php\", x); x.send(\"page.php\", \"_blank\")"));
   r.vm.dataArrived(1, std::string("<not parsed"));
   EXPECT_EQ(r.traced(), "<not parsed");
-  EXPECT_EQ(r.host.logged(), "loadData post.php 2 |getUrl page.php _blank 2 ");
+  EXPECT_EQ(r.host.logged(), "loadData post.php 0 |getUrl page.php _blank 0 ");
 }
 
 }  // namespace

@@ -14,6 +14,8 @@ constexpr double kElementNode = 1;
 constexpr double kTextNode = 3;
 // Copies and writing walk the tree; deeper than this they stop (parsing refuses such depth).
 constexpr int kMaxWalkDepth = 256;
+// Links a script bent into a loop (flags can be changed) still end a walk up the tree.
+constexpr int kMaxAncestors = 1 << 16;
 
 bool isNode(Object* o) { return o && o->kind == ObjectKind::XmlNode; }
 
@@ -42,6 +44,9 @@ void initNode(Vm& vm, Object* node, double type, Value name, Value value) {
   vm.hidden(node, "attributes", vm.newObject());
   vm.hidden(node, "childNodes", vm.newArray());
   vm.hidden(node, "parentNode", Value::null());
+  // The tree's links change only through the node methods.
+  for (const char* link : {"nodeType", "attributes", "childNodes", "parentNode"})
+    node->find(vm.key(link))->flags |= kReadOnly | kDontDelete;
 }
 Object* makeNode(Vm& vm, double type, const std::string& text) {
   Object* node = vm.newObject(nodeProto(vm));
@@ -67,8 +72,10 @@ void detach(Vm& vm, Object* node) {
 // A node may not become a child of itself or of one of its own descendants.
 bool canAdopt(Vm& vm, Object* parent, Object* child) {
   if (!isNode(parent) || !isNode(child) || !childList(vm, parent)) return false;
-  for (Object* p = parent; p; p = parentOf(vm, p))
-    if (p == child) return false;
+  int steps = 0;
+  for (Object* p = parent; p; p = parentOf(vm, p)) {
+    if (p == child || ++steps > kMaxAncestors) return false;
+  }
   return true;
 }
 
@@ -146,6 +153,8 @@ std::string serialize(Vm& vm, Object* top) {
   };
   std::vector<Step> stack{{top, 0}};
   while (!stack.empty()) {
+    // A list a script made hold a node twice, or its own ancestor, is walked at a price.
+    vm.countInstructions(1);
     Step& s = stack.back();
     Object* node = s.node;
     const bool text = vm.toNumber(own(vm, node, "nodeType")) == kTextNode;
@@ -170,6 +179,7 @@ std::string serialize(Vm& vm, Object* top) {
 }
 
 Object* cloneTree(Vm& vm, Object* node, bool deep, int depth) {
+  vm.countInstructions(1);
   Object* copy = vm.newObject(node->proto);
   initNode(vm, copy, vm.toNumber(own(vm, node, "nodeType")), own(vm, node, "nodeName"), own(vm, node, "nodeValue"));
   Object* from = own(vm, node, "attributes").asObject();
@@ -288,17 +298,17 @@ Value xmlLoad(Vm& vm, Object* self, Args& a) {
   if (!self) return Value(false);
   return Value(StartDataLoad(vm, self, vm.toString(a[0]), UrlMethod::None, ""));
 }
-// sendAndLoad(url, target): the document goes out with the request; the answer fills target.
+// sendAndLoad(url, target): the answer fills target. Requests carry no body here, and a
+// document is no query string, so the address is asked for as it is.
 Value xmlSendAndLoad(Vm& vm, Object* self, Args& a) {
   Object* target = a[1].asObject();
   if (!self || !target) return Value(false);
-  const std::string body = vm.toString(Value(self));
-  return Value(StartDataLoad(vm, target, vm.toString(a[0]), UrlMethod::Post, body));
+  return Value(StartDataLoad(vm, target, vm.toString(a[0]), UrlMethod::None, ""));
 }
 Value xmlSend(Vm& vm, Object* self, Args& a) {
   if (!self) return Value(false);
   const std::string window = a[1].isUndefined() ? "" : vm.toString(a[1]);
-  vm.host().getUrl(vm.toString(a[0]), window, UrlMethod::Post, vm.toString(Value(self)));
+  vm.host().getUrl(vm.toString(a[0]), window, UrlMethod::None, "");
   return Value(true);
 }
 

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <numbers>
 
+#include "swf/avm1/data_loads.h"
 #include "swf/format/bit_reader.h"
 #include "swf/format/records.h"
 #include "swf/player/movie_sound.h"
@@ -914,8 +915,8 @@ void ScriptHost::installVariables(avm1::ClipId target, const std::vector<std::ui
   if (!t) return;
   std::string text(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), kMaxVariablesBytes)));
   // The text is in the movie's own encoding: the ANSI code page before version 6, UTF-8 from
-  // 6 on, where a byte-order mark may lead.
-  if (t->source().movie.header.version >= 6 && text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+  // 6 on, where a byte-order mark may lead (or the code page, when scripts set useCodepage).
+  text = avm1::DecodeLoadedText(*vm_, std::move(text));
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   vm_->setUrlEncodedVariables(target, text);
   if (!find(target)) return;
