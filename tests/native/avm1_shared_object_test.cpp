@@ -84,12 +84,17 @@ TEST(Avm1SharedObject, FilesNotOursLeaveTheDataEmpty) {
   EXPECT_EQ(r.traced(), "hi|undefined|undefined|undefined");
 }
 
-TEST(Avm1SharedObject, EveryOpenedObjectIsWrittenAtTheEnd) {
+TEST(Avm1SharedObject, ObjectsWithDataAreWrittenAtTheEnd) {
   BuiltinsRun r;
-  ASSERT_TRUE(r.run("SharedObject.getLocal(\"a\").data.v = 1; SharedObject.getLocal(\"b\", \"/p\").data.v = 2"));
+  r.host.files["emptied.sol"] = EncodeSharedData(r.vm, r.vm.newObject());
+  r.host.files["cleared.sol"] = r.host.files["emptied.sol"];
+  ASSERT_TRUE(r.run("SharedObject.getLocal(\"a\").data.v = 1; SharedObject.getLocal(\"b\", \"/p\").data.v = 2;"
+                    "SharedObject.getLocal(\"probe\"); SharedObject.getLocal(\"emptied\"); SharedObject.getLocal(\"cleared\").clear()"));
   FlushSharedObjects(r.vm);
-  EXPECT_EQ(r.host.files.size(), 2u);
+  EXPECT_EQ(r.host.files.size(), 3u);
+  EXPECT_EQ(r.host.files.count("a.sol"), 1u);
   EXPECT_EQ(r.host.files.count("p~b.sol"), 1u);
+  EXPECT_EQ(r.host.files.count("emptied.sol"), 1u) << "a stored object stays stored, empty or not";
 }
 
 }  // namespace

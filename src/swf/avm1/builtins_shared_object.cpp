@@ -45,7 +45,10 @@ Value getLocal(Vm& vm, Object*, Args& a) {
   vm.hidden(so, "__file", Value(*file));
   Object* data = vm.newObject();
   vm.hidden(so, "data", data);
-  if (std::optional<std::string> stored = vm.host().readSharedObject(*file)) DecodeSharedData(vm, *stored, data);
+  if (std::optional<std::string> stored = vm.host().readSharedObject(*file)) {
+    DecodeSharedData(vm, *stored, data);
+    vm.hidden(so, "__stored", Value(true));
+  }
   vm.hidden(cache, *file, so);
   return Value(so);
 }
@@ -58,6 +61,7 @@ Value flush(Vm& vm, Object* self, Args&) {
     status(vm, self, "SharedObject.Flush.Failed", "error");
     return Value(false);
   }
+  vm.hidden(self, "__stored", Value(true));
   return Value(true);
 }
 
@@ -65,6 +69,7 @@ Value clear(Vm& vm, Object* self, Args&) {
   const std::string file = fileOf(vm, self);
   if (file.empty()) return Value();
   vm.hidden(self, "data", vm.newObject());
+  vm.hidden(self, "__stored", Value(false));
   vm.host().removeSharedObject(file);
   return Value();
 }
@@ -85,7 +90,8 @@ void FlushSharedObjects(Vm& vm) {
       if (Object* so = p.value.asObject()) opened.push_back(so);
     for (Object* so : opened) {
       const std::string file = fileOf(vm, so);
-      if (file.empty()) continue;
+      // A name only looked at, never given data nor found stored, leaves no file behind.
+      if (file.empty() || (!vm.toBoolean(vm.get(so, "__stored")) && vm.enumerate(dataOf(vm, so)).empty())) continue;
       const std::string bytes = EncodeSharedData(vm, dataOf(vm, so));
       if (bytes.size() <= kMaxSharedObjectBytes) vm.host().writeSharedObject(file, bytes);
     }
