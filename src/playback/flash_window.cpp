@@ -1,6 +1,7 @@
 #include "playback/flash_window.h"
 
 #include <windowsx.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <climits>
@@ -52,6 +53,17 @@ swf::ScaleMode ToScaleMode(int mode) {
     case 3: return swf::ScaleMode::NoScale;
     default: return swf::ScaleMode::ShowAll;
   }
+}
+
+// Where a movie keeps its shared objects: the user's application data, one folder per movie.
+std::string SharedObjectFolder(const std::string& movieUrl) {
+  char appData[MAX_PATH] = {};
+  if (FAILED(SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData))) return {};
+  return std::string(appData) + "\\tlflash\\SharedObjects\\" + swf::sharedObjectFolderName(movieUrl) + "\\";
+}
+
+bool ReplacingMove(const std::string& from, const std::string& to) {
+  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 bool SameView(const swf::View& a, const swf::View& b) {
@@ -154,6 +166,14 @@ void FlashWindow::Install(swf::Movie movie) {
   const std::string path = PathFromFileUrl(movieText_).value_or(Contains(movieText_, "://") ? "" : movieText_);
   hooks.movieFolder = path.substr(0, FolderLength(path));
   hooks.fetch = [this](std::uint32_t ticket, const std::string& address) { StartFetch(ticket, address); };
+  hooks.sharedObjectFolder = SharedObjectFolder(movieText_);
+  hooks.makeFolder = [](const std::string& folder) {
+    const int made = SHCreateDirectoryExA(nullptr, folder.c_str(), nullptr);
+    return made == ERROR_SUCCESS || made == ERROR_ALREADY_EXISTS;
+  };
+  hooks.replaceFile = &ReplacingMove;
+  hooks.screenWidth = GetSystemMetrics(SM_CXSCREEN);
+  hooks.screenHeight = GetSystemMetrics(SM_CYSCREEN);
   hooks.localOffsetMs = LocalZoneOffsetMs;
   haltReported_ = false;
   // A movie a script loaded into level 0 replaces the player while its output still pulls.
@@ -402,6 +422,7 @@ void FlashWindow::RenderIfNeeded(int width, int height) {
   swf::View view = CurrentView();
   view.width = width;
   view.height = height;
+  loaded_->viewResized(width, height);  // nothing happens unless the size changed
   if (pictureValid_ && loaded_->changes() == drawnChanges_ && SameView(view, drawnView_)) return;
   if (!dib_ || width != dibWidth_ || height != dibHeight_) {
     BITMAPINFO info{};

@@ -67,6 +67,14 @@ struct SoundCommand {
   SoundTransform transform;  // SetVolume, SetPan, SetTransform: the owner's whole transform now
 };
 
+// A text field's format as TextFormat objects carry it; an absent part is "mixed" or unset.
+struct TextFieldFormat {
+  std::optional<std::string> font, align, url, target;
+  std::optional<double> size, leftMargin, rightMargin, indent, leading;
+  std::optional<std::uint32_t> color;
+  std::optional<bool> bold, italic, underline;
+};
+
 class Host {
  public:
   virtual ~Host() = default;
@@ -128,6 +136,19 @@ class Host {
   virtual void unloadMovie(ClipId target, int level) = 0;
   virtual void loadVariables(ClipId target, const std::string& url, UrlMethod method,
                              const std::string& variables) = 0;
+  // Text for a script object (XML.load, LoadVars.load): a ticket for Vm::dataArrived, or 0
+  // when nothing will be fetched.
+  virtual std::uint32_t loadData(const std::string& /*url*/, UrlMethod /*method*/, const std::string& /*variables*/) {
+    return 0;
+  }
+  // A movie for MovieClipLoader.loadClip into a clip (or, target 0, into `level`): a ticket for
+  // ClipLoadArrived and ClipLoadInitialized, or 0 when nothing will be fetched.
+  virtual std::uint32_t loadClip(ClipId /*target*/, int /*level*/, const std::string& /*url*/) { return 0; }
+  // Stored shared objects of this movie by file name (one component, checked by the caller):
+  // the bytes, and writing them whole or removing them. A host without storage keeps nothing.
+  virtual std::optional<std::string> readSharedObject(const std::string& /*fileName*/) { return std::nullopt; }
+  virtual bool writeSharedObject(const std::string& /*fileName*/, const std::string& /*bytes*/) { return false; }
+  virtual void removeSharedObject(const std::string& /*fileName*/) {}
   virtual void toggleQuality() = 0;
   virtual void sound(const SoundCommand& c) = 0;
   // What Sound objects read back: the transform of an owner's sounds (0: the whole movie's),
@@ -145,6 +166,12 @@ class Host {
   virtual void showMouse(bool visible) = 0;
   virtual double stageWidth() = 0;
   virtual double stageHeight() = 0;
+  // The size of the view the movie shows in (Stage.width with scaleMode "noScale"), and of the
+  // screen (System.capabilities); a host without them answers the stage's size.
+  virtual double viewWidth() { return stageWidth(); }
+  virtual double viewHeight() { return stageHeight(); }
+  virtual double screenWidth() { return stageWidth(); }
+  virtual double screenHeight() { return stageHeight(); }
 
   // Time and chance: milliseconds since the movie started, and random bits.
   virtual double timeMs() = 0;
@@ -167,6 +194,9 @@ class Host {
   virtual bool isButton(ClipId) { return false; }
   virtual std::optional<Value> textFieldGet(ClipId, const std::string&) { return std::nullopt; }
   virtual bool textFieldSet(ClipId, const std::string&, const Value&) { return false; }
+  // The format of a whole field, and a change to it (the parts present).
+  virtual std::optional<TextFieldFormat> textFieldFormat(ClipId) { return std::nullopt; }
+  virtual bool setTextFieldFormat(ClipId, const TextFieldFormat&) { return false; }
 };
 
 }  // namespace swf::avm1

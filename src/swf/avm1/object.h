@@ -40,6 +40,7 @@ enum class ObjectKind : std::uint8_t {
   Super,
   Color,
   Sound,
+  XmlNode,
 };
 
 struct Args;

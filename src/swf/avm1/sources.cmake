@@ -7,6 +7,16 @@ list(APPEND TL_PORTABLE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/builtins_number.cpp
   ${CMAKE_CURRENT_LIST_DIR}/builtins_object.cpp
   ${CMAKE_CURRENT_LIST_DIR}/builtins_string.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/builtins_xml.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/builtins_loadvars.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/builtins_movieclip_loader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/builtins_shared_object.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/builtins_stage_system.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/builtins_selection.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/builtins_textformat.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/data_loads.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/shared_object_format.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/xml_parser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/interpreter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/object.cpp
   ${CMAKE_CURRENT_LIST_DIR}/paths.cpp

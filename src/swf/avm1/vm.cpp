@@ -81,6 +81,13 @@ Vm::Vm(Host& host, int swfVersion, Limits limits)
   InstallClipBuiltins(*this);
   InstallMediaBuiltins(*this);
   InstallGlobalFunctions(*this);
+  InstallXmlBuiltins(*this);
+  InstallLoadVarsBuiltins(*this);
+  InstallSharedObjectBuiltins(*this);
+  InstallStageSystemBuiltins(*this);
+  InstallSelectionBuiltins(*this);
+  InstallTextFormatBuiltins(*this);
+  InstallMovieClipLoaderBuiltins(*this);
   liveAfterCollect_ = heap_.size();
   chargedBytes_ = heldBytes();
 }
@@ -893,6 +900,7 @@ void Vm::collectGarbage() {
     mark(p, work);
   for (auto& [id, o] : clips_) mark(o, work);
   for (auto& [id, c] : registeredClasses) mark(c, work);
+  for (auto& [ticket, o] : dataReceivers) mark(o, work);
   for (auto& [id, iv] : intervals) {
     mark(iv.function.asObject(), work);
     mark(iv.thisObj, work);

@@ -118,6 +118,12 @@ class Vm {
   // A variable as text (its toString run under the usual limits); nothing when undefined.
   std::optional<std::string> clipVariableText(ClipId clip, const std::string& name);
   void setUrlEncodedVariables(ClipId clip, const std::string& query);
+  // Text the host fetched for loadData(ticket) arrives (nothing: the load failed) and goes to
+  // the waiting object's onData. False when no object waits for that ticket.
+  bool dataArrived(std::uint32_t ticket, const std::optional<std::string>& text);
+  // Runs native work that may call scripts (a getter, a toString) under the usual limits; false
+  // when a script threw out or was abandoned.
+  bool guarded(const char* what, const std::function<void()>& body) { return topLevel(what, body); }
   const std::string& lastProblem() const { return lastProblem_; }
   std::size_t objectCount() const { return heap_.size(); }
   // Once halted, no script of the movie runs again; the reason is kept.
@@ -218,6 +224,9 @@ class Vm {
   std::map<int, Interval> intervals;
   static constexpr double kMinIntervalMs = 10;
   int nextIntervalId = 1;
+  // Objects waiting for what the host fetches for them (XML, LoadVars, MovieClipLoader's
+  // loads), by the host's ticket.
+  std::map<std::uint32_t, Object*> dataReceivers;
 
   ClipId currentClip = 0;  // the timeline the running code acts on, for relative targets
   int callDepth = 0;
@@ -278,6 +287,23 @@ void InstallMediaBuiltins(Vm& vm);
 // entry); those not in `playing` have no sound playing any more.
 void SoundsFinished(Vm& vm, const std::vector<std::uint32_t>& completed, const std::vector<std::uint32_t>& playing);
 void InstallGlobalFunctions(Vm& vm);
+void InstallXmlBuiltins(Vm& vm);
+void InstallLoadVarsBuiltins(Vm& vm);
+void InstallSharedObjectBuiltins(Vm& vm);
+void InstallStageSystemBuiltins(Vm& vm);
+void InstallSelectionBuiltins(Vm& vm);
+void InstallTextFormatBuiltins(Vm& vm);
+void InstallMovieClipLoaderBuiltins(Vm& vm);
+
+// A MovieClipLoader's movie arrived (its size) or failed (nothing): onLoadStart, onLoadProgress
+// and onLoadComplete, or onLoadError. Then, once the movie's first frame ran, onLoadInit.
+void ClipLoadArrived(Vm& vm, std::uint32_t ticket, std::optional<std::uint32_t> bytes);
+void ClipLoadInitialized(Vm& vm, std::uint32_t ticket);
+
+// Shared objects: a flush may store this much of one object's data at most; at the movie's end
+// the player writes every object a script opened (those within the size).
+inline constexpr std::size_t kMaxSharedObjectBytes = 100 * 1024;
+void FlushSharedObjects(Vm& vm);
 
 // Url-encoding as escape() and unescape() do it, and the form of a clip's variables sent with
 // getURL and loadVariables.

@@ -104,6 +104,11 @@ class Player {
   // an error inside one); the picture and sound go on. The reason is for logs.
   bool scriptsHalted() const { return scripts_->vm().halted(); }
   const std::string& scriptsHaltReason() const { return scripts_->vm().haltReason(); }
+  // The window's view of the movie changed size (pixels); scripts of "noScale" movies hear it.
+  void viewResized(double width, double height) {
+    scripts_->viewResized(width, height);
+    settle();
+  }
   // Trace output, web addresses to open, the movie's folder for the files it loads.
   ScriptHooks& scriptHooks() { return scripts_->hooks; }
 

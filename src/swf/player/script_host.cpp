@@ -7,6 +7,7 @@
 #include <iterator>
 #include <numbers>
 
+#include "swf/avm1/data_loads.h"
 #include "swf/format/bit_reader.h"
 #include "swf/format/records.h"
 #include "swf/player/button_instance.h"
@@ -149,7 +150,13 @@ const std::map<std::string, std::uint16_t>& ScriptHost::exportsOf(const MovieSou
   return *source.exports;
 }
 
-ScriptHost::~ScriptHost() = default;
+ScriptHost::~ScriptHost() {
+  // Shared objects are written when the movie ends, as a flush would.
+  try {
+    avm1::FlushSharedObjects(*vm_);
+  } catch (...) {
+  }
+}
 
 const std::string* ScriptHost::exportNameOf(const MovieSource& source, std::uint16_t character) {
   exportsOf(source);
@@ -324,7 +331,10 @@ void ScriptHost::runQueue() {
   syncTextFields();  // what the scripts set shows in the frame about to be drawn
 }
 
-void ScriptHost::textFieldGone(std::uint32_t id) { vm_->clipRemoved(id); }
+void ScriptHost::textFieldGone(std::uint32_t id) {
+  formatExtras_.erase(id);
+  vm_->clipRemoved(id);
+}
 
 void ScriptHost::gone(TimelineInstance& timeline) {
   std::uint32_t id = timeline.id();
@@ -1057,29 +1067,30 @@ std::optional<std::string> resolveLoadAddress(const std::string& movieFolder, co
   return movieFolder + path;
 }
 
-void ScriptHost::requestLoad(bool variables, avm1::ClipId target, int level, const std::string& url,
-                             avm1::UrlMethod method, const std::string& query) {
-  if (!hooks.fetch || pending_.size() >= kMaxPendingLoads) return;
+std::uint32_t ScriptHost::requestLoad(const PendingLoad& load, const std::string& url, avm1::UrlMethod method,
+                                      const std::string& query) {
+  if (!hooks.fetch || pending_.size() >= kMaxPendingLoads) return 0;
   std::optional<std::string> address = resolveLoadAddress(hooks.movieFolder, hooks.movieUrl, url);
-  if (!address) return;
+  if (!address) return 0;
   // Variables go along in the address of a web request; a file has no use for them.
   if (method != avm1::UrlMethod::None && !query.empty() && isWebAddress(*address))
     *address += (address->find('?') == std::string::npos ? "?" : "&") + query;
   const std::uint32_t ticket = nextTicket_++;
-  pending_[ticket] = {variables, target, level};
+  pending_[ticket] = load;
   hooks.fetch(ticket, *address);
+  return ticket;
 }
 
 void ScriptHost::loadMovie(avm1::ClipId target, int level, const std::string& url, avm1::UrlMethod method,
                            const std::string& variables) {
   if (!target && level < 0) return;
-  requestLoad(false, target, level, url, method, variables);
+  requestLoad({false, target, level}, url, method, variables);
 }
 
 void ScriptHost::loadVariables(avm1::ClipId target, const std::string& url, avm1::UrlMethod method,
                                const std::string& variables) {
   if (!target) return;
-  requestLoad(true, target, 0, url, method, variables);
+  requestLoad({true, target, 0}, url, method, variables);
 }
 
 void ScriptHost::deliver(std::uint32_t ticket, const std::optional<std::vector<std::uint8_t>>& bytes) {
@@ -1087,6 +1098,8 @@ void ScriptHost::deliver(std::uint32_t ticket, const std::optional<std::vector<s
   if (it == pending_.end()) return;
   const PendingLoad load = it->second;
   pending_.erase(it);
+  if (load.data) return deliverData(ticket, bytes);
+  if (load.clipLoader) return deliverClip(ticket, load, bytes);
   if (!bytes) return;  // a load that failed changes nothing
   if (load.variables) installVariables(load.target, *bytes);
   else installMovie(load.target, load.level, *bytes);
@@ -1097,8 +1110,8 @@ void ScriptHost::installVariables(avm1::ClipId target, const std::vector<std::ui
   if (!t) return;
   std::string text(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), kMaxVariablesBytes)));
   // The text is in the movie's own encoding: the ANSI code page before version 6, UTF-8 from
-  // 6 on, where a byte-order mark may lead.
-  if (t->source().movie.header.version >= 6 && text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+  // 6 on, where a byte-order mark may lead (or the code page, when scripts set useCodepage).
+  text = avm1::DecodeLoadedText(*vm_, std::move(text));
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   vm_->setUrlEncodedVariables(target, text);
   if (!find(target)) return;
@@ -1107,39 +1120,40 @@ void ScriptHost::installVariables(avm1::ClipId target, const std::vector<std::ui
   ++context_.changes;
 }
 
-void ScriptHost::installMovie(avm1::ClipId target, int level, std::vector<std::uint8_t> bytes) {
+bool ScriptHost::installMovie(avm1::ClipId target, int level, std::vector<std::uint8_t> bytes) {
   TimelineInstance* t = target ? find(target) : nullptr;
-  if (target && !t) return;  // the clip went away meanwhile
+  if (target && !t) return false;  // the clip went away meanwhile
   // Into level 0, or into the root itself: the movie replaces the player's.
   if ((!target && level == 0) || (t && t == root_)) {
-    if (swf::loadMovie(bytes, context_.loadOptions).ok()) replacement_ = std::move(bytes);
-    return;
+    if (!swf::loadMovie(bytes, context_.loadOptions).ok()) return false;
+    replacement_ = std::move(bytes);
+    return true;
   }
   auto parsed = swf::loadMovie(bytes, context_.loadOptions);
-  if (!parsed) return;
+  if (!parsed) return false;
   auto loaded = std::make_shared<LoadedMovie>(std::move(parsed).value(), context_.loadOptions, context_.shapeLimits,
                                               context_.systemFonts);
   const std::uint32_t frames = std::max<std::uint32_t>(loaded->movie.totalFrames(), 1);
-  if (context_.liveInstances >= context_.maxInstances) return;
+  if (context_.liveInstances >= context_.maxInstances) return false;
   if (!target || !t->holder()) {
     // A level (named by number, or by its root).
     if (t) {
       const int n = levelNumber(t->id());
-      if (n <= 0) return;
+      if (n <= 0) return false;
       level = n;
     }
     auto old = levels_.find(level);
-    if (old == levels_.end() && levels_.size() >= kMaxLevels) return;
+    if (old == levels_.end() && levels_.size() >= kMaxLevels) return false;
     auto root = std::make_shared<TimelineInstance>(context_, loaded->movie, frames, 0, nullptr, loaded);
     if (old != levels_.end()) keepAlive_[old->second->id()] = old->second;
     levels_[level] = root;
     root->start();
     ++context_.changes;
-    return;
+    return true;
   }
   // Into a clip: the clip keeps its place, name and depth; the movie is what it plays now.
   TimelineInstance* parent = t->parent();
-  if (!parent || parent->nesting() + 1 > context_.maxNesting) return;
+  if (!parent || parent->nesting() + 1 > context_.maxNesting) return false;
   auto root = std::make_shared<TimelineInstance>(context_, loaded->movie, frames, parent->nesting() + 1, parent, loaded);
   DisplayObject* h = t->holder();
   keepAlive_[t->id()] = h->sprite;
@@ -1148,6 +1162,7 @@ void ScriptHost::installMovie(avm1::ClipId target, int level, std::vector<std::u
   h->sprite = root;
   root->start();
   ++context_.changes;
+  return true;
 }
 
 void ScriptHost::unloadMovie(avm1::ClipId target, int level) {

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/file_io.h"
 #include "swf/avm1/vm.h"
 #include "swf/player/timeline_instance.h"
 
@@ -38,7 +39,19 @@ struct ScriptHooks {
   // The local zone's offset from UTC (ms to add) at a UTC time, as the system knows it; unset,
   // the C library's local time answers.
   std::function<double(double utcMs)> localOffsetMs;
+  // Where this movie's shared objects are kept (ending in a separator; empty: none are kept),
+  // and how that folder is made when it is first written to.
+  std::string sharedObjectFolder;
+  std::function<bool(const std::string& folder)> makeFolder;
+  // How a written file replaces the one before it (the system's replacing move on Windows).
+  ReplaceFileFunction replaceFile = nullptr;
+  // The screen's size in pixels, for System.capabilities; 0 when unknown.
+  double screenWidth = 0, screenHeight = 0;
 };
+
+// The folder name for a movie's shared objects: letters of its file name and a hash of its
+// whole address, so that different movies never share one and the name is plain ASCII.
+std::string sharedObjectFolderName(const std::string& movieUrl);
 
 // Where a movie's loadMovie or loadVariables address leads: web addresses as they are,
 // names relative to a web movie against its address, names relative to a local movie in its
@@ -73,6 +86,9 @@ class ScriptHost final : public avm1::Host, public TimelineScripts {
   // The dictionaries of the movies loaded into levels and clips.
   std::vector<Dictionary*> loadedDictionaries() const;
 
+  // The view the movie is shown in changed size (pixels): Stage listeners hear onResize when
+  // the movie asked for "noScale".
+  void viewResized(double width, double height);
   // Loads that scripts asked for arrive (see ScriptHooks::fetch).
   void deliver(std::uint32_t ticket, const std::optional<std::vector<std::uint8_t>>& bytes);
   std::optional<std::vector<std::uint8_t>> takeReplacement() { return std::exchange(replacement_, std::nullopt); }
@@ -159,6 +175,17 @@ class ScriptHost final : public avm1::Host, public TimelineScripts {
   bool isButton(avm1::ClipId clip) override { return context_.buttons.count(clip) != 0; }
   std::optional<avm1::Value> textFieldGet(avm1::ClipId clip, const std::string& name) override;
   bool textFieldSet(avm1::ClipId clip, const std::string& name, const avm1::Value& v) override;
+  std::optional<avm1::TextFieldFormat> textFieldFormat(avm1::ClipId clip) override;
+  bool setTextFieldFormat(avm1::ClipId clip, const avm1::TextFieldFormat& f) override;
+  std::uint32_t loadData(const std::string& url, avm1::UrlMethod method, const std::string& variables) override;
+  std::uint32_t loadClip(avm1::ClipId target, int level, const std::string& url) override;
+  std::optional<std::string> readSharedObject(const std::string& fileName) override;
+  bool writeSharedObject(const std::string& fileName, const std::string& bytes) override;
+  void removeSharedObject(const std::string& fileName) override;
+  double viewWidth() override { return viewWidth_ > 0 ? viewWidth_ : stageWidth(); }
+  double viewHeight() override { return viewHeight_ > 0 ? viewHeight_ : stageHeight(); }
+  double screenWidth() override { return hooks.screenWidth > 0 ? hooks.screenWidth : stageWidth(); }
+  double screenHeight() override { return hooks.screenHeight > 0 ? hooks.screenHeight : stageHeight(); }
 
  private:
   struct ClipEvent {
@@ -220,10 +247,23 @@ class ScriptHost final : public avm1::Host, public TimelineScripts {
   const std::map<std::string, std::uint16_t>& exportsOf(const MovieSource& source);
   // The (lower-case) export name of a character, or nullptr.
   const std::string* exportNameOf(const MovieSource& source, std::uint16_t character);
-  // A load asked for: its request goes out through the fetch hook.
-  void requestLoad(bool variables, avm1::ClipId target, int level, const std::string& url,
-                   avm1::UrlMethod method, const std::string& query);
-  void installMovie(avm1::ClipId target, int level, std::vector<std::uint8_t> bytes);
+  // Loads on their way, by ticket: variables, a movie or text for a script object (data), for a
+  // clip (target) or a level.
+  struct PendingLoad {
+    bool variables = false;
+    avm1::ClipId target = 0;
+    int level = 0;
+    bool data = false;
+    bool clipLoader = false;  // a movie whose arrival a MovieClipLoader hears of
+  };
+  // A load asked for: its request goes out through the fetch hook. Its ticket, or 0 when
+  // nothing was asked.
+  std::uint32_t requestLoad(const PendingLoad& load, const std::string& url, avm1::UrlMethod method,
+                            const std::string& query);
+  void deliverData(std::uint32_t ticket, const std::optional<std::vector<std::uint8_t>>& bytes);
+  void deliverClip(std::uint32_t ticket, const PendingLoad& load, const std::optional<std::vector<std::uint8_t>>& bytes);
+  // False when the bytes were no movie or it had no place to go.
+  bool installMovie(avm1::ClipId target, int level, std::vector<std::uint8_t> bytes);
   void installVariables(avm1::ClipId target, const std::vector<std::uint8_t>& bytes);
   void updateHover();
   // Calls a method on every clip that has one (onMouseDown and the like).
@@ -236,12 +276,6 @@ class ScriptHost final : public avm1::Host, public TimelineScripts {
   int version_;
   std::map<std::uint32_t, std::vector<ClipEvent>> clipEvents_;
   std::map<std::uint32_t, std::shared_ptr<TimelineInstance>> keepAlive_;
-  // Loads on their way, by ticket: variables or a movie, for a clip (target) or a level.
-  struct PendingLoad {
-    bool variables = false;
-    avm1::ClipId target = 0;
-    int level = 0;
-  };
   std::map<std::uint32_t, PendingLoad> pending_;
   std::uint32_t nextTicket_ = 1;
   std::map<int, std::shared_ptr<TimelineInstance>> levels_;  // above level 0
@@ -250,6 +284,9 @@ class ScriptHost final : public avm1::Host, public TimelineScripts {
   std::set<int> keysDown_;
   int lastKey_ = 0, lastAscii_ = 0;
   double mouseX_ = 0, mouseY_ = 0;  // twips
+  double viewWidth_ = 0, viewHeight_ = 0;  // pixels; 0 until the window tells
+  // What a TextFormat gave a field that its record cannot hold (font name, styles, link).
+  std::map<avm1::ClipId, avm1::TextFieldFormat> formatExtras_;
   bool mouseHeld_ = false;
   std::optional<Target> hover_, pressed_;
   Cursor cursor_ = Cursor::Arrow;

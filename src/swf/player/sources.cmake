@@ -12,8 +12,10 @@ list(APPEND TL_PORTABLE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/movie_sound.cpp
   ${CMAKE_CURRENT_LIST_DIR}/soundtrack_export.cpp
   ${CMAKE_CURRENT_LIST_DIR}/script_clock.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/script_data.cpp
   ${CMAKE_CURRENT_LIST_DIR}/script_host.cpp
   ${CMAKE_CURRENT_LIST_DIR}/script_sound.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/script_text_format.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text_field.cpp
   ${CMAKE_CURRENT_LIST_DIR}/timeline.cpp
   ${CMAKE_CURRENT_LIST_DIR}/timeline_instance.cpp
