@@ -498,8 +498,10 @@ LRESULT FlashWindow::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
       }
       break;
     case WM_SETCURSOR:
-      if (loaded_ && LOWORD(lp) == HTCLIENT && loaded_->cursor() == swf::Cursor::Hand) {
-        SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_HAND)));
+      if (loaded_ && LOWORD(lp) == HTCLIENT && loaded_->cursor() != swf::Cursor::Arrow) {
+        // Mouse.hide() leaves the movie's own pointer (a clip that follows the mouse) alone.
+        SetCursor(loaded_->cursor() == swf::Cursor::Hand ? LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_HAND))
+                                                          : nullptr);
         return TRUE;
       }
       break;

@@ -402,3 +402,38 @@ TEST(TimelineRules, ADragStaysInItsBoundsAndNamesWhatLiesUnderThePointer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TimelineRules, SetMaskShowsAClipThroughAnotherAndMouseHideHidesThePointer) {
+  SwfBuilder b = stage(1);
+  defineRect(b, 1, kRed, 0, 0, 100, 100);
+  defineRect(b, 2, kBlue, 0, 0, 50, 50);
+  b.defineSprite(20, 1, squareSprite(1));
+  Tags maskBody;
+  maskBody.place(2, 1).showFrame().end();
+  b.defineSprite(21, 1, maskBody);
+  Place c;
+  c.character = 20;
+  c.name = "c";
+  b.placeObject2(c);
+  Place m;
+  m.character = 21;
+  m.depth = 2;
+  m.name = "m";
+  m.matrix = swfwrite::Matrix{};
+  m.matrix->tx = 50 * kPx;
+  b.placeObject2(m);
+  b.doAction({script("push \"m\"\ngetVariable\npush 1, \"c\"\ngetVariable\npush \"setMask\"\ncallMethod\npop\n" +
+                     call("Mouse", "hide", {}) + "pop\nstop")})
+      .showFrame()
+      .end();
+  Played p = play(b);
+  ASSERT_TRUE(p.player);
+  EXPECT_EQ(pixel(*p.player, 75, 25), 0xFF0000u) << "the clip where the mask is, the mask not drawn itself";
+  EXPECT_EQ(pixel(*p.player, 25, 25), 0xFFFFFFu);
+  EXPECT_EQ(pixel(*p.player, 75, 75), 0xFFFFFFu);
+  EXPECT_EQ(p.player->cursor(), swf::Cursor::Hidden);
+}
+
+}  // namespace

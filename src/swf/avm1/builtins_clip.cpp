@@ -95,6 +95,13 @@ Value swapDepths(Vm& vm, Object* self, Args& a) {
   }
   return Value();
 }
+Value setMask(Vm& vm, Object* self, Args& a) {
+  const ClipId c = clipOf(vm, self);
+  if (!c) return Value();
+  Object* mask = a[0].asObject();
+  vm.host().setMask(c, mask ? vm.clipOf(mask) : 0);
+  return Value();
+}
 Value getDepth(Vm& vm, Object* self, Args&) {
   const ClipId c = clipOf(vm, self);
   return c ? Value(static_cast<double>(vm.host().depth(c))) : Value();
@@ -264,7 +271,7 @@ void InstallClipBuiltins(Vm& vm) {
       {"nextFrame", nextFrame}, {"prevFrame", prevFrame}, {"attachMovie", attachMovie},
       {"duplicateMovieClip", duplicateMovieClip}, {"createEmptyMovieClip", createEmptyMovieClip},
       {"createTextField", createTextField}, {"removeMovieClip", removeMovieClip},
-      {"swapDepths", swapDepths}, {"getDepth", getDepth}, {"getInstanceAtDepth", getInstanceAtDepth},
+      {"swapDepths", swapDepths}, {"getDepth", getDepth}, {"setMask", setMask}, {"getInstanceAtDepth", getInstanceAtDepth},
       {"getNextHighestDepth", getNextHighestDepth},
       {"hitTest", hitTest}, {"getBounds", getBounds}, {"localToGlobal", convertPoint<true>},
       {"globalToLocal", convertPoint<false>}, {"getBytesLoaded", bytesLoaded},

@@ -183,6 +183,8 @@ class Host {
   virtual int levelNumber(ClipId levelClip) = 0;
 
   virtual void trace(const std::string& text) = 0;
+  // setMask(): `clip` is seen only where `mask` covers (0: no mask any more).
+  virtual void setMask(ClipId, ClipId) {}
   // updateAfterEvent(): what the handler changed is to be shown now, not at the next frame.
   virtual void updateAfterEvent() {}
 

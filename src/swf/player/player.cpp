@@ -126,6 +126,7 @@ void Player::draw(render::Surface& target, const View& view) {
   target.resize(view.width, view.height);
   target.fill(opaque(view.outsideColor));
   const render::Matrix toView = stageToView(movie_.header.frameRect, view);
+  viewMatrix_ = toView;
   const Rect& r = movie_.header.frameRect;
   render::Point topLeft = toView.apply({static_cast<float>(r.xmin), static_cast<float>(r.ymin)});
   render::Point bottomRight = toView.apply({static_cast<float>(r.xmax), static_cast<float>(r.ymax)});
@@ -171,6 +172,17 @@ void Player::drawObject(render::Surface& target, Dictionary& dictionary, const D
                         const render::Matrix& toPixels, const render::ColorTransform& color,
                         unsigned nesting) {
   if (!object.visible) return;
+  if (object.sprite && object.sprite.get() != unmasked_) {
+    // A clip that a script made a mask is not drawn as itself; one given a mask shows through it.
+    if (object.sprite->masking > 0 && !drawingMask_) return;
+    if (object.sprite->maskedBy) {
+      auto mask = context_.clips.find(object.sprite->maskedBy);
+      if (mask != context_.clips.end() && mask->second->holder() && masksOpen_ < context_.maxNesting) {
+        drawScriptMasked(target, dictionary, object, *mask->second, toPixels, color, nesting);
+        return;
+      }
+    }
+  }
   // Blend modes past normal (0 and 1 in the file) and layer (2), and filters, draw the object
   // apart first.
   const bool blended = object.blendMode > 2 && object.blendMode <= 14;
@@ -283,7 +295,37 @@ void Player::drawMasked(render::Surface& target, Dictionary& dictionary, const D
   layer.content.resize(target.width(), target.height());
   drawRange(layer.content, dictionary, begin, end, toPixels, color, nesting);
   --masksOpen_;
+  compositeMasked(target, layer);
+}
 
+void Player::drawScriptMasked(render::Surface& target, Dictionary& dictionary, const DisplayObject& object,
+                              TimelineInstance& mask, const render::Matrix& toPixels,
+                              const render::ColorTransform& color, unsigned nesting) {
+  if (maskLayers_.size() <= masksOpen_) maskLayers_.push_back(std::make_unique<MaskLayer>());
+  MaskLayer& layer = *maskLayers_[masksOpen_];
+  ++masksOpen_;
+  // The mask lies where its own parents put it on the stage, whatever the masked clip's place.
+  render::ColorTransform white;
+  white.mr = white.mg = white.mb = white.ma = 0;
+  white.ar = white.ag = white.ab = white.aa = 255;
+  layer.mask.resize(target.width(), target.height());
+  DisplayObject maskShape = *mask.holder();
+  maskShape.clipDepth = 0;
+  maskShape.visible = true;
+  ++drawingMask_;
+  drawObject(layer.mask, mask.parent()->source().dictionary, maskShape, viewMatrix_ * scripts_->parentToStage(mask),
+             white, nesting);
+  --drawingMask_;
+  layer.content.resize(target.width(), target.height());
+  const TimelineInstance* outer = unmasked_;
+  unmasked_ = object.sprite.get();
+  drawObject(layer.content, dictionary, object, toPixels, color, nesting);
+  unmasked_ = outer;
+  --masksOpen_;
+  compositeMasked(target, layer);
+}
+
+void Player::compositeMasked(render::Surface& target, const MaskLayer& layer) {
   for (int y = 0; y < target.height(); ++y) {
     std::uint32_t* dst = target.row(y);
     const std::uint32_t* cover = layer.mask.row(y);

@@ -98,7 +98,8 @@ class Player {
   void mouseUp() { scripts_->mouseUp(); settle(); }
   void keyDown(int code, int ascii) { scripts_->keyDown(code, ascii); settle(); }
   void keyUp(int code) { scripts_->keyUp(code); settle(); }
-  // The pointer to show over the movie: the hand over buttons and clips that take presses.
+  // The pointer to show over the movie: the hand over buttons and clips that take presses,
+  // none while a script hid it (Mouse.hide).
   Cursor cursor() const { return scripts_->cursor(); }
   // The movie's scripts stopped for good (abandoned frame after frame, over their memory, or
   // an error inside one); the picture and sound go on. The reason is for logs.
@@ -159,6 +160,15 @@ class Player {
   };
   std::vector<std::unique_ptr<MaskLayer>> maskLayers_;
   std::size_t masksOpen_ = 0;
+  // The mask's picture over what it covers, into the target.
+  void compositeMasked(render::Surface& target, const MaskLayer& layer);
+  // A clip that setMask() gave a mask: seen only where that clip's shapes are.
+  void drawScriptMasked(render::Surface& target, Dictionary& dictionary, const DisplayObject& object,
+                        TimelineInstance& mask, const render::Matrix& toPixels, const render::ColorTransform& color,
+                        unsigned nesting);
+  render::Matrix viewMatrix_;                  // stage to view, for the frame being drawn
+  unsigned drawingMask_ = 0;                   // masks are being drawn: they show as themselves
+  const TimelineInstance* unmasked_ = nullptr;  // the masked clip being drawn into its layer
   // Surfaces of objects drawn apart to be filtered or blended with what lies below, one per
   // such object inside another; kept between frames, as are the filters' buffers.
   void applyFilters(render::Surface& layer, const std::vector<Filter>& filters,

@@ -990,6 +990,19 @@ std::uint32_t ScriptHost::clipUnder(TimelineInstance& t, const render::Matrix& o
 
 void ScriptHost::stopDrag() { dragClip_ = 0; }
 
+void ScriptHost::setMask(avm1::ClipId clip, avm1::ClipId mask) {
+  TimelineInstance* t = find(clip);
+  if (!t) return;
+  if (TimelineInstance* old = find(t->maskedBy); old && old->masking > 0) --old->masking;
+  t->maskedBy = 0;
+  TimelineInstance* m = mask && mask != clip ? find(mask) : nullptr;
+  if (m) {
+    t->maskedBy = mask;
+    ++m->masking;
+  }
+  ++context_.changes;
+}
+
 void ScriptHost::draw(avm1::ClipId clip, const avm1::DrawCommand& c) {
   TimelineInstance* t = find(clip);
   if (!t) return;

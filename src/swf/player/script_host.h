@@ -21,7 +21,7 @@
 namespace swf {
 
 // Which pointer the window shows over the movie.
-enum class Cursor : std::uint8_t { Arrow, Hand };
+enum class Cursor : std::uint8_t { Arrow, Hand, Hidden };
 
 // What the movie asks of the world outside; each hook may be left empty.
 struct ScriptHooks {
@@ -99,7 +99,7 @@ class ScriptHost final : public avm1::Host, public TimelineScripts {
   void mouseUp();
   void keyDown(int code, int ascii);
   void keyUp(int code);
-  Cursor cursor() const { return cursor_; }
+  Cursor cursor() const { return mouseHidden_ ? Cursor::Hidden : cursor_; }
 
   // TimelineScripts
   void stepping(TimelineInstance& timeline) override;
@@ -161,7 +161,7 @@ class ScriptHost final : public avm1::Host, public TimelineScripts {
   bool keyDown(int keyCode) override { return keysDown_.count(keyCode) != 0; }
   int lastKeyCode() override { return lastKey_; }
   int lastKeyAscii() override { return lastAscii_; }
-  void showMouse(bool) override {}
+  void showMouse(bool visible) override { mouseHidden_ = !visible; }
   double stageWidth() override;
   double stageHeight() override;
   double timeMs() override;
@@ -171,6 +171,9 @@ class ScriptHost final : public avm1::Host, public TimelineScripts {
   int levelNumber(avm1::ClipId levelClip) override;
   void trace(const std::string& text) override;
   void updateAfterEvent() override { ++context_.changes; }
+  void setMask(avm1::ClipId clip, avm1::ClipId mask) override;
+  // The matrix from a clip's parent's space to the stage (twips); for drawing a script mask.
+  render::Matrix parentToStage(TimelineInstance& t) { return toStage(t.parent()); }
   bool isTextField(avm1::ClipId clip) override { return context_.texts.count(clip) != 0; }
   bool isButton(avm1::ClipId clip) override { return context_.buttons.count(clip) != 0; }
   std::optional<avm1::Value> textFieldGet(avm1::ClipId clip, const std::string& name) override;
@@ -290,6 +293,7 @@ class ScriptHost final : public avm1::Host, public TimelineScripts {
   bool mouseHeld_ = false;
   std::optional<Target> hover_, pressed_;
   Cursor cursor_ = Cursor::Arrow;
+  bool mouseHidden_ = false;  // Mouse.hide() over the movie
   std::uint32_t dragClip_ = 0, lastDragged_ = 0;
   double dragDx_ = 0, dragDy_ = 0;  // twips, in the dragged clip's parent's space
   std::optional<avm1::Rect> dragLimits_;  // twips, in that space

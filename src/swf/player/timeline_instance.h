@@ -156,6 +156,10 @@ class TimelineInstance {
   // Where the parent's list holds this timeline; the list tells it whenever that changes.
   void setSlot(std::int32_t depth) { slot_ = depth; onList_ = true; }
   void leaveList() { onList_ = false; }
+  // setMask(): the clip whose shapes this one shows through (0: none), and how many clips this
+  // one masks (a mask is not drawn as itself).
+  std::uint32_t maskedBy = 0;
+  unsigned masking = 0;
   std::int32_t slot() const { return slot_; }
   // Scripts' changes to the list: an object put at a depth (what stood there leaves first), one
   // taken off, one moved to another depth, trading places with what stands there.
