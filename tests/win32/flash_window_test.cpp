@@ -704,8 +704,8 @@ TEST_F(FlashWindowTest, AMovieWhoseScriptsRunAwayIsReportedOnceAndPlaysOn) {
   const swfwrite::Bytes bytes = b.fws();
   int halts = 0;
   flash_->OnScriptsHalted = [&] { ++halts; };
+  // Shown, the first frame's script has run (and was abandoned) before it was drawn.
   LoadAndSettle(folder_.Write("runaway.swf", std::string(bytes.begin(), bytes.end())));
-  flash_->ClockTick();
   flash_->ClockTick();
   EXPECT_EQ(halts, 0);
   flash_->ClockTick();  // the third frame in a row whose script is abandoned
