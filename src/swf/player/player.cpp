@@ -283,15 +283,8 @@ void Player::drawMasked(render::Surface& target, Dictionary& dictionary, const D
   if (maskLayers_.size() <= masksOpen_) maskLayers_.push_back(std::make_unique<MaskLayer>());
   MaskLayer& layer = *maskLayers_[masksOpen_];
   ++masksOpen_;
-  // The mask's shapes count by where they are, not by their colour: all opaque white.
-  render::ColorTransform white;
-  white.mr = white.mg = white.mb = white.ma = 0;
-  white.ar = white.ag = white.ab = white.aa = 255;
   layer.mask.resize(target.width(), target.height());  // cleared to transparent
-  DisplayObject maskShape = mask;
-  maskShape.clipDepth = 0;
-  maskShape.visible = true;
-  drawObject(layer.mask, dictionary, maskShape, toPixels, white, nesting);
+  drawMaskPicture(layer.mask, dictionary, mask, toPixels, nesting);
   layer.content.resize(target.width(), target.height());
   drawRange(layer.content, dictionary, begin, end, toPixels, color, nesting);
   --masksOpen_;
@@ -305,17 +298,9 @@ void Player::drawScriptMasked(render::Surface& target, Dictionary& dictionary, c
   MaskLayer& layer = *maskLayers_[masksOpen_];
   ++masksOpen_;
   // The mask lies where its own parents put it on the stage, whatever the masked clip's place.
-  render::ColorTransform white;
-  white.mr = white.mg = white.mb = white.ma = 0;
-  white.ar = white.ag = white.ab = white.aa = 255;
   layer.mask.resize(target.width(), target.height());
-  DisplayObject maskShape = *mask.holder();
-  maskShape.clipDepth = 0;
-  maskShape.visible = true;
-  ++drawingMask_;
-  drawObject(layer.mask, mask.parent()->source().dictionary, maskShape, viewMatrix_ * scripts_->parentToStage(mask),
-             white, nesting);
-  --drawingMask_;
+  drawMaskPicture(layer.mask, mask.parent()->source().dictionary, *mask.holder(),
+                  viewMatrix_ * scripts_->parentToStage(mask), nesting);
   layer.content.resize(target.width(), target.height());
   const TimelineInstance* outer = unmasked_;
   unmasked_ = object.sprite.get();
@@ -323,6 +308,20 @@ void Player::drawScriptMasked(render::Surface& target, Dictionary& dictionary, c
   unmasked_ = outer;
   --masksOpen_;
   compositeMasked(target, layer);
+}
+
+void Player::drawMaskPicture(render::Surface& into, Dictionary& dictionary, const DisplayObject& mask,
+                             const render::Matrix& toPixels, unsigned nesting) {
+  // The mask's shapes count by where they are, not by their colour: all opaque white.
+  render::ColorTransform white;
+  white.mr = white.mg = white.mb = white.ma = 0;
+  white.ar = white.ag = white.ab = white.aa = 255;
+  DisplayObject shapes = mask;
+  shapes.clipDepth = 0;
+  shapes.visible = true;
+  ++drawingMask_;
+  drawObject(into, dictionary, shapes, toPixels, white, nesting);
+  --drawingMask_;
 }
 
 void Player::compositeMasked(render::Surface& target, const MaskLayer& layer) {

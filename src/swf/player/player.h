@@ -160,6 +160,8 @@ class Player {
   };
   std::vector<std::unique_ptr<MaskLayer>> maskLayers_;
   std::size_t masksOpen_ = 0;
+  void drawMaskPicture(render::Surface& into, Dictionary& dictionary, const DisplayObject& mask,
+                       const render::Matrix& toPixels, unsigned nesting);
   // The mask's picture over what it covers, into the target.
   void compositeMasked(render::Surface& target, const MaskLayer& layer);
   // A clip that setMask() gave a mask: seen only where that clip's shapes are.
