@@ -166,6 +166,7 @@ class TcflashForm : public ui::Form {
   unsigned playButtonPresses = 0;
   bool editorOpen = false;
   int32_t lastFrame = 0;
+  int haltNoticeTicks = 0;  // progress ticks the scripts-stopped notice still stays in clabel
   bool stallPending = false;
   int thumbTick = 0;
   int configXX = -999, configYY = -999, configCC = 0;

@@ -81,7 +81,10 @@ void TcflashForm::Flash1ReadyStateChange(int newState) {
 
 // The movie's scripts stopped for good: said once, in the progress text, which the progress
 // timer writes over with the frame count again on its next tick.
-void TcflashForm::Flash1ScriptsHalted() { clabel->SetCaption("脚本已停止"); }
+void TcflashForm::Flash1ScriptsHalted() {
+  clabel->SetCaption("脚本已停止");
+  haltNoticeTicks = 6;  // three seconds of the progress timer
+}
 
 void TcflashForm::N1Click() {
   N1->checked = !N1->checked;

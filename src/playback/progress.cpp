@@ -24,7 +24,9 @@ void TcflashForm::Timer1Timer() {
     }
     int current = Flash1->CurrentFrame();
     tb1->SetPosition(current);
-    clabel->SetCaption(std::to_string(current + 1) + "/" + std::to_string(Flash1->TotalFrames()));
+    // The notice that the movie's scripts stopped stays a few ticks before the frames return.
+    if (haltNoticeTicks > 0) --haltNoticeTicks;
+    else clabel->SetCaption(std::to_string(current + 1) + "/" + std::to_string(Flash1->TotalFrames()));
     if (sp1->Down() && (!Flash1->IsPlaying() || Flash1->CurrentFrame() <= lastFrame) &&
         (autobtn->Down() || N12->checked)) {
       Timer1.SetInterval(3000);

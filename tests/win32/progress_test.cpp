@@ -404,3 +404,20 @@ TEST_F(Progress, MouseOnTheBarSeeksToWhereTheBarLands) {
   EXPECT_GT(landed, 5);
   EXPECT_EQ(Flash1().calls, (Calls{"StopPlay", "GotoFrame " + std::to_string(landed), "Play"}));
 }
+
+namespace {
+
+TEST_F(Progress, TheScriptsStoppedNoticeStaysThreeSecondsBeforeTheFramesReturn) {
+  PlayMovie(Movie("a.swf"));
+  HaltAt(10);
+  ASSERT_TRUE(Flash1().OnScriptsHalted);
+  Flash1().OnScriptsHalted();
+  for (int tick = 0; tick < 6; ++tick) {
+    Tick();
+    EXPECT_EQ(Label(), "脚本已停止") << "tick " << tick;
+  }
+  Tick();
+  EXPECT_EQ(Label(), "11/100");
+}
+
+}  // namespace
