@@ -14,6 +14,11 @@ list(APPEND TL_PORTABLE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/script_clock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/script_data.cpp
   ${CMAKE_CURRENT_LIST_DIR}/script_host.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/script_host_clips.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/script_host_geometry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/script_host_input.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/script_host_loading.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/script_host_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/script_sound.cpp
   ${CMAKE_CURRENT_LIST_DIR}/script_text_format.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text_field.cpp
