@@ -241,9 +241,6 @@ TEST(TimelineRules, APlaceObject3WithFiltersKeepsItsClipActions) {
   EXPECT_EQ(p.log, "load|tick|");
 }
 
-}  // namespace
-
-namespace {
 
 TEST(TimelineRules, AnExportedPictureIsWhatAViewerSeesAfterThatManyIntervals) {
   // Three frames, red, green, blue; the second stops unless a flag says to go on.
@@ -283,9 +280,6 @@ TEST(TimelineRules, AnExportedPictureIsWhatAViewerSeesAfterThatManyIntervals) {
   EXPECT_FALSE(swf::exportFrame(**player, none).ok());
 }
 
-}  // namespace
-
-namespace {
 
 TEST(TimelineRules, NamedButtonsAreObjectsWithPropertiesAndHandlers) {
   // Three copies of one button: "btn" answers, "off" is disabled, "plain" keeps the arrow.
@@ -339,9 +333,6 @@ TEST(TimelineRules, NamedButtonsAreObjectsWithPropertiesAndHandlers) {
   }
 }
 
-}  // namespace
-
-namespace {
 
 TEST(TimelineRules, RegisteredClassesAreGivenOnceToPlacedAndAttachedClips) {
   SwfBuilder b = stage(1);
@@ -369,9 +360,6 @@ TEST(TimelineRules, RegisteredClassesAreGivenOnceToPlacedAndAttachedClips) {
       << "one constructor call each, after the init object; then onLoad";
 }
 
-}  // namespace
-
-namespace {
 
 TEST(TimelineRules, ADragStaysInItsBoundsAndNamesWhatLiesUnderThePointer) {
   SwfBuilder b = stage(1);
@@ -401,9 +389,6 @@ TEST(TimelineRules, ADragStaysInItsBoundsAndNamesWhatLiesUnderThePointer) {
   EXPECT_EQ(p.log, "5|5||65|45|/t|70|50||");
 }
 
-}  // namespace
-
-namespace {
 
 TEST(TimelineRules, SetMaskShowsAClipThroughAnotherAndMouseHideHidesThePointer) {
   SwfBuilder b = stage(1);

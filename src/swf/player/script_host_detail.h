@@ -1,6 +1,7 @@
 // What the script host's files share: units, clip event flags, and small helpers.
 #pragma once
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstddef>
@@ -110,6 +111,23 @@ inline const char* buttonHandlerOf(std::uint16_t condition) {
     case kOutDownToOverDown: return "onDragOver";
   }
   return nullptr;
+}
+
+// Grows `b` (empty while `any` is false) by the corners of `box` through `m`.
+inline void growByBox(render::Bounds& b, bool& any, const render::Bounds& box, const render::Matrix& m) {
+  for (render::Point c : {render::Point{box.xmin, box.ymin}, render::Point{box.xmax, box.ymin},
+                          render::Point{box.xmin, box.ymax}, render::Point{box.xmax, box.ymax}}) {
+    const render::Point q = m.apply(c);
+    if (!any) {
+      b = {q.x, q.y, q.x, q.y};
+      any = true;
+      continue;
+    }
+    b.xmin = std::min(b.xmin, q.x);
+    b.ymin = std::min(b.ymin, q.y);
+    b.xmax = std::max(b.xmax, q.x);
+    b.ymax = std::max(b.ymax, q.y);
+  }
 }
 
 }  // namespace swf::script_detail

@@ -30,15 +30,7 @@ void ScriptHost::grow(Dictionary& d, render::Bounds& b, bool& any, const Display
                       const render::Matrix& outer, unsigned nesting) {
   if (nesting > context_.maxNesting) return;
   render::Matrix m = outer * object.matrix;
-  auto addBox = [&](const render::Bounds& box, const render::Matrix& mm) {
-    render::Point corners[4] = {{box.xmin, box.ymin}, {box.xmax, box.ymin}, {box.xmin, box.ymax}, {box.xmax, box.ymax}};
-    for (auto c : corners) {
-      render::Point q = mm.apply(c);
-      if (!any) { b = {q.x, q.y, q.x, q.y}; any = true; continue; }
-      b.xmin = std::min(b.xmin, q.x); b.ymin = std::min(b.ymin, q.y);
-      b.xmax = std::max(b.xmax, q.x); b.ymax = std::max(b.ymax, q.y);
-    }
-  };
+  auto addBox = [&](const render::Bounds& box, const render::Matrix& mm) { growByBox(b, any, box, mm); };
   if (object.sprite) {
     if (const ClipDrawing* drawing = object.sprite->drawing(); drawing && !drawing->empty())
       addBox(drawing->shape().bounds, m);
@@ -78,16 +70,9 @@ avm1::Rect ScriptHost::bounds(avm1::ClipId clip, avm1::ClipId space) {
       if (auto inv = invert(toStage(s))) toSpace = *inv;
     }
     const render::Matrix m = toSpace * toStage(&f->owner()) * h->matrix;
-    const render::Bounds& box = f->record().bounds;
     render::Bounds b;
     bool any = false;
-    for (render::Point c : {render::Point{box.xmin, box.ymin}, render::Point{box.xmax, box.ymin},
-                            render::Point{box.xmin, box.ymax}, render::Point{box.xmax, box.ymax}}) {
-      render::Point q = m.apply(c);
-      if (!any) { b = {q.x, q.y, q.x, q.y}; any = true; continue; }
-      b.xmin = std::min(b.xmin, q.x); b.ymin = std::min(b.ymin, q.y);
-      b.xmax = std::max(b.xmax, q.x); b.ymax = std::max(b.ymax, q.y);
-    }
+    growByBox(b, any, f->record().bounds, m);
     return {b.xmin / kTwips, b.ymin / kTwips, b.xmax / kTwips, b.ymax / kTwips};
   }
   if (!t) return {};
@@ -99,16 +84,8 @@ avm1::Rect ScriptHost::bounds(avm1::ClipId clip, avm1::ClipId space) {
   render::Matrix m = toSpace * toStage(t);
   render::Bounds b;
   bool any = false;
-  if (const ClipDrawing* drawing = t->drawing(); drawing && !drawing->empty()) {
-    const render::Bounds& box = drawing->shape().bounds;
-    for (render::Point c : {render::Point{box.xmin, box.ymin}, render::Point{box.xmax, box.ymin},
-                            render::Point{box.xmin, box.ymax}, render::Point{box.xmax, box.ymax}}) {
-      render::Point q = m.apply(c);
-      if (!any) { b = {q.x, q.y, q.x, q.y}; any = true; continue; }
-      b.xmin = std::min(b.xmin, q.x); b.ymin = std::min(b.ymin, q.y);
-      b.xmax = std::max(b.xmax, q.x); b.ymax = std::max(b.ymax, q.y);
-    }
-  }
+  if (const ClipDrawing* drawing = t->drawing(); drawing && !drawing->empty())
+    growByBox(b, any, drawing->shape().bounds, m);
   for (auto& [depth, object] : t->displayList()) grow(t->source().dictionary, b, any, object, m, t->nesting() + 1);
   if (!any) return {};
   return {b.xmin / kTwips, b.ymin / kTwips, b.xmax / kTwips, b.ymax / kTwips};
