@@ -1,5 +1,7 @@
-// A timeline's playhead as a state machine, independent of time: the player calls tick() once
-// per frame interval and shows currentFrame() after each call.
+// A timeline's playhead as a state machine, independent of time: tick() once per frame interval
+// moves it on. The player's timelines use it as a bare playhead (frame, playing, loop) and run
+// frame actions through their scripts, before the frame is drawn; the frame-action list below
+// models the simple actions alone, for reading movies without running them.
 #pragma once
 
 #include <cstdint>
