@@ -1,6 +1,8 @@
 // Creation, first show, close and destruction of the main form, and the settings file.
 #include <windows.h>
 
+#include <stdexcept>
+
 #include "app/play81Unit.h"
 #include "base/text.h"
 #include "controls/volume_wedge.h"
@@ -18,7 +20,12 @@ void TcflashForm::FormCreate() {
   scanning = false;
   editorOpen = false;
   stallPending = false;
-  DropAllTarget1->Register(Panel4.get(), "Panel4");
+  try {
+    DropAllTarget1->Register(Panel4.get(), "Panel4");
+  } catch (const std::runtime_error& e) {
+    // The application's error report; the player works on, only without dropped files.
+    ShowErrorReport(e.what());
+  }
   // Every window of the form paints through an off-screen buffer (ui::Control::PaintWindow),
   // so the form is double-buffered from the start.
 

@@ -19,6 +19,22 @@ constexpr size_t kMaxShortcutFile = 64 * 1024;
 int oleUsers = 0;
 HRESULT oleResult = E_FAIL;
 
+// Registering marshals the target through COM, which may need the RPC service that the system
+// starts on demand; on a busy machine the first attempts can fail while it starts. Refusals that
+// no wait changes end at once.
+bool RegisterWithRetry(HWND window, IDropTarget* target) {
+  constexpr int kAttempts = 40;
+  constexpr DWORD kPauseMs = 50;
+  for (int attempt = 1;; ++attempt) {
+    const HRESULT result = RegisterDragDrop(window, target);
+    if (result == S_OK) return true;
+    const bool final = result == DRAGDROP_E_INVALIDHWND || result == DRAGDROP_E_ALREADYREGISTERED ||
+                       result == E_INVALIDARG || result == CO_E_NOTINITIALIZED;
+    if (final || attempt == kAttempts) return false;
+    Sleep(kPauseMs);
+  }
+}
+
 struct DropFormats {
   CLIPFORMAT fileContents, fileGroupDescriptor, shellIdList, preferredEffect, url, fileNameMap, fileNameMapW, html;
 };
@@ -117,7 +133,7 @@ TDropTarget::~TDropTarget() {
 void TDropTarget::Register(ui::Control* control, const std::string& name) {
   if (control == target_) return;
   Unregister();
-  if (!control || RegisterDragDrop(control->Handle(), this) != S_OK)
+  if (!control || !RegisterWithRetry(control->Handle(), this))
     throw std::runtime_error("Failed to Register " + name);
   target_ = control;
   targetName_ = name;

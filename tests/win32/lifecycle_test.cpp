@@ -216,3 +216,46 @@ TEST_F(Lifecycle, PlaylistFileIsReadAsWrittenAndSavedSortedOnce) {
     DestroyForm();
   }
 }
+
+namespace {
+
+// A drop target of someone else's, which holds the panel before the form asks for it.
+class ForeignDropTarget : public IDropTarget {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDropTarget) ? this : nullptr;
+    return *object ? S_OK : E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE DragEnter(IDataObject*, DWORD, POINTL, DWORD* effect) override { return Refuse(effect); }
+  HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL, DWORD* effect) override { return Refuse(effect); }
+  HRESULT STDMETHODCALLTYPE DragLeave() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE Drop(IDataObject*, DWORD, POINTL, DWORD* effect) override { return Refuse(effect); }
+
+ private:
+  static HRESULT Refuse(DWORD* effect) {
+    if (effect) *effect = DROPEFFECT_NONE;
+    return S_OK;
+  }
+};
+
+}  // namespace
+
+TEST_F(Lifecycle, APanelThatRefusesDropsIsReportedAndTheStartGoesOn) {
+  WriteIni(folder, "run", "first", "0");
+  folder.Write("zarozoz2.ini", "a.swf\r\nb.swf\r\n");
+  form = std::make_unique<TcflashForm>(services, folder.File("tlflash.exe"), std::vector<std::string>{});
+  ForeignDropTarget foreign;
+  ASSERT_EQ(RegisterDragDrop(form->Panel4->Handle(), &foreign), S_OK);
+  form->FormCreate();
+  PumpMessages();
+  RevokeDragDrop(form->Panel4->Handle());
+  ASSERT_EQ(services.messages.size(), 1u);
+  EXPECT_EQ(services.messages[0].text, "Failed to Register Panel4");
+  // The rest of the start ran: the playlist is there, and closing saves it whole.
+  EXPECT_EQ(Playlist(), (std::vector<std::string>{"a.swf", "b.swf"}));
+  EXPECT_TRUE(form->FormClose());
+  EXPECT_EQ(folder.Read("zarozoz2.ini"), "a.swf\r\nb.swf\r\n");
+}

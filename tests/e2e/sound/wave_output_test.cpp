@@ -120,7 +120,11 @@ TEST(WaveOutput, PlaysOnDeviceZeroAtDeviceZerosVolumeWithLittleDelay) {
   std::printf("latency, pulled to recorded: %.0f, %.0f, %.0f, %.0f, %.0f ms (our own queue: %.0f ms)\n", delays[0],
               delays[1], delays[2], delays[3], delays[4],
               1000.0 * WaveOutput::kBuffers * WaveOutput::kBufferFrames / kRate);
-  EXPECT_LT(delays[2], 200.0);
+  // Our own queue is under 100 ms; Wine's driver, the sound server and the recorder add the rest.
+  // Medians of 34-100 ms on a quiet machine, up to about 215 ms while a full build runs beside it,
+  // when the server lengthens its buffers; a queue gone wrong (a second of sound ahead) is far
+  // above this.
+  EXPECT_LT(delays[2], 300.0);
 
   const std::uint64_t steadyFrom = heard->Frames();
   const double full = LevelOfNext(*heard, 1.0);

@@ -13,6 +13,7 @@ for tool in pulseaudio parec pactl; do
   fi
 done
 source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/wine-env.sh"
+tl_make_prefix
 
 work="$(mktemp -d /tmp/tl_sound.XXXXXX)"
 chmod 700 "$work"
