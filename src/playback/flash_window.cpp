@@ -371,6 +371,7 @@ void FlashWindow::SetLoop(bool loop) {
 
 void FlashWindow::SetScaleMode(int mode) {
   scaleMode_ = mode;
+  if (loaded_) loaded_->hostScaleModeChosen();
   Invalidate();
 }
 
@@ -463,7 +464,7 @@ void FlashWindow::Paint(HDC dc) {
 
 void FlashWindow::MouseToMovie(UINT msg, int x, int y) {
   double stageX = 0, stageY = 0;
-  if (!swf::viewToStage(loaded_->movie().header.frameRect, CurrentView(), x, y, stageX, stageY)) return;
+  if (!loaded_->viewToStage(CurrentView(), x, y, stageX, stageY)) return;
   loaded_->mouseMove(stageX, stageY);
   if (msg == WM_LBUTTONDOWN) {
     SetFocus(hwnd_);  // keys go to the movie from now on

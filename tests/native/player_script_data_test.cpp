@@ -176,3 +176,91 @@ TEST(PlayerScriptData, TextFormatChangesTheField) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where a red 10×10 square at the stage's top left lands in a 300×200 view: its first red
+// pixel and its width.
+struct SquareInView {
+  int x = -1, y = -1, width = 0;
+};
+
+SquareInView drawSquare(swf::Player& player, swf::ScaleMode hostMode) {
+  swf::View v;
+  v.width = 300;
+  v.height = 200;
+  v.scaleMode = hostMode;
+  v.stageColor = 0xFFFFFF;
+  v.outsideColor = 0x000000;
+  swf::render::Surface s;
+  player.draw(s, v);
+  SquareInView found;
+  for (int y = 0; y < 200 && found.x < 0; ++y)
+    for (int x = 0; x < 300; ++x)
+      if ((s.row(y)[x] & 0xFFFFFF) == 0xFF0000) {
+        found.x = x;
+        found.y = y;
+        break;
+      }
+  if (found.x >= 0)
+    while (found.x + found.width < 300 && (s.row(found.y)[found.x + found.width] & 0xFFFFFF) == 0xFF0000) ++found.width;
+  return found;
+}
+
+}  // namespace
+
+TEST(PlayerScriptData, StageScaleModeAndAlignLayTheStageOutInTheView) {
+  struct Case {
+    const char* script;
+    swf::ScaleMode hostMode;
+    const char* readBack;
+    SquareInView square;
+  };
+  const Case cases[] = {
+      {"", swf::ScaleMode::ShowAll, "showAll,", {50, 0, 20}},                // twice the size, centred
+      {"Stage.scaleMode = \"noScale\"", swf::ScaleMode::ShowAll, "noScale,", {100, 50, 10}},
+      {"Stage.scaleMode = \"NOSCALE\"; Stage.align = \"lt\"", swf::ScaleMode::ShowAll, "noScale,TL", {0, 0, 10}},
+      {"Stage.scaleMode = \"noScale\"; Stage.align = \"BR\"", swf::ScaleMode::ShowAll, "noScale,BR", {200, 100, 10}},
+      {"Stage.align = \"L\"", swf::ScaleMode::ShowAll, "showAll,L", {0, 0, 20}},
+      {"Stage.align = \"T\"", swf::ScaleMode::ExactFit, "exactFit,T", {0, 0, 30}},  // stretched: nothing to align
+      {"Stage.scaleMode = \"exactFit\"", swf::ScaleMode::NoScale, "exactFit,", {0, 0, 30}},
+      {"Stage.scaleMode = \"zoom\"", swf::ScaleMode::ShowAll, "showAll,", {50, 0, 20}},  // unknown: no change
+      {"Stage.scaleMode = \"showAll\"", swf::ScaleMode::ExactFit, "showAll,", {50, 0, 20}},
+  };
+  for (const Case& c : cases) {
+    SwfBuilder b = stage(1);
+    defineRect(b, 1, swfwrite::Rgba{255, 0, 0, 255}, 0, 0, 10, 10);
+    b.place(1, 1);
+    b.doAction({program(std::string(c.script) + "; trace(Stage.scaleMode + \",\" + Stage.align); stop();")});
+    b.showFrame().end();
+    Session s(b);
+    ASSERT_TRUE(s.player);
+    drawSquare(*s.player, c.hostMode);  // the first draw runs the frame's script
+    EXPECT_EQ(s.taken(), std::string(c.readBack) + "|") << c.script;
+    const SquareInView square = drawSquare(*s.player, c.hostMode);
+    EXPECT_EQ(square.x, c.square.x) << c.script;
+    EXPECT_EQ(square.y, c.square.y) << c.script;
+    EXPECT_EQ(square.width, c.square.width) << c.script;
+  }
+}
+
+TEST(PlayerScriptData, PointerFollowsTheScriptsLayoutUntilTheHostChoosesAScaleMode) {
+  Session s(oneFrame("Stage.scaleMode = \"noScale\"; Stage.align = \"TL\""));
+  ASSERT_TRUE(s.player);
+  swf::View v;
+  v.width = 300;
+  v.height = 200;
+  v.scaleMode = swf::ScaleMode::ShowAll;
+  swf::render::Surface surface;
+  s.player->draw(surface, v);
+  double x = 0, y = 0;
+  ASSERT_TRUE(s.player->viewToStage(v, 5, 7, x, y));
+  EXPECT_DOUBLE_EQ(x, 5);
+  EXPECT_DOUBLE_EQ(y, 7);
+  // The window's menu picks a mode: the host's stands again (twice the size, centred; the
+  // alignment the script set stays).
+  s.player->hostScaleModeChosen();
+  ASSERT_TRUE(s.player->viewToStage(v, 10, 10, x, y));
+  EXPECT_DOUBLE_EQ(x, 5);
+  EXPECT_DOUBLE_EQ(y, 5);
+}

@@ -51,6 +51,16 @@ Value mouseShow(Vm& vm, Object*, Args&) { vm.host().showMouse(true); return Valu
 Value mouseHide(Vm& vm, Object*, Args&) { vm.host().showMouse(false); return Value(1.0); }
 Value stageWidth(Vm& vm, Object*, Args&) { return Value(vm.host().stageWidth()); }
 Value stageHeight(Vm& vm, Object*, Args&) { return Value(vm.host().stageHeight()); }
+Value stageScaleMode(Vm& vm, Object*, Args&) { return Value(vm.host().stageScaleMode()); }
+Value setStageScaleMode(Vm& vm, Object*, Args& a) {
+  vm.host().setStageScaleMode(vm.toString(a[0]));
+  return Value();
+}
+Value stageAlign(Vm& vm, Object*, Args&) { return Value(vm.host().stageAlign()); }
+Value setStageAlign(Vm& vm, Object*, Args& a) {
+  vm.host().setStageAlign(vm.toString(a[0]));
+  return Value();
+}
 
 // Color(target) and Sound(target): the clip they act on; Sound without one acts on the movie.
 Value colorConstruct(Vm& vm, Object* self, Args& a) {
@@ -268,8 +278,13 @@ void InstallMediaBuiltins(Vm& vm) {
   width.getter = vm.newNative(stageWidth);
   Property& height = stage->put("height", vm.key("height"), Value(), kDontEnum | kDontDelete);
   height.getter = vm.newNative(stageHeight);
-  vm.hidden(stage, "scaleMode", Value("showAll"));
-  vm.hidden(stage, "align", Value(""));
+  // The stage's layout is the player's: these two read and write it.
+  Property& scaleMode = stage->put("scaleMode", vm.key("scaleMode"), Value(), kDontEnum | kDontDelete);
+  scaleMode.getter = vm.newNative(stageScaleMode);
+  scaleMode.setter = vm.newNative(setStageScaleMode);
+  Property& align = stage->put("align", vm.key("align"), Value(), kDontEnum | kDontDelete);
+  align.getter = vm.newNative(stageAlign);
+  align.setter = vm.newNative(setStageAlign);
   vm.hidden(g, "Stage", stage);
 
   vm.colorProto = vm.newObject();

@@ -172,6 +172,12 @@ class Host {
   virtual double viewHeight() { return stageHeight(); }
   virtual double screenWidth() { return stageWidth(); }
   virtual double screenHeight() { return stageHeight(); }
+  // Stage.scaleMode and Stage.align as the movie's scripts set and read them; the player lays
+  // the stage out by them. A host without a stage of its own reads back what was set.
+  virtual void setStageScaleMode(const std::string& mode) { stageScaleMode_ = mode; }
+  virtual std::string stageScaleMode() { return stageScaleMode_; }
+  virtual void setStageAlign(const std::string& align) { stageAlign_ = align; }
+  virtual std::string stageAlign() { return stageAlign_; }
 
   // Time and chance: milliseconds since the movie started, and random bits.
   virtual double timeMs() = 0;
@@ -199,6 +205,9 @@ class Host {
   // The format of a whole field, and a change to it (the parts present).
   virtual std::optional<TextFieldFormat> textFieldFormat(ClipId) { return std::nullopt; }
   virtual bool setTextFieldFormat(ClipId, const TextFieldFormat&) { return false; }
+
+ private:
+  std::string stageScaleMode_ = "showAll", stageAlign_;
 };
 
 }  // namespace swf::avm1

@@ -121,8 +121,10 @@ void Player::gotoFrame(std::uint32_t frame) {
   root_->restartSound();
 }
 
-void Player::draw(render::Surface& target, const View& view) {
+void Player::draw(render::Surface& target, const View& hostView) {
+  scripts_->hostScaleMode(hostView.scaleMode);
   settle();
+  const View view = scripts_->laidOut(hostView);
   target.resize(view.width, view.height);
   target.fill(opaque(view.outsideColor));
   const render::Matrix toView = stageToView(movie_.header.frameRect, view);

@@ -105,6 +105,13 @@ class Player {
   // an error inside one); the picture and sound go on. The reason is for logs.
   bool scriptsHalted() const { return scripts_->vm().halted(); }
   const std::string& scriptsHaltReason() const { return scripts_->vm().haltReason(); }
+  // A point of the window's view (pixels) in stage pixels, with the stage laid out as the
+  // movie's scripts set it; false when the view shows no stage.
+  bool viewToStage(const View& view, double viewX, double viewY, double& stageX, double& stageY) const {
+    return swf::viewToStage(movie_.header.frameRect, scripts_->laidOut(view), viewX, viewY, stageX, stageY);
+  }
+  // The window's own scale mode was chosen (its menu): it stands until a script sets one.
+  void hostScaleModeChosen() { scripts_->hostScaleModeChosen(); }
   // The window's view of the movie changed size (pixels); scripts of "noScale" movies hear it.
   void viewResized(double width, double height) {
     scripts_->viewResized(width, height);

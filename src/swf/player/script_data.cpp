@@ -98,13 +98,12 @@ void ScriptHost::viewResized(double width, double height) {
   if (width == viewWidth_ && height == viewHeight_) return;
   viewWidth_ = width;
   viewHeight_ = height;
-  std::string mode;
-  vm_->guarded("onResize", [&] {
-    avm1::Object* stage = vm_->get(vm_->global(), "Stage").asObject();
-    if (stage) mode = vm_->toString(vm_->get(stage, "scaleMode"));
-  });
-  std::transform(mode.begin(), mode.end(), mode.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (mode == "noscale") vm_->broadcast("Stage", "onResize");
+  if (scaleMode() == ScaleMode::NoScale) vm_->broadcast("Stage", "onResize");
+}
+
+void ScriptHost::setStageScaleMode(const std::string& mode) {
+  // A name the player does not know changes nothing, as in the authoring tool's player.
+  if (std::optional<ScaleMode> known = parseScaleMode(mode)) scriptScaleMode_ = *known;
 }
 
 }  // namespace swf

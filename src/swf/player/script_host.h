@@ -17,6 +17,7 @@
 #include "base/file_io.h"
 #include "swf/avm1/vm.h"
 #include "swf/player/timeline_instance.h"
+#include "swf/player/view.h"
 
 namespace swf {
 
@@ -189,6 +190,23 @@ class ScriptHost final : public avm1::Host, public TimelineScripts {
   double viewHeight() override { return viewHeight_ > 0 ? viewHeight_ : stageHeight(); }
   double screenWidth() override { return hooks.screenWidth > 0 ? hooks.screenWidth : stageWidth(); }
   double screenHeight() override { return hooks.screenHeight > 0 ? hooks.screenHeight : stageHeight(); }
+  void setStageScaleMode(const std::string& mode) override;
+  std::string stageScaleMode() override { return scaleModeName(scaleMode()); }
+  void setStageAlign(const std::string& align) override { align_ = parseStageAlign(align); }
+  std::string stageAlign() override { return stageAlignName(align_); }
+
+  // The scale mode of the host's view, which stands until a script sets one (and which scripts
+  // read back until then).
+  void hostScaleMode(ScaleMode mode) { hostScaleMode_ = mode; }
+  // The view the movie is drawn in, laid out as its scripts set the stage (scale mode and
+  // alignment).
+  View laidOut(View view) const {
+    view.scaleMode = scriptScaleMode_.value_or(view.scaleMode);
+    view.align = align_;
+    return view;
+  }
+  // The host chose a scale mode (the window's menu): it stands until a script sets one again.
+  void hostScaleModeChosen() { scriptScaleMode_.reset(); }
 
  private:
   struct ClipEvent {
@@ -288,6 +306,10 @@ class ScriptHost final : public avm1::Host, public TimelineScripts {
   int lastKey_ = 0, lastAscii_ = 0;
   double mouseX_ = 0, mouseY_ = 0;  // twips
   double viewWidth_ = 0, viewHeight_ = 0;  // pixels; 0 until the window tells
+  ScaleMode scaleMode() const { return scriptScaleMode_.value_or(hostScaleMode_); }
+  std::optional<ScaleMode> scriptScaleMode_;
+  ScaleMode hostScaleMode_ = ScaleMode::ShowAll;  // of the last view drawn in
+  StageAlign align_;
   // What a TextFormat gave a field that its record cannot hold (font name, styles, link).
   std::map<avm1::ClipId, avm1::TextFieldFormat> formatExtras_;
   bool mouseHeld_ = false;

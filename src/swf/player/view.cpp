@@ -22,12 +22,69 @@ render::Matrix stageToView(const Rect& stage, const View& view) {
   }
   sx *= view.zoom;
   sy *= view.zoom;
-  // The stage's centre goes to the view's centre.
+  // The stage keeps to the sides its alignment names, else its centre goes to the view's.
   m.a = sx;
   m.d = sy;
-  m.tx = vw / 2 - sx * (stage.xmin + sw / 2);
-  m.ty = vh / 2 - sy * (stage.ymin + sh / 2);
+  const double xmin = static_cast<double>(stage.xmin), ymin = static_cast<double>(stage.ymin);
+  if (view.align.left)
+    m.tx = -sx * xmin;
+  else if (view.align.right)
+    m.tx = vw - sx * (xmin + sw);
+  else
+    m.tx = vw / 2 - sx * (xmin + sw / 2);
+  if (view.align.top)
+    m.ty = -sy * ymin;
+  else if (view.align.bottom)
+    m.ty = vh - sy * (ymin + sh);
+  else
+    m.ty = vh / 2 - sy * (ymin + sh / 2);
   return m;
+}
+
+StageAlign parseStageAlign(const std::string& letters) {
+  StageAlign align;
+  for (char c : letters) {
+    switch (c) {
+      case 'L': case 'l': align.left = true; break;
+      case 'R': case 'r': align.right = true; break;
+      case 'T': case 't': align.top = true; break;
+      case 'B': case 'b': align.bottom = true; break;
+      default: break;
+    }
+  }
+  if (align.left) align.right = false;
+  if (align.top) align.bottom = false;
+  return align;
+}
+
+std::string stageAlignName(StageAlign align) {
+  std::string name;
+  if (align.top) name += 'T';
+  if (align.bottom) name += 'B';
+  if (align.left) name += 'L';
+  if (align.right) name += 'R';
+  return name;
+}
+
+std::optional<ScaleMode> parseScaleMode(const std::string& name) {
+  std::string lower;
+  for (char c : name) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  for (ScaleMode mode : {ScaleMode::ShowAll, ScaleMode::ExactFit, ScaleMode::NoBorder, ScaleMode::NoScale}) {
+    std::string known = scaleModeName(mode);
+    for (char& c : known) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (lower == known) return mode;
+  }
+  return std::nullopt;
+}
+
+const char* scaleModeName(ScaleMode mode) {
+  switch (mode) {
+    case ScaleMode::ShowAll: return "showAll";
+    case ScaleMode::ExactFit: return "exactFit";
+    case ScaleMode::NoBorder: return "noBorder";
+    case ScaleMode::NoScale: return "noScale";
+  }
+  return "showAll";
 }
 
 bool viewToStage(const Rect& stage, const View& view, double viewX, double viewY, double& stageX,
