@@ -498,6 +498,15 @@ LRESULT FlashWindow::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
         Invalidate();
       }
       break;
+    case WM_CHAR:
+      if (loaded_) {
+        const std::string typed = typedBytes_.take(static_cast<unsigned char>(wp & 0xFF));
+        if (!typed.empty()) {
+          loaded_->typeText(typed);
+          Invalidate();
+        }
+      }
+      break;
     case WM_SETCURSOR:
       if (loaded_ && LOWORD(lp) == HTCLIENT && loaded_->cursor() != swf::Cursor::Arrow) {
         // Mouse.hide() leaves the movie's own pointer (a clip that follows the mouse) alone.

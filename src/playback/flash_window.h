@@ -41,6 +41,7 @@
 #include "playback/flash_control.h"
 #include "swf/format/movie.h"
 #include "swf/player/player.h"
+#include "swf/player/text_editing.h"
 #include "swf/render/surface.h"
 #include "ui/gdi.h"
 
@@ -160,6 +161,7 @@ class FlashWindow : public FlashControl {
 
   bool loop_ = true;
   int scaleMode_ = 0;
+  swf::TypedBytes typedBytes_;  // a double-byte character's lead byte waits for its trail
   double zoom_ = 1.0;
   std::optional<std::uint32_t> writtenBackground_;  // 0x00RRGGBB
 };

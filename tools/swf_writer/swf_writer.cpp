@@ -445,13 +445,16 @@ Bytes defineEditText(const EditTextDef& e) {
   Bytes r = rect(e.xmin, e.xmax, e.ymin, e.ymax);
   out.insert(out.end(), r.begin(), r.end());
   out.push_back(static_cast<std::uint8_t>(0x80 | (e.wordWrap ? 0x40 : 0) | (e.multiline ? 0x20 : 0) |
-                                          (e.password ? 0x10 : 0) | 0x08 | 0x04 | (e.hasFont ? 0x01 : 0)));
-  out.push_back(static_cast<std::uint8_t>(0x20 | (e.html ? 0x02 : 0) | (e.useOutlines ? 0x01 : 0)));
+                                          (e.password ? 0x10 : 0) | (e.readOnly ? 0x08 : 0) | 0x04 |
+                                          (e.maxLength ? 0x02 : 0) | (e.hasFont ? 0x01 : 0)));
+  out.push_back(static_cast<std::uint8_t>(0x20 | (e.noSelect ? 0x10 : 0) | (e.border ? 0x08 : 0) |
+                                          (e.html ? 0x02 : 0) | (e.useOutlines ? 0x01 : 0)));
   if (e.hasFont) {
     put16(out, e.font);
     put16(out, e.height);
   }
   out.insert(out.end(), {e.color.r, e.color.g, e.color.b, e.color.a});
+  if (e.maxLength) put16(out, e.maxLength);
   out.push_back(e.align);
   put16(out, e.leftMargin);
   put16(out, e.rightMargin);

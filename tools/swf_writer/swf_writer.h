@@ -178,6 +178,9 @@ struct EditTextDef {
   std::int32_t xmin = 0, xmax = 2000, ymin = 0, ymax = 2000;
   bool wordWrap = false, multiline = false, password = false, html = false, useOutlines = true;
   bool hasFont = true;  // without: no font id and no height
+  bool readOnly = true;  // false: an input field
+  bool border = false, noSelect = false;
+  std::uint16_t maxLength = 0;  // 0: none written
   std::uint16_t font = 1, height = 240;
   Rgba color;
   std::uint8_t align = 0;  // 0 left, 1 right, 2 center, 3 justify

@@ -1,5 +1,5 @@
 // Selection: which text field or clip has the keyboard's focus, and the selected range in it.
-// The focus is kept here and answered; the player does not yet send typed keys to the field.
+// The focus is kept here; the player asks it where typed text goes and moves it on clicks.
 #include <algorithm>
 #include <cmath>
 
@@ -41,6 +41,16 @@ void announce(Vm& vm, Object* self, Object* from, Object* to) {
   }
 }
 
+void moveFocus(Vm& vm, Object* self, Object* to) {
+  Object* from = focusObject(vm, self);
+  if (from == to) return;
+  vm.hidden(self, "__focus", to ? Value(to) : Value::null());
+  const double caret = to && vm.host().isTextField(vm.clipOf(to)) ? 0 : -1;
+  vm.hidden(self, "__begin", Value(caret));
+  vm.hidden(self, "__end", Value(caret));
+  announce(vm, self, from, to);
+}
+
 // setFocus(target): a text field or clip by path or object; null takes the focus away.
 Value setFocus(Vm& vm, Object* self, Args& a) {
   if (!self) return Value(false);
@@ -50,13 +60,7 @@ Value setFocus(Vm& vm, Object* self, Args& a) {
     if (!clip) return Value(false);
     to = vm.clipObject(clip);
   }
-  Object* from = focusObject(vm, self);
-  if (from == to) return Value(true);
-  vm.hidden(self, "__focus", to ? Value(to) : Value::null());
-  const double caret = to && vm.host().isTextField(vm.clipOf(to)) ? 0 : -1;
-  vm.hidden(self, "__begin", Value(caret));
-  vm.hidden(self, "__end", Value(caret));
-  announce(vm, self, from, to);
+  moveFocus(vm, self, to);
   return Value(true);
 }
 
@@ -87,6 +91,29 @@ Value setSelection(Vm& vm, Object* self, Args& a) {
 }
 
 }  // namespace
+
+ClipId Vm::focusedClip() {
+  Object* selection = get(global(), "Selection").asObject();
+  Object* o = selection ? focusObject(*this, selection) : nullptr;
+  return o ? clipOf(o) : 0;
+}
+
+void Vm::focusClip(ClipId clip) {
+  if (Object* selection = get(global(), "Selection").asObject()) moveFocus(*this, selection, clip ? clipObject(clip) : nullptr);
+}
+
+std::size_t Vm::caretIndex() {
+  Object* selection = get(global(), "Selection").asObject();
+  const double caret = selection ? toNumber(get(selection, "__end")) : 0;
+  return caret > 0 && std::isfinite(caret) ? static_cast<std::size_t>(caret) : 0;
+}
+
+void Vm::setCaretIndex(std::size_t index) {
+  Object* selection = get(global(), "Selection").asObject();
+  if (!selection) return;
+  hidden(selection, "__begin", Value(static_cast<double>(index)));
+  hidden(selection, "__end", Value(static_cast<double>(index)));
+}
 
 void InstallSelectionBuiltins(Vm& vm) {
   Object* selection = vm.newObject();

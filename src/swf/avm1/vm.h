@@ -121,6 +121,13 @@ class Vm {
   // Text the host fetched for loadData(ticket) arrives (nothing: the load failed) and goes to
   // the waiting object's onData. False when no object waits for that ticket.
   bool dataArrived(std::uint32_t ticket, const std::optional<std::string>& text);
+  // The keyboard's focus as Selection keeps it: the focused clip or text field (0: none); a
+  // change tells the fields and Selection's listeners (run it guarded). The caret counts the
+  // characters before it in the focused text field.
+  ClipId focusedClip();
+  void focusClip(ClipId clip);
+  std::size_t caretIndex();
+  void setCaretIndex(std::size_t index);
   // Runs native work that may call scripts (a getter, a toString) under the usual limits; false
   // when a script threw out or was abandoned.
   bool guarded(const char* what, const std::function<void()>& body) { return topLevel(what, body); }

@@ -163,15 +163,18 @@ Result<EditText> readEditText(std::span<const std::uint8_t> payload) {
   e.wordWrap = a & 0x40;
   e.multiline = a & 0x20;
   e.password = a & 0x10;
+  e.readOnly = a & 0x08;
   e.hasFont = a & 0x01;
   bool hasFontClass = b & 0x80, hasLayout = b & 0x20;
+  e.noSelect = b & 0x10;
+  e.border = b & 0x08;
   e.html = b & 0x02;
   e.useOutlines = b & 0x01;
   if (e.hasFont) e.fontId = r.u16();
   if (hasFontClass) readString(r);
   if (e.hasFont || hasFontClass) e.height = r.u16();
   if (hasColor) e.color = readRgba(r);
-  if (hasMaxLength) r.u16();
+  if (hasMaxLength) e.maxLength = r.u16();
   if (hasLayout) {
     std::uint8_t align = r.u8();
     e.align = align == 1 ? TextAlign::Right : align == 2 ? TextAlign::Center

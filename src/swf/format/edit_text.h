@@ -20,6 +20,10 @@ namespace swf {
 struct EditText {
   render::Bounds bounds;
   bool wordWrap = false, multiline = false, password = false, html = false, useOutlines = false;
+  // An input field takes typed text unless read-only; noSelect keeps the pointer from it; the
+  // border flag draws a border around a white background; maxLength 0 sets no limit.
+  bool readOnly = false, noSelect = false, border = false;
+  std::uint16_t maxLength = 0;
   bool hasFont = false;
   std::uint16_t fontId = 0;
   std::uint16_t height = 240;  // twips

@@ -98,6 +98,9 @@ class Player {
   void mouseUp() { scripts_->mouseUp(); settle(); }
   void keyDown(int code, int ascii) { scripts_->keyDown(code, ascii); settle(); }
   void keyUp(int code) { scripts_->keyUp(code); settle(); }
+  // Characters typed (whole characters in the machine's code page, GBK) for the focused input
+  // field.
+  void typeText(const std::string& ansi) { scripts_->typeText(ansi); settle(); }
   // The pointer to show over the movie: the hand over buttons and clips that take presses,
   // none while a script hid it (Mouse.hide).
   Cursor cursor() const { return scripts_->cursor(); }

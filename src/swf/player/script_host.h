@@ -21,6 +21,8 @@
 
 namespace swf {
 
+struct TextEditing;
+
 // Which pointer the window shows over the movie.
 enum class Cursor : std::uint8_t { Arrow, Hand, Hidden };
 
@@ -99,6 +101,9 @@ class ScriptHost final : public avm1::Host, public TimelineScripts {
   void mouseDown();
   void mouseUp();
   void keyDown(int code, int ascii);
+  // Text typed on the keyboard (whole characters in the machine's code page, GBK): it goes into
+  // the focused input field at its caret.
+  void typeText(const std::string& ansi);
   void keyUp(int code);
   Cursor cursor() const { return mouseHidden_ ? Cursor::Hidden : cursor_; }
 
@@ -224,6 +229,12 @@ class ScriptHost final : public avm1::Host, public TimelineScripts {
 
   TimelineInstance* find(avm1::ClipId clip);
   TextField* findText(avm1::ClipId clip);
+  // Typing: the focused field when it takes input, the input field under the pointer (a press
+  // there gives it the focus), and an edit applied with the field's onChanged told.
+  TextField* focusedInput();
+  std::optional<avm1::ClipId> inputFieldAtPointer();
+  void focusOnPress();
+  void editFocused(const std::function<bool(TextEditing&)>& edit);
   ButtonInstance* findButton(avm1::ClipId clip);
   // The object that shows a clip or a text field in its parent's list; nullptr for a level.
   DisplayObject* holderOf(avm1::ClipId clip);

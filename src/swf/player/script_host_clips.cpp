@@ -98,6 +98,7 @@ avm1::ClipId ScriptHost::createTextField(avm1::ClipId parentId, const std::strin
     return std::isfinite(px) ? static_cast<float>(std::clamp(px * kTwips, -1e7, 1e7)) : 0.0f;
   };
   EditText record;
+  record.readOnly = true;  // "dynamic" until a script makes it "input"
   record.bounds = {0, 0, std::max(0.0f, twips(r.xMax - r.xMin)), std::max(0.0f, twips(r.yMax - r.yMin))};
   DisplayObject object;
   object.name = name;

@@ -18,6 +18,7 @@
 #include "swf/player/text_field.h"
 #include "swf/render/renderer.h"
 #include "swf/player/script_host_detail.h"
+#include "swf/player/text_editing.h"
 
 namespace swf {
 
@@ -199,6 +200,7 @@ void ScriptHost::mouseDown() {
       vm_->callClipMethod(pressed_->timeline, "onPress");
     }
   }
+  focusOnPress();
 }
 
 void ScriptHost::mouseUp() {
@@ -227,6 +229,8 @@ void ScriptHost::keyDown(int code, int ascii) {
   keysDown_.insert(code);
   lastKey_ = code;
   lastAscii_ = ascii;
+  // The focused input field edits first, so that listeners read the changed text.
+  if (EditKey key; editKeyOf(code, key)) editFocused([key](TextEditing& e) { return e.apply(key); });
   std::vector<std::uint32_t> clips;
   for (auto& [id, events] : clipEvents_) clips.push_back(id);
   std::uint8_t buttonKey = buttonKeyOf(code, ascii);

@@ -95,6 +95,9 @@ std::optional<avm1::Value> ScriptHost::textFieldGet(avm1::ClipId clip, const std
   if (name == "multiline") return avm1::Value(r.multiline);
   if (name == "wordwrap") return avm1::Value(r.wordWrap);
   if (name == "password") return avm1::Value(r.password);
+  if (name == "type") return avm1::Value(r.readOnly ? "dynamic" : "input");
+  if (name == "maxchars") return r.maxLength ? avm1::Value(static_cast<double>(r.maxLength)) : avm1::Value::null();
+  if (name == "selectable") return avm1::Value(!r.noSelect);
   if (name == "border") return avm1::Value(f->border);
   if (name == "background") return avm1::Value(f->background);
   if (name == "bordercolor") return avm1::Value(static_cast<double>(f->borderColor));
@@ -141,6 +144,17 @@ bool ScriptHost::textFieldSet(avm1::ClipId clip, const std::string& name, const 
   if (name == "multiline") { f->edit().multiline = vm_->toBoolean(v); return true; }
   if (name == "wordwrap") { f->edit().wordWrap = vm_->toBoolean(v); return true; }
   if (name == "password") { f->edit().password = vm_->toBoolean(v); return true; }
+  if (name == "type") {
+    const std::string type = lower(vm_->toString(v));
+    if (type == "input" || type == "dynamic") f->edit().readOnly = type == "dynamic";
+    return true;
+  }
+  if (name == "maxchars") {
+    const double n = vm_->toNumber(v);
+    f->edit().maxLength = std::isfinite(n) && n >= 1 ? static_cast<std::uint16_t>(std::min(n, 65535.0)) : 0;
+    return true;
+  }
+  if (name == "selectable") { f->edit().noSelect = !vm_->toBoolean(v); return true; }
   if (name == "border") { f->border = vm_->toBoolean(v); ++context_.changes; return true; }
   if (name == "background") { f->background = vm_->toBoolean(v); ++context_.changes; return true; }
   if (name == "bordercolor") { f->borderColor = color(); ++context_.changes; return true; }

@@ -19,9 +19,11 @@ list(APPEND TL_PORTABLE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/script_host_input.cpp
   ${CMAKE_CURRENT_LIST_DIR}/script_host_loading.cpp
   ${CMAKE_CURRENT_LIST_DIR}/script_host_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/script_host_typing.cpp
   ${CMAKE_CURRENT_LIST_DIR}/script_sound.cpp
   ${CMAKE_CURRENT_LIST_DIR}/script_text_format.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text_field.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/text_editing.cpp
   ${CMAKE_CURRENT_LIST_DIR}/timeline.cpp
   ${CMAKE_CURRENT_LIST_DIR}/timeline_instance.cpp
   ${CMAKE_CURRENT_LIST_DIR}/view.cpp)

@@ -6,6 +6,7 @@ namespace swf {
 
 TextField::TextField(PlayerContext& context, TimelineInstance& owner, EditText record)
     : context_(context), owner_(owner), id_(context.nextClipId++), record_(std::move(record)) {
+  border = background = record_.border;
   context_.texts[id_] = this;
 }
 
