@@ -191,8 +191,7 @@ TEST(SoundPlayer, StopSilencesAtOnceAndGotoRestartsTheStreamAtItsFrame) {
   for (std::int16_t s : mixLeft(*player, 2000)) ASSERT_EQ(s, 0) << "a stopped movie is silent";
   player->gotoFrame(12);
   player->play();
-  player->step();  // leaves frame 12, its sound restarted only once it plays again
-  EXPECT_EQ(mixLeft(*player, 100)[50], 14000) << "the stream starts again at the frame reached";
+  EXPECT_EQ(mixLeft(*player, 100)[50], 13000) << "playing on starts the stream with the frame reached";
   player->rewind();
   EXPECT_EQ(mixLeft(*player, 100)[50], 1000) << "rewind restarts the stream from the start";
 }
