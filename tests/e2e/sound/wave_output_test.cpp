@@ -120,7 +120,11 @@ TEST(WaveOutput, PlaysOnDeviceZeroAtDeviceZerosVolumeWithLittleDelay) {
   std::printf("latency, pulled to recorded: %.0f, %.0f, %.0f, %.0f, %.0f ms (our own queue: %.0f ms)\n", delays[0],
               delays[1], delays[2], delays[3], delays[4],
               1000.0 * WaveOutput::kBuffers * WaveOutput::kBufferFrames / kRate);
-  EXPECT_LT(delays[2], 200.0);
+  // A tone pulled lands behind what the output's buffers hold (at most the whole queue, once
+  // the thread refills a buffer the device handed back), then passes Wine's mixer and the
+  // recorder: the queue plus 120 ms.
+  const double queueMs = 1000.0 * WaveOutput::kBuffers * WaveOutput::kBufferFrames / kRate;
+  EXPECT_LT(delays[2], queueMs + 120.0);
 
   const std::uint64_t steadyFrom = heard->Frames();
   const double full = LevelOfNext(*heard, 1.0);
