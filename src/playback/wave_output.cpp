@@ -111,7 +111,7 @@ void WaveOutput::Flush(const std::function<void()>& change) {
     waveOutReset(handle_.get());  // hands every buffer back and starts the position at 0
     written_ = 0;
     primed_ = false;
-    silenceDue_ = std::max(silenceDue_, kRestartFrames);
+    silenceDue_ = kSettleFrames;
   }
   SetEvent(event_.get());  // the thread refills at once
 }

@@ -8,12 +8,11 @@
 // on a busy machine before anything is heard missing. The picture is not late for it: the
 // player is told how much is queued and shows what is heard, not what was pulled.
 //
-// A device that has just started (or restarted after a flush) may lose the first moments of
-// what it is given while it gets going (Wine's PulseAudio output loses up to a few hundred
-// milliseconds at its start and a few milliseconds after a reset): the output gives it silence
-// first, kWarmUpFrames when it opens and kRestartFrames after a flush, and pulls from its source
-// only after that, so the movie's sound starts whole. The silence counts as queued, so the
-// picture waits for it too.
+// A device that has just started, or restarted after a flush, may break what it is given while
+// it gets going (Wine's PulseAudio output drops or delays pieces of its first fifth of a second
+// or so, at its start and after a reset): the output gives it kSettleFrames of silence first
+// and pulls from its source only after that, so the movie's sound starts whole. The silence
+// counts as queued, so the picture waits for it too.
 #include <windows.h>
 #include <mmsystem.h>
 
@@ -53,8 +52,7 @@ class WaveOutput : public SoundOutput {
  public:
   static constexpr std::size_t kBuffers = 8;
   static constexpr std::size_t kBufferFrames = 1024;  // 23 ms each
-  static constexpr std::size_t kWarmUpFrames = 13 * kBufferFrames;  // 0.3 s
-  static constexpr std::size_t kRestartFrames = kBufferFrames;
+  static constexpr std::size_t kSettleFrames = 13 * kBufferFrames;  // 0.3 s
 
   // Opens the device and starts pulling from `source`; nothing when no device plays the format.
   // The output plays at `volume`'s word while it is open.
@@ -115,7 +113,7 @@ class WaveOutput : public SoundOutput {
   std::atomic<std::uint64_t> written_{0};  // frames handed to the device since the last reset
   std::atomic<std::uint64_t> ranDry_{0};
   bool primed_ = false;  // every buffer was handed to the device once since the last reset
-  std::size_t silenceDue_ = kWarmUpFrames;  // frames of silence to give before pulling again
+  std::size_t silenceDue_ = kSettleFrames;  // frames of silence to give before pulling again
   std::thread thread_;
 };
 

@@ -3,8 +3,7 @@
 // ffmpeg's decoding of its soundtrack come from with_pulseaudio.sh (two chirps under changing
 // levels, so that every moment of it differs from the next). The recording is compared with the
 // decoding 10 ms piece by piece: at least 80 % of the first second's pieces must match where the
-// soundtrack's start lands, and no piece of the first three seconds may fall silent where the
-// soundtrack is not.
+// soundtrack's start lands, and its first three seconds must have no break of 1 ms or more.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -16,6 +15,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e_steps.h"
@@ -66,8 +66,8 @@ double Dot(const std::int16_t* a, const std::int16_t* b, std::size_t samples) {
 struct Match {
   std::uint64_t startFrame = 0;  // where the soundtrack's first frame lands in the recording
   int pieces = 0;                // of the first second's 100, those heard as the soundtrack has them
-  int dropouts = 0;              // of the first three seconds' pieces, those silent where it is not
-  double correlation = 0;        // of the window that placed the start
+  int dropouts = 0;              // breaks of at least 1 ms in its first three seconds
+  double correlation = 0;        // of its first 100 ms with what was heard there
 };
 
 // RMS of both channels in blocks of kBlock frames.
@@ -93,18 +93,36 @@ double Correlation(const double* a, const double* b, std::size_t n) {
   return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
 }
 
-// Finds where the soundtrack's start lands in the recording [from, from + span): the place of
-// a window from 1.5 s into it (present even when the start is missing), first by
-// the loudness of 5 ms blocks, then to the frame by the samples themselves; then compares the
-// first seconds piece by piece, after the gain the volume puts on them.
+// The offset in `recording` within [low, high] where `window` frames of `reference` from
+// `refAt` match best (normalised correlation), and that correlation.
+std::pair<std::size_t, double> Place(const std::vector<std::int16_t>& recording, const std::vector<std::int16_t>& reference,
+                                     std::size_t refAt, std::size_t window, std::size_t low, std::size_t high) {
+  const std::int16_t* ref = reference.data() + 2 * refAt;
+  const double refEnergy = Dot(ref, ref, 2 * window);
+  std::pair<std::size_t, double> best{low, -1};
+  for (std::size_t at = low; at <= high && (at + window) * 2 <= recording.size(); ++at) {
+    const double energy = Dot(recording.data() + 2 * at, recording.data() + 2 * at, 2 * window);
+    if (energy <= 0 || refEnergy <= 0) continue;
+    const double score = Dot(recording.data() + 2 * at, ref, 2 * window) / std::sqrt(energy * refEnergy);
+    if (score > best.second) best = {at, score};
+  }
+  return best;
+}
+
+// Finds where the soundtrack's start lands in the recording [from, from + span) and compares
+// what follows with it. A second of the soundtrack's loudness from 1.5 s in (present even when
+// the start is missing) places it roughly, 100 ms of samples from there place it to the frame;
+// then the soundtrack's first 100 ms are sought up to 0.3 s before that place (a break on the
+// way delays what follows it). The first second is compared piece by piece there, after the
+// gain the volume puts on it; and over three seconds, every run of at least 1 ms where both
+// channels fall silent while the soundtrack sounds is a dropout.
 Match FindStart(const HeardSound& heard, const std::vector<std::int16_t>& reference, std::uint64_t from,
                 std::uint64_t span) {
   Match best;
-  const std::size_t windowAt = 3 * kRate / 2;  // past the start, even were a second of it missing
+  const std::size_t windowAt = 3 * kRate / 2;
   const std::vector<std::int16_t> recording = heard.Read(from, from + span + 4 * kRate);
   const std::size_t recordedFrames = recording.size() / 2;
   if (recordedFrames < 4 * kRate) return best;
-  // Blocks: a second of the soundtrack's loudness from that place.
   const std::vector<double> refEnvelope = Envelope(reference.data() + 2 * windowAt, kRate);
   const std::vector<double> heardEnvelope = Envelope(recording.data(), recordedFrames);
   double bestScore = -1;
@@ -113,28 +131,21 @@ Match FindStart(const HeardSound& heard, const std::vector<std::int16_t>& refere
     const double score = Correlation(heardEnvelope.data() + b, refEnvelope.data(), refEnvelope.size());
     if (score > bestScore) bestScore = score, bestBlock = b;
   }
-  // Frames: 100 ms of samples, within two blocks of that place.
   const std::size_t window = kRate / 10;
-  const std::int16_t* ref = reference.data() + 2 * windowAt;
-  const double refEnergy = Dot(ref, ref, 2 * window);
-  std::size_t bestAt = 0;
-  bestScore = -1;
-  const std::size_t low = bestBlock * kBlock > 2 * kBlock ? bestBlock * kBlock - 2 * kBlock : 0;
-  for (std::size_t at = low; at <= bestBlock * kBlock + 2 * kBlock && at + window <= recordedFrames; ++at) {
-    const double energy = Dot(recording.data() + 2 * at, recording.data() + 2 * at, 2 * window);
-    if (energy <= 0 || refEnergy <= 0) continue;
-    const double score = Dot(recording.data() + 2 * at, ref, 2 * window) / std::sqrt(energy * refEnergy);
-    if (score > bestScore) bestScore = score, bestAt = at;
-  }
-  if (bestAt < windowAt) return best;
-  best.correlation = bestScore;
-  const std::size_t start = bestAt - windowAt;  // in the recording read
+  const std::size_t rough = bestBlock * kBlock;
+  const auto fine = Place(recording, reference, windowAt, window, rough > 2 * kBlock ? rough - 2 * kBlock : 0, rough + 2 * kBlock);
+  if (fine.first < windowAt) return best;
+  const std::size_t later = fine.first - windowAt;
+  const std::size_t earliest = later > 3 * kRate / 10 ? later - 3 * kRate / 10 : 0;
+  const auto placed = Place(recording, reference, 0, window, earliest, later + kRate / 20);
+  const std::size_t start = placed.first;
+  best.correlation = placed.second;
   best.startFrame = from + start;
   const std::size_t seconds = std::min<std::size_t>(3 * kRate, reference.size() / 2);
   if ((start + seconds) * 2 > recording.size()) return best;
   const std::int16_t* h = recording.data() + 2 * start;
-  const double gain = Dot(h, reference.data(), 2 * seconds) / std::max(1.0, Dot(reference.data(), reference.data(), 2 * seconds));
-  for (std::size_t p = 0; p * kPiece < seconds; ++p) {
+  const double gain = Dot(h, reference.data(), 2 * kRate) / std::max(1.0, Dot(reference.data(), reference.data(), 2 * kRate));
+  for (std::size_t p = 0; p < 100; ++p) {
     const std::int16_t* r = reference.data() + 2 * p * kPiece;
     const std::int16_t* o = h + 2 * p * kPiece;
     double signal = 0, noise = 0, level = 0;
@@ -145,8 +156,16 @@ Match FindStart(const HeardSound& heard, const std::vector<std::int16_t>& refere
       level += static_cast<double>(o[i]) * o[i];
     }
     const double wantRms = std::sqrt(signal / (2 * kPiece)), heardRms = std::sqrt(level / (2 * kPiece));
-    if (p < 100 && (wantRms < 30 ? heardRms < 60 : noise < 0.1 * signal)) ++best.pieces;
-    if (wantRms > 200 && heardRms < 0.1 * wantRms) ++best.dropouts;
+    if (wantRms < 30 ? heardRms < 60 : noise < 0.1 * signal) ++best.pieces;
+  }
+  std::size_t quiet = 0;
+  for (std::size_t f = 0; f < seconds; ++f) {
+    const bool silent = std::abs(h[2 * f]) < 50 && std::abs(h[2 * f + 1]) < 50;
+    const std::size_t ms = kRate / 1000;
+    const std::size_t at = f > ms ? f - ms : 0;
+    const bool sounding = std::sqrt(Dot(reference.data() + 2 * at, reference.data() + 2 * at, 4 * ms) / (4 * ms)) > 500;
+    quiet = silent && sounding ? quiet + 1 : 0;
+    if (quiet == ms) ++best.dropouts;
   }
   return best;
 }
@@ -164,7 +183,7 @@ class SoundtrackStart : public ::testing::Test {
 
   void Expect(const Match& m, const char* when) {
     std::printf("%s: soundtrack start at %.3f s of the recording, %d of 100 pieces of its first second heard "
-                "as decoded, %d dropouts in three seconds (placed with correlation %.3f)\n",
+                "as decoded, %d dropouts in three seconds (its first 100 ms found with correlation %.3f)\n",
                 when, static_cast<double>(m.startFrame) / kRate, m.pieces, m.dropouts, m.correlation);
     EXPECT_GE(m.pieces, 80) << when;
     EXPECT_EQ(m.dropouts, 0) << when;
