@@ -1,7 +1,6 @@
 # MP3 decoding time of our decoder over libmpg123's on the same streams (a ratio).
-# A benchmark, not a test: run build/native/mp3_bench [corpus dir]. The native tree builds with
-# sanitizers and no optimisation; this one target is optimised and unsanitised, and compiles
-# the decoder's sources itself so that they are measured as the program builds them.
+# A benchmark, not a test: run build/release/mp3_bench [corpus dir]. It compiles the decoder's
+# sources itself, optimised and unsanitised, so that they are measured as the program builds them.
 find_library(MPG123_BENCH_LIB mpg123)
 if(MPG123_BENCH_LIB)
   file(GLOB TL_MP3_BENCH_SOURCES ${CMAKE_SOURCE_DIR}/src/swf/codec/mp3_*.cpp)

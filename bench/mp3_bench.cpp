@@ -1,5 +1,5 @@
 // MP3 decoding time of our decoder over libmpg123's on the same streams, as a ratio (ours /
-// mpg123's; below 1 is faster). A benchmark, not a test: build/native/mp3_bench [corpus dir].
+// mpg123's; below 1 is faster). A benchmark, not a test: build/release/mp3_bench [corpus dir].
 // Streams: the soundtracks of a few corpus movies when the corpus is there, and our fixtures.
 #include <mpg123.h>
 

@@ -1,5 +1,5 @@
 # The rasterizer's time to draw representative frames over cairo's time for the same paths, and
-# a corpus movie drawn whole. A benchmark, not a test: run build/<tree>/render_bench [movie.swf].
+# a corpus movie drawn whole. A benchmark, not a test: run build/release/render_bench [movie.swf].
 # Built optimised and without the sanitizers of the rest of the native tree, since it measures
 # speed: the engine's sources are compiled into it rather than taken from the sanitized library.
 find_package(PkgConfig)

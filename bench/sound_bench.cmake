@@ -1,6 +1,6 @@
 # The player's processor time while playing a music video with its sound, against the time of
 # decoding its soundtrack alone, and against the movie's own length. A benchmark, not a test:
-# run build/native/sound_bench [movie]. Built optimised and without the sanitizers.
+# run build/release/sound_bench [movie]. Built optimised and without the sanitizers.
 find_package(ZLIB)
 if(ZLIB_FOUND)
   # The whole portable code again, optimised: the player needs every layer of the engine.

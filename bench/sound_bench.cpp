@@ -2,7 +2,7 @@
 // for 10 ms of sound at a time, the player follows the sound and draws each new frame at the
 // stage size. Printed against two baselines measured in the same run: decoding the soundtrack
 // alone (the same stream blocks through the same decoder), and the movie's length (real time).
-// A benchmark, not a test: build/native/sound_bench [movie].
+// A benchmark, not a test: build/release/sound_bench [movie].
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

@@ -1,12 +1,17 @@
-# Native build: the portable code and its tests, under AddressSanitizer and UBSan.
-set(TL_SANITIZE "-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all")
-separate_arguments(TL_SANITIZE_LIST UNIX_COMMAND "${TL_SANITIZE}")
-add_compile_options(${TL_SANITIZE_LIST} -g)
-add_link_options(${TL_SANITIZE_LIST})
+# Native build, two trees:
+#   build/native   the portable code and its tests, under AddressSanitizer and UBSan;
+#   build/release  (-DTL_RELEASE=ON, scripts/build.sh release) optimised and unsanitised: the
+#                  benchmarks in bench/ and the swfrender that users run, no tests.
+option(TL_RELEASE "optimised tree without sanitizers, for the benchmarks and swfrender" OFF)
+if(NOT TL_RELEASE)
+  set(TL_SANITIZE "-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all")
+  separate_arguments(TL_SANITIZE_LIST UNIX_COMMAND "${TL_SANITIZE}")
+  add_compile_options(${TL_SANITIZE_LIST} -g)
+  add_link_options(${TL_SANITIZE_LIST})
+endif()
 
 find_package(ZLIB REQUIRED)
 include(${CMAKE_CURRENT_LIST_DIR}/jpeg.cmake)
-find_package(GTest REQUIRED)
 
 add_library(tlcore STATIC ${TL_PORTABLE_SOURCES})
 target_include_directories(tlcore PUBLIC ${CMAKE_SOURCE_DIR}/src)
@@ -17,11 +22,21 @@ find_package(Freetype REQUIRED)
 add_library(tlnative STATIC ${TL_NATIVE_SOURCES})
 target_link_libraries(tlnative PUBLIC tlcore Freetype::Freetype)
 
-file(GLOB TL_NATIVE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/native/*.cpp)
 # The SWF writer shared by the tests, the demo generator and the fuzzer's seeds.
 add_library(tlswfwriter STATIC ${CMAKE_SOURCE_DIR}/tools/swf_writer/swf_writer.cpp)
 target_include_directories(tlswfwriter PUBLIC ${CMAKE_SOURCE_DIR}/tools)
 target_link_libraries(tlswfwriter PUBLIC ZLIB::ZLIB)
+
+if(TL_RELEASE)
+  file(GLOB TL_NATIVE_TOOL_LISTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/*.cmake ${CMAKE_SOURCE_DIR}/bench/*.cmake)
+  foreach(list_file ${TL_NATIVE_TOOL_LISTS})
+    include(${list_file})
+  endforeach()
+  return()
+endif()
+
+find_package(GTest REQUIRED)
+file(GLOB TL_NATIVE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/native/*.cpp)
 
 add_executable(tl_native_tests ${TL_NATIVE_TESTS} ${CMAKE_SOURCE_DIR}/tests/support/action_assembler.cpp)
 target_include_directories(tl_native_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
@@ -65,7 +80,9 @@ endif()
 include(GoogleTest)
 gtest_discover_tests(tl_native_tests DISCOVERY_TIMEOUT 60)
 
-file(GLOB TL_NATIVE_TOOL_LISTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/*.cmake ${CMAKE_SOURCE_DIR}/bench/*.cmake)
+# The tools; the benchmarks are built in the release tree only, where they measure the code as
+# the program builds it.
+file(GLOB TL_NATIVE_TOOL_LISTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/*.cmake)
 foreach(list_file ${TL_NATIVE_TOOL_LISTS})
   include(${list_file})
 endforeach()

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds the native tree (portable code and its tests) and/or the Windows tree.
+# Builds the native tree (portable code and its tests, sanitised), the Windows tree, and/or the
+# release tree (optimised, unsanitised: the benchmarks in bench/ and swfrender).
 #   build.sh [all|native|windows] [target...]   (targets of the Windows tree; all when none)
+#   build.sh release [target...]                (build/release; all its targets when none)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
@@ -9,6 +11,12 @@ shift || true
 if [ "$what" = all ] || [ "$what" = native ]; then
   cmake -S "$root" -B "$root/build/native" -DCMAKE_BUILD_TYPE=Debug >/dev/null
   cmake --build "$root/build/native" -j "$jobs"
+fi
+if [ "$what" = release ]; then
+  cmake -S "$root" -B "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DTL_RELEASE=ON >/dev/null
+  targets=()
+  for t in "$@"; do targets+=(--target "$t"); done
+  cmake --build "$root/build/release" -j "$jobs" "${targets[@]}"
 fi
 if [ "$what" = all ] || [ "$what" = windows ]; then
   # libjpeg-turbo for MinGW, cross-built from Debian's source once per build tree.

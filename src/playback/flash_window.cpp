@@ -191,11 +191,19 @@ void FlashWindow::OpenSound() {
   if (!openSound) return;
   swf::Player* player = loaded_.get();
   sound_ = openSound([player](std::int16_t* out, std::size_t frames) { player->mix(out, frames); });
+  // The output starts with silence of its own, long enough for the movie's sound to be there
+  // when it first pulls.
   if (sound_) loaded_->setSoundOutput(true);
 }
 
-void FlashWindow::FlushSound() {
-  if (sound_) sound_->Flush();
+void FlashWindow::ChangeSound(const std::function<void()>& change) {
+  if (!sound_) return change();
+  sound_->Flush([&] {
+    // What the device still holds, read while nothing more is pulled: a stop keeps where its
+    // stream was heard.
+    loaded_->sound().setOutputDelay(sound_->PendingFrames());
+    change();
+  });
 }
 
 void FlashWindow::CancelDownload() {
@@ -282,8 +290,11 @@ int FlashWindow::CurrentFrame() const {
 bool FlashWindow::IsPlaying() const { return loaded_ && loaded_->isPlaying(); }
 
 void FlashWindow::Play() {
-  if (loaded_) loaded_->play();
-  else playWhenLoaded_ = true;
+  if (!loaded_) {
+    playWhenLoaded_ = true;
+    return;
+  }
+  if (!loaded_->isPlaying()) ChangeSound([this] { loaded_->play(); });
 }
 
 void FlashWindow::Stop() {
@@ -291,28 +302,24 @@ void FlashWindow::Stop() {
     playWhenLoaded_ = false;
     return;
   }
-  loaded_->stop();
-  FlushSound();
+  ChangeSound([this] { loaded_->stop(); });
 }
 
 void FlashWindow::Forward() {
   if (!loaded_) return;
-  loaded_->forward();
-  FlushSound();
+  ChangeSound([this] { loaded_->forward(); });
   InvalidateIfChanged();
 }
 
 void FlashWindow::Rewind() {
   if (!loaded_) return;
-  loaded_->rewind();
-  FlushSound();
+  ChangeSound([this] { loaded_->rewind(); });
   InvalidateIfChanged();
 }
 
 void FlashWindow::GotoFrame(int frame) {
   if (!loaded_) return;
-  loaded_->gotoFrame(static_cast<std::uint32_t>(std::max(frame, 0)));
-  FlushSound();
+  ChangeSound([&] { loaded_->gotoFrame(static_cast<std::uint32_t>(std::max(frame, 0))); });
   InvalidateIfChanged();
 }
 

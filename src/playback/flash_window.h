@@ -118,7 +118,8 @@ class FlashWindow : public FlashControl {
   void SetReadyState(int state);
   void RaiseQueuedReadyStates();
   void OpenSound();
-  void FlushSound();
+  // The movie's sound changes now (stop, play, seek): see SoundOutput::Flush.
+  void ChangeSound(const std::function<void()>& change);
   void StartClock();
   void StopClock();
   std::uint32_t ViewColor() const;

@@ -20,9 +20,10 @@ class SoundOutput {
   using Opener = std::function<std::unique_ptr<SoundOutput>(Source)>;
 
   virtual ~SoundOutput() = default;
-  // Drops what was pulled and not yet heard, so the sound stops now (the movie stopped or
-  // jumped); pulling goes on.
-  virtual void Flush() = 0;
+  // Makes `change` (the movie stops, jumps or plays on) and drops what was pulled and not yet
+  // heard, with no pulling in between: nothing pulled before the change is heard after it, and
+  // nothing pulled after it is dropped. Pulling goes on.
+  virtual void Flush(const std::function<void()>& change) = 0;
   // Frames pulled from the source and not yet heard.
   virtual std::size_t PendingFrames() const = 0;
 };

@@ -104,9 +104,16 @@ WaveOutput::~WaveOutput() {
   waveOutReset(handle_.get());  // every buffer comes back before it is unprepared
 }
 
-void WaveOutput::Flush() {
-  flushWanted_ = true;
-  SetEvent(event_.get());
+void WaveOutput::Flush(const std::function<void()>& change) {
+  {
+    std::lock_guard lock(refill_);
+    change();
+    waveOutReset(handle_.get());  // hands every buffer back and starts the position at 0
+    written_ = 0;
+    primed_ = false;
+    silenceDue_ = kSettleFrames;
+  }
+  SetEvent(event_.get());  // the thread refills at once
 }
 
 std::size_t WaveOutput::PendingFrames() const {
@@ -121,9 +128,13 @@ std::size_t WaveOutput::PendingFrames() const {
 }
 
 void WaveOutput::Refill(Buffer& buffer) {
-  // A source that fails plays silence for that buffer; the next one tries again.
-  if (!RunGuarded([&] { source_(buffer.Samples(), kBufferFrames); }))
+  if (silenceDue_ > 0) {
     std::fill_n(buffer.Samples(), kBufferFrames * kChannels, std::int16_t{0});
+    silenceDue_ -= std::min(silenceDue_, kBufferFrames);
+  } else if (!RunGuarded([&] { source_(buffer.Samples(), kBufferFrames); })) {
+    // A source that fails plays silence for that buffer; the next one tries again.
+    std::fill_n(buffer.Samples(), kBufferFrames * kChannels, std::int16_t{0});
+  }
   if (waveOutWrite(handle_.get(), buffer.Header(), sizeof(WAVEHDR)) == MMSYSERR_NOERROR)
     written_ += kBufferFrames;
 }
@@ -132,15 +143,13 @@ void WaveOutput::Run() {
   // A late refill is heard as a break in the sound; the picture can wait, the sound cannot.
   SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
   while (!stopping_) {
-    if (flushWanted_.exchange(false)) {
-      waveOutReset(handle_.get());  // hands every buffer back and starts the position at 0
-      written_ = 0;
-      primed_ = false;
+    {
+      std::lock_guard lock(refill_);
+      if (primed_ && std::all_of(buffers_.begin(), buffers_.end(), [](const Buffer& b) { return b.Done(); })) ++ranDry_;
+      primed_ = true;
+      for (Buffer& buffer : buffers_)
+        if (buffer.Done() && !stopping_) Refill(buffer);
     }
-    if (primed_ && std::all_of(buffers_.begin(), buffers_.end(), [](const Buffer& b) { return b.Done(); })) ++ranDry_;
-    primed_ = true;
-    for (Buffer& buffer : buffers_)
-      if (buffer.Done() && !stopping_) Refill(buffer);
     WaitForSingleObject(event_.get(), kWakeMs);
   }
 }

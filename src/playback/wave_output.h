@@ -1,14 +1,25 @@
 #pragma once
 // The program's sound device: waveOut device 0 (another device when device 0 refuses, none when
-// there is none) at 44,100 Hz stereo 16-bit, fed through a few short buffers by a thread of its
-// own. The thread sleeps on the device's event and refills each buffer the device hands back;
+// there is none) at 44,100 Hz stereo 16-bit, fed through short buffers by a thread of its own.
+// The thread sleeps on the device's event and refills each buffer the device hands back;
 // destroying the output stops the thread, waits for it, and closes the device.
+//
+// The buffers hold kBuffers * kBufferFrames (186 ms): the thread can miss several of its turns
+// on a busy machine before anything is heard missing. The picture is not late for it: the
+// player is told how much is queued and shows what is heard, not what was pulled.
+//
+// A device that has just started, or restarted after a flush, may break what it is given while
+// it gets going (Wine's PulseAudio output drops or delays pieces of its first fifth of a second
+// or so, at its start and after a reset): the output gives it kSettleFrames of silence first
+// and pulls from its source only after that, so the movie's sound starts whole. The silence
+// counts as queued, so the picture waits for it too.
 #include <windows.h>
 #include <mmsystem.h>
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -39,8 +50,9 @@ class OutputVolume {
 
 class WaveOutput : public SoundOutput {
  public:
-  static constexpr std::size_t kBuffers = 4;
+  static constexpr std::size_t kBuffers = 8;
   static constexpr std::size_t kBufferFrames = 1024;  // 23 ms each
+  static constexpr std::size_t kSettleFrames = 13 * kBufferFrames;  // 0.3 s
 
   // Opens the device and starts pulling from `source`; nothing when no device plays the format.
   // The output plays at `volume`'s word while it is open.
@@ -49,7 +61,7 @@ class WaveOutput : public SoundOutput {
   WaveOutput(const WaveOutput&) = delete;
   WaveOutput& operator=(const WaveOutput&) = delete;
 
-  void Flush() override;
+  void Flush(const std::function<void()>& change) override;
   std::size_t PendingFrames() const override;
   // The device the output plays on: 0 unless device 0 refused it.
   UINT DeviceNumber() const { return device_; }
@@ -95,10 +107,13 @@ class WaveOutput : public SoundOutput {
   std::shared_ptr<OutputVolume> volume_;
   std::array<Buffer, kBuffers> buffers_;
   std::atomic<bool> stopping_{false};
-  std::atomic<bool> flushWanted_{false};
-  std::atomic<std::uint64_t> written_{0};
+  // Held while the thread pulls and writes a buffer, and while a flush resets the device and
+  // makes its change, so that the two never interleave.
+  std::mutex refill_;
+  std::atomic<std::uint64_t> written_{0};  // frames handed to the device since the last reset
   std::atomic<std::uint64_t> ranDry_{0};
-  bool primed_ = false;  // every buffer was handed to the device once  // frames handed to the device since the last reset
+  bool primed_ = false;  // every buffer was handed to the device once since the last reset
+  std::size_t silenceDue_ = kSettleFrames;  // frames of silence to give before pulling again
   std::thread thread_;
 };
 

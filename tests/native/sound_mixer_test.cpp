@@ -1,5 +1,6 @@
 // The mixer on generated tones: frequency and level after resampling from every rate a movie
-// uses, envelopes, loops with in and out points, clipping, the sound-info flags, streams.
+// uses (against another resampler in sound_resampling_oracle_test.cpp), envelopes, loops with
+// in and out points, clipping, the sound-info flags, streams.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -89,8 +90,8 @@ TEST_P(MixerResampling, KeepsFrequencyAndLevel) {
   const double right_hz = c.channels == 2 ? 660 : 440;
   EXPECT_NEAR(frequency(out, 0, 2000, 38000), 440, 440 * 0.002);
   EXPECT_NEAR(frequency(out, 1, 2000, 38000), right_hz, right_hz * 0.002);
-  // Linear interpolation loses a little of the level near the source's Nyquist rate.
-  const double tolerance = c.rate < 16000 ? 0.06 : 0.015;
+  // The band-limited resampling keeps the level of a tone well inside the source's band.
+  const double tolerance = 0.003;
   EXPECT_NEAR(amplitude_at(out, 0, 2000, 38000, 440), 12000, 12000 * tolerance);
   EXPECT_NEAR(amplitude_at(out, 1, 2000, 38000, right_hz), 12000, 12000 * tolerance);
 }

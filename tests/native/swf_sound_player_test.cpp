@@ -17,6 +17,7 @@
 #include "swf/player/soundtrack_export.h"
 #include "swf_writer/swf_writer.h"
 #ifdef TL_HAVE_LIBMPG123
+#include "../support/ffmpeg_resampler.h"
 #include "../support/mpg123_oracle.h"
 #endif
 
@@ -190,8 +191,7 @@ TEST(SoundPlayer, StopSilencesAtOnceAndGotoRestartsTheStreamAtItsFrame) {
   for (std::int16_t s : mixLeft(*player, 2000)) ASSERT_EQ(s, 0) << "a stopped movie is silent";
   player->gotoFrame(12);
   player->play();
-  player->step();  // leaves frame 12, its sound restarted only once it plays again
-  EXPECT_EQ(mixLeft(*player, 100)[50], 14000) << "the stream starts again at the frame reached";
+  EXPECT_EQ(mixLeft(*player, 100)[50], 13000) << "playing on starts the stream with the frame reached";
   player->rewind();
   EXPECT_EQ(mixLeft(*player, 100)[50], 1000) << "rewind restarts the stream from the start";
 }
@@ -281,6 +281,7 @@ TEST(SoundPlayer, CorpusSoundtracksMatchAnIndependentDecodeAndLastTheMovie) {
 #else
   const auto movies = corpusMoviesWithSound();
   if (movies.empty()) GTEST_SKIP() << "no corpus at " << TL_CORPUS_DIR;
+  if (!testsupport::ffmpeg_installed()) GTEST_SKIP() << "ffmpeg is not installed";
   for (const auto& path : movies) {
     SCOPED_TRACE(path.filename().string());
     std::ifstream in(path, std::ios::binary);
@@ -291,18 +292,18 @@ TEST(SoundPlayer, CorpusSoundtracksMatchAnIndependentDecodeAndLastTheMovie) {
     const auto track = swf::exportSoundtrack(*player);
     const auto reference = testsupport::mpg123_decode_all(testsupport::stream_mp3_of_movie(bytes));
     ASSERT_TRUE(reference.ok);
-    // The reference's left channel taken to 44.1 kHz by linear interpolation, as our mixer does.
+    // The reference's left channel taken to 44.1 kHz by an independent high-quality resampler
+    // (ffmpeg's soxr); the mixer's band-limited resampling agrees with it to the decoders'
+    // precision except in the band just under the stream's Nyquist frequency, where each
+    // filter rolls off its own way.
     const std::size_t channels = static_cast<std::size_t>(reference.channels);
     const std::size_t sourceFrames = reference.pcm.size() / channels;
     const double refSeconds = static_cast<double>(sourceFrames) / reference.rate;
-    std::vector<double> ref;
-    for (std::size_t i = 0;; ++i) {
-      const double at = static_cast<double>(i) * reference.rate / 44100;
-      const auto k = static_cast<std::size_t>(at);
-      if (k + 1 >= sourceFrames) break;
-      const double frac = at - k;
-      ref.push_back(reference.pcm[k * channels] * (1 - frac) + reference.pcm[(k + 1) * channels] * frac);
-    }
+    std::vector<std::int16_t> left(sourceFrames);
+    for (std::size_t i = 0; i < sourceFrames; ++i) left[i] = reference.pcm[i * channels];
+    const std::vector<std::int16_t> ref =
+        reference.rate == 44100 ? left : testsupport::soxr_to_44100(left, static_cast<double>(reference.rate), 1);
+    ASSERT_FALSE(ref.empty()) << "ffmpeg resampled nothing";
     const std::size_t refFrames = ref.size();
     const double trackSeconds = static_cast<double>(track.size() / 2) / 44100;
     // A movie whose frames carry less sound than they last follows its sound (the stream

@@ -79,7 +79,10 @@ class Output : public playback::SoundOutput {
  public:
   Output(Source source, FakeSoundDevice& device);
   ~Output() override;
-  void Flush() override { ++device_.flushes; }
+  void Flush(const std::function<void()>& change) override {
+    change();
+    ++device_.flushes;
+  }
   std::size_t PendingFrames() const override { return device_.pendingFrames; }
   void Pull(std::size_t frames);
 

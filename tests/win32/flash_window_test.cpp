@@ -629,7 +629,7 @@ class PullingOutput : public playback::SoundOutput {
     thread_.join();
     --open_;
   }
-  void Flush() override {}
+  void Flush(const std::function<void()>& change) override { change(); }
   std::size_t PendingFrames() const override { return 0; }
   static std::atomic<long> pulls_;
 

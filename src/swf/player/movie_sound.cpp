@@ -74,8 +74,17 @@ void MovieSound::setOutputDelay(std::size_t frames) {
 
 void MovieSound::silence() {
   std::lock_guard lock(mutex_);
+  for (auto& [id, s] : streams_) {
+    s.stoppedAt.reset();
+    if (s.running && s.startedInMixer) {
+      const std::uint64_t played = notePlayed(id, s);
+      // What the device holds can grow between two looks: never before the frame's start.
+      if (!s.frameEnds.empty())
+        s.stoppedAt = std::make_pair(s.frameEnds.front().frame, played > s.playedEnd ? played - s.playedEnd : 0);
+    }
+    s.running = false;
+  }
   mixer_.stop_all();
-  for (auto& [id, s] : streams_) s.running = false;
 }
 
 void MovieSound::stopStream(int timeline) {
@@ -96,31 +105,42 @@ void MovieSound::enterFrame(int timeline, const TagTimeline& tags, std::uint32_t
                             bool playing) {
   // attached_ changes on this thread only, so it is read before the lock is taken.
   if (!attached_ || frame >= tags.frames.size()) return;
-  const Frame& f = tags.frames[frame];
+  // Everything is decoded before the lock is taken: event sounds, and the stream's blocks.
   std::vector<EventStart> events;
-  for (std::uint32_t i = f.firstTag; i < f.firstTag + f.tagCount && i < tags.tags.size(); ++i) {
+  const Frame& f = tags.frames[frame];
+  for (std::uint32_t i = f.firstTag; how != Entry::Resume && i < f.firstTag + f.tagCount && i < tags.tags.size(); ++i) {
     const Tag& t = tags.tags[i];
     if (t.code != tag::StartSound && t.code != tag::StartSound2) continue;
     if (auto record = readStartSound(t.code, movie_.payload(t))) events.push_back(prepareEvent(*record));
   }
+  Stream& s = streams_[timeline];  // streams are the player thread's own
+  if (!s.headSearched) findHead(s, tags);
+  if (how == Entry::Jump) s.stoppedAt.reset();
+  const bool streaming = s.head && playing;
+  const bool restart = streaming && (how != Entry::Next || !s.running);
+  if (restart) {
+    resetStream(s, frame, how == Entry::Resume);
+  } else if (streaming) {
+    ++s.framesShown;
+  }
+  if (streaming) {
+    const auto ahead = static_cast<std::uint32_t>(std::ceil(rateOf(movie_) * kFeedAheadSeconds));
+    decodeAhead(s, frame, frame + ahead);
+  }
+
   std::lock_guard lock(mutex_);
   for (const EventStart& e : events) startEvent(e, timeline);
-
-  Stream& s = streams_[timeline];
-  if (!s.headSearched) findHead(s, tags);
   if (!s.head) return;
   if (!playing) {
     if (s.running) mixer_.stream_clear(timeline);
     s.running = false;
     return;
   }
-  if (how == Entry::Jump || !s.running) {
-    startStream(timeline, s, frame);
-  } else {
-    ++s.framesShown;
+  if (restart) {
+    mixer_.stream_clear(timeline);
+    note(s.decoder->silence_reason());
   }
-  const auto ahead = static_cast<std::uint32_t>(std::ceil(rateOf(movie_) * kFeedAheadSeconds));
-  feed(timeline, s, frame, frame + ahead);
+  handOver(timeline, s);
 }
 
 void MovieSound::findHead(Stream& s, const TagTimeline& tags) {
@@ -133,36 +153,41 @@ void MovieSound::findHead(Stream& s, const TagTimeline& tags) {
   }
 }
 
-void MovieSound::startStream(int timeline, Stream& s, std::uint32_t frame) {
-  mixer_.stream_clear(timeline);
+void MovieSound::resetStream(Stream& s, std::uint32_t frame, bool resume) {
   s.decoder = std::make_unique<sound::StreamBlockDecoder>(s.head->fields, s.head->samplesPerBlock);
-  note(s.decoder->silence_reason());
   s.running = true;
   s.fedToEnd = false;
   s.nextBlockFrame = frame;
   s.framesShown = 0;
   s.dropAtStart = frame == 0 && s.head->latencySeek > 0 ? static_cast<std::size_t>(s.head->latencySeek) : 0;
+  // Playing on after a stop on the same frame: what was heard of it is not played again.
+  s.heardAtStart = resume && s.stoppedAt && s.stoppedAt->first == frame ? static_cast<std::size_t>(s.stoppedAt->second) : 0;
+  s.stoppedAt.reset();
   s.startedInMixer = false;
+  s.startMixer = false;
+  s.ready.clear();
 }
 
-void MovieSound::feed(int timeline, Stream& s, std::uint32_t shownFrame, std::uint32_t throughFrame) {
+void MovieSound::decodeAhead(Stream& s, std::uint32_t shownFrame, std::uint32_t throughFrame) {
   const TagTimeline& tags = *s.tags;
-  pcm_.clear();
+  std::vector<std::int16_t>& pcm = s.ready;
+  pcm.clear();
+  s.startMixer = false;
   frameSizes_.clear();
   std::uint32_t f = s.nextBlockFrame;
   const std::uint32_t firstFed = f;
   std::optional<std::uint32_t> firstBlock;
   for (; f <= throughFrame && f < tags.frames.size(); ++f) {
     const Frame& frame = tags.frames[f];
-    const std::size_t before = pcm_.size();
+    const std::size_t before = pcm.size();
     for (std::uint32_t i = frame.firstTag; i < frame.firstTag + frame.tagCount && i < tags.tags.size(); ++i) {
       const Tag& t = tags.tags[i];
       if (t.code != tag::SoundStreamBlock) continue;
       auto payload = movie_.payload(t);
       if (!firstBlock) firstBlock = f;
-      s.decoder->decode_block(payload.data(), payload.size(), pcm_);
+      s.decoder->decode_block(payload.data(), payload.size(), pcm);
     }
-    frameSizes_.push_back(pcm_.size() - before);
+    frameSizes_.push_back(pcm.size() - before);
   }
   s.nextBlockFrame = f;
   s.fedToEnd = f >= tags.frames.size();
@@ -170,32 +195,62 @@ void MovieSound::feed(int timeline, Stream& s, std::uint32_t shownFrame, std::ui
   const double rate = s.decoder->sample_rate();
   std::size_t skipFrames = 0;  // fed frames before the first block: covered by the padding
   if (!s.startedInMixer) {
-    if (pcm_.empty()) return;
-    mixer_.stream_start(timeline, rate, static_cast<int>(ch));
+    if (pcm.empty()) return;
+    s.startMixer = true;
     s.startedInMixer = true;
     s.framesShown = 0;  // the sound's position 0 is the frame shown now
     s.framesPlayed = 0;
     s.queuedSamples = 0;
+    s.playedEnd = 0;
     s.frameEnds.clear();
     // MP3 encoders put a delay before the sound; the head says how much of it to skip.
     const std::size_t drop = std::min(s.dropAtStart, frameSizes_[*firstBlock - firstFed] / ch);
-    pcm_.erase(pcm_.begin(), pcm_.begin() + static_cast<std::ptrdiff_t>(drop * ch));
+    pcm.erase(pcm.begin(), pcm.begin() + static_cast<std::ptrdiff_t>(drop * ch));
     frameSizes_[*firstBlock - firstFed] -= drop * ch;
     s.dropAtStart = 0;
     // Frames before the first block are silent: the sound starts with its own frame.
     const auto perFrame = static_cast<std::size_t>(std::lround(rate / rateOf(movie_)));
     for (std::uint32_t silent = shownFrame; silent < *firstBlock; ++silent) {
       s.queuedSamples += perFrame;
-      s.frameEnds.push_back(s.queuedSamples);
+      s.frameEnds.push_back({silent, s.queuedSamples});
     }
-    pcm_.insert(pcm_.begin(), (*firstBlock - std::min(shownFrame, *firstBlock)) * perFrame * ch, 0);
+    pcm.insert(pcm.begin(), (*firstBlock - std::min(shownFrame, *firstBlock)) * perFrame * ch, 0);
     skipFrames = *firstBlock - firstFed;
   }
   for (std::size_t i = skipFrames; i < frameSizes_.size(); ++i) {
     s.queuedSamples += frameSizes_[i] / ch;
-    s.frameEnds.push_back(s.queuedSamples);
+    s.frameEnds.push_back({firstFed + static_cast<std::uint32_t>(i), s.queuedSamples});
   }
-  if (!pcm_.empty()) mixer_.stream_push(timeline, pcm_.data(), pcm_.size() / ch);
+  if (s.heardAtStart > 0 && !s.frameEnds.empty() && s.frameEnds.front().end > 0) {
+    // Less than the first frame: the picture still waits for the rest of it.
+    const std::size_t heard = std::min<std::size_t>(s.heardAtStart, s.frameEnds.front().end - 1);
+    pcm.erase(pcm.begin(), pcm.begin() + static_cast<std::ptrdiff_t>(std::min(heard * ch, pcm.size())));
+    for (FrameEnd& e : s.frameEnds) e.end -= heard;
+    s.queuedSamples -= heard;
+  }
+  s.heardAtStart = 0;
+}
+
+void MovieSound::handOver(int timeline, Stream& s) {
+  const std::size_t ch = static_cast<std::size_t>(s.decoder->channels());
+  if (s.startMixer) mixer_.stream_start(timeline, s.decoder->sample_rate(), static_cast<int>(ch));
+  s.startMixer = false;
+  if (!s.ready.empty()) mixer_.stream_push(timeline, s.ready.data(), s.ready.size() / ch);
+  s.ready.clear();
+}
+
+std::uint64_t MovieSound::notePlayed(int timeline, Stream& s) {
+  // A frame counts as heard once its last sample is played; frames without sound pass with
+  // the frame before them.
+  const std::uint64_t mixed = mixer_.stream_position(timeline);
+  const auto delay = static_cast<std::uint64_t>(static_cast<double>(outputDelay_) * s.decoder->sample_rate() / sound::kMixRate);
+  const std::uint64_t played = mixed > delay ? mixed - delay : 0;
+  std::size_t done = 0;
+  while (done < s.frameEnds.size() && s.frameEnds[done].end <= played) ++done;
+  if (done > 0) s.playedEnd = s.frameEnds[done - 1].end;
+  s.frameEnds.erase(s.frameEnds.begin(), s.frameEnds.begin() + static_cast<std::ptrdiff_t>(done));
+  s.framesPlayed += static_cast<std::int64_t>(done);
+  return played;
 }
 
 std::optional<std::int64_t> MovieSound::streamLead(int timeline) {
@@ -205,15 +260,7 @@ std::optional<std::int64_t> MovieSound::streamLead(int timeline) {
   if (it == streams_.end() || !it->second.running || !it->second.startedInMixer) return std::nullopt;
   Stream& s = it->second;
   if (s.fedToEnd && mixer_.stream_queued(timeline) == 0) return std::nullopt;  // the sound is over
-  // A frame counts as heard once its last sample is played; frames without sound pass with
-  // the frame before them.
-  const std::uint64_t mixed = mixer_.stream_position(timeline);
-  const auto delay = static_cast<std::uint64_t>(static_cast<double>(outputDelay_) * s.decoder->sample_rate() / sound::kMixRate);
-  const std::uint64_t played = mixed > delay ? mixed - delay : 0;
-  std::size_t done = 0;
-  while (done < s.frameEnds.size() && s.frameEnds[done] <= played) ++done;
-  s.frameEnds.erase(s.frameEnds.begin(), s.frameEnds.begin() + static_cast<std::ptrdiff_t>(done));
-  s.framesPlayed += static_cast<std::int64_t>(done);
+  notePlayed(timeline, s);
   return s.framesPlayed - s.framesShown;
 }
 

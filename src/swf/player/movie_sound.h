@@ -2,17 +2,19 @@
 // mixer the audio output pulls from.
 //
 // Timelines report the frames they enter; the frame's sound tags then start or stop event
-// sounds, and a timeline with a stream feeds its blocks to the mixer a little ahead of the frame
-// shown, so the output never waits for the picture. While the root's stream plays, the player
-// asks streamLead() how far the picture lags the sound and runs that many frames.
+// sounds, and a timeline with a stream decodes its blocks a little ahead of the frame shown and
+// hands the finished samples to the mixer, so the output never waits for the picture. While
+// the root's stream plays, the player asks streamLead() how far the picture lags the sound and
+// runs that many frames: the picture leaves a frame only once its sound was heard.
 //
 // Scripts start and stop event sounds of their own (see ScriptSound), each in the group of the
 // timeline that started it, and set the channel gains of the groups.
 //
 // Nothing is fed while no output is attached: a movie without a sound device plays silently by
 // its clock and queues nothing. mix() is called from the output's thread; every other call
-// comes from the player's; one lock serialises them. Sounds are decoded on the player's thread
-// before the lock is taken, so the output never waits for a decoder.
+// comes from the player's. The mixer is the only state they share, under one lock that is
+// held only to hand samples over: streams and sounds are decoded on the player's thread before
+// the lock is taken, so the output never waits for a decoder.
 #pragma once
 
 #include <cstdint>
@@ -35,10 +37,12 @@ class MovieSound {
  public:
   explicit MovieSound(const Movie& movie);
 
-  // How a timeline came to stand on a frame.
-  enum class Entry : std::uint8_t { Next, Jump };
+  // How a timeline came to stand on a frame: the next one, a jump to it, or playing on from it
+  // after a stop (Resume starts no event sound again).
+  enum class Entry : std::uint8_t { Next, Jump, Resume };
   // `timeline` tells timelines apart (the root is 0). A Jump restarts the stream at the frame;
-  // a halted timeline starts its event sounds but no stream.
+  // a Resume restarts it where it was heard when the movie stopped, when that was on this
+  // frame, else at the frame; a halted timeline starts its event sounds but no stream.
   void enterFrame(int timeline, const TagTimeline& tags, std::uint32_t frame, Entry how, bool playing);
   // The timeline halted or went away: its stream stops at once.
   void stopStream(int timeline);
@@ -53,7 +57,8 @@ class MovieSound {
   // Frames (44.1 kHz) the output took from mix() and has not yet played: the stream counts as
   // heard only that much later, so the picture follows what is heard, not what was mixed.
   void setOutputDelay(std::size_t frames);
-  // Everything stops sounding now (the movie was stopped).
+  // Everything stops sounding now (the movie was stopped). Where each stream was heard is kept
+  // for a Resume.
   void silence();
 
   // While the timeline's stream leads: how many frames the sound has played beyond the frames
@@ -84,27 +89,45 @@ class MovieSound {
   std::vector<std::string> silenceReasons() const;
 
  private:
+  // Where a frame's sound ends, in the stream's samples since it started.
+  struct FrameEnd {
+    std::uint32_t frame = 0;
+    std::uint64_t end = 0;
+  };
   struct Stream {
     const TagTimeline* tags = nullptr;
     bool headSearched = false;
     std::optional<StreamHeadRecord> head;
     std::unique_ptr<sound::StreamBlockDecoder> decoder;
-    bool running = false;        // the mixer has a stream for it
+    bool running = false;        // the timeline's stream plays (the mixer has it once started)
     bool fedToEnd = false;       // every block of the timeline is queued
     std::uint32_t nextBlockFrame = 0;
     std::int64_t framesShown = 0;  // entered since the stream started, the first one counted
     std::size_t dropAtStart = 0;   // MP3 latency still to drop
+    std::size_t heardAtStart = 0;  // samples of the first frame heard before a stop, not played again
     bool startedInMixer = false;   // the first samples were queued
-    // Where each frame's sound ends, in the stream's samples since it started, for the frames
-    // queued and not yet wholly played; framesPlayed counts the ones that were.
-    std::vector<std::uint64_t> frameEnds;
+    // The frames queued and not yet wholly played; framesPlayed counts the ones that were,
+    // playedEnd is where the last of them ended.
+    std::vector<FrameEnd> frameEnds;
     std::uint64_t queuedSamples = 0;
+    std::uint64_t playedEnd = 0;
     std::int64_t framesPlayed = 0;
+    // Where the sound was heard when the movie stopped: a frame and the samples into it.
+    std::optional<std::pair<std::uint32_t, std::uint64_t>> stoppedAt;
+    // Decoded on the player's thread, handed to the mixer under the lock.
+    std::vector<std::int16_t> ready;
+    bool startMixer = false;  // the hand-over starts the mixer's stream
   };
 
   void findHead(Stream& s, const TagTimeline& tags);
-  void startStream(int timeline, Stream& s, std::uint32_t frame);
-  void feed(int timeline, Stream& s, std::uint32_t shownFrame, std::uint32_t throughFrame);
+  void resetStream(Stream& s, std::uint32_t frame, bool resume);
+  // Decodes the blocks of the frames not yet fed, through `throughFrame`, into s.ready, and
+  // notes where each frame's sound ends. The player's thread only, without the lock.
+  void decodeAhead(Stream& s, std::uint32_t shownFrame, std::uint32_t throughFrame);
+  // Under the lock: what decodeAhead made goes to the mixer.
+  void handOver(int timeline, Stream& s);
+  // Under the lock: the stream's samples heard by now, the frames wholly heard counted.
+  std::uint64_t notePlayed(int timeline, Stream& s);
   // What a frame's or a button's sound record asks, its sound decoded beforehand.
   struct EventStart {
     StartSoundRecord record;
@@ -125,8 +148,7 @@ class MovieSound {
   std::unordered_map<std::uint16_t, std::shared_ptr<const sound::DecodedSound>> decoded_;
   std::unordered_map<std::uint16_t, ButtonSoundRecord> buttonSounds_;
   std::vector<std::string> reasons_;
-  std::vector<std::int16_t> pcm_;  // decoded blocks on their way to the mixer, reused
-  std::vector<std::size_t> frameSizes_;  // samples (not frames) each fed frame added to pcm_
+  std::vector<std::size_t> frameSizes_;  // samples (not frames) each fed frame added, reused
 };
 
 }  // namespace swf

@@ -58,8 +58,14 @@ class Player {
   void step();
 
   // Timeline commands on the root.
-  void play() { root_->playhead().play(); }
-  // A stopped movie is silent at once; play() starts its stream again from the frame it is on.
+  // A stopped movie plays on: its stream from where it was heard when it stopped on this frame,
+  // else from the start of the frame it is on, so the picture waits for that frame's sound.
+  void play() {
+    if (isPlaying()) return;
+    root_->playhead().play();
+    root_->resumeSound();
+  }
+  // A stopped movie is silent at once.
   void stop() {
     root_->playhead().stop();
     sound_->silence();

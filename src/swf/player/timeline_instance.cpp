@@ -235,6 +235,12 @@ void TimelineInstance::moveObject(std::int32_t from, std::int32_t to) {
   ++context_.changes;
 }
 
+void TimelineInstance::resumeSound() {
+  if (context_.sound && !context_.rebuilding && !loaded_)
+    context_.sound->enterFrame(soundId_, tags_, playhead_.currentFrame(), MovieSound::Entry::Resume,
+                               playhead_.isPlaying());
+}
+
 void TimelineInstance::restartSound() {
   soundEnter(true);
   for (auto& [depth, object] : list_)

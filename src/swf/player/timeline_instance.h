@@ -136,6 +136,8 @@ class TimelineInstance {
   // The sound of the frame this timeline and every sprite on it stands on starts again (after
   // a seek, or when an output is attached).
   void restartSound();
+  // This timeline plays on after a stop: its stream goes on from where it was heard.
+  void resumeSound();
   // False once the timeline left its parent's list.
   bool onList() const { return onList_; }
 

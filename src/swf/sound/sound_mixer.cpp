@@ -27,8 +27,27 @@ Levels envelope_at(const std::vector<EnvelopePoint>& points, double position44) 
   return {points.back().left_level, points.back().right_level};
 }
 
-inline std::int32_t lerp(std::int32_t a, std::int32_t b, std::uint32_t frac16) {
-  return a + static_cast<std::int32_t>((static_cast<std::int64_t>(b - a) * frac16) >> 16);
+// The filtered value of one channel: weights over `taps` interleaved frames from `frames`.
+inline std::int32_t filtered(const float* weights, const std::int16_t* frames, std::size_t channels, int taps) {
+  float sum = 0;
+  for (int j = 0; j < taps; ++j) sum += weights[j] * static_cast<float>(frames[static_cast<std::size_t>(j) * channels]);
+  return static_cast<std::int32_t>(std::lround(sum));
+}
+
+// The same where some of the frames lie outside the samples: `at(k)` gives frame k's samples,
+// or nothing for silence.
+template <typename FrameAt>
+inline void filtered_at(const float* weights, std::int64_t first, int taps, std::size_t channels, FrameAt at,
+                        std::int32_t& left, std::int32_t& right) {
+  float l = 0, r = 0;
+  for (int j = 0; j < taps; ++j) {
+    if (const std::int16_t* frame = at(first + j)) {
+      l += weights[j] * static_cast<float>(frame[0]);
+      r += weights[j] * static_cast<float>(frame[channels - 1]);
+    }
+  }
+  left = static_cast<std::int32_t>(std::lround(l));
+  right = static_cast<std::int32_t>(std::lround(r));
 }
 
 constexpr ChannelGains kUnity{};
@@ -46,11 +65,16 @@ inline void accumulate(std::int32_t* acc, std::int32_t left, std::int32_t right,
 
 }  // namespace
 
-SoundMixer::SoundMixer() { finished_.reserve(kMaxInstances); }
+SoundMixer::SoundMixer() : weights_(2 * SincFilter::kMostHalfTaps) { finished_.reserve(kMaxInstances); }
 
 std::uint64_t SoundMixer::step_for(double sample_rate) {
   if (!(sample_rate >= 1000 && sample_rate <= 192000)) sample_rate = kMixRate;  // not a rate: play as is
   return static_cast<std::uint64_t>(std::llround(sample_rate / kMixRate * double(kOne)));
+}
+
+std::shared_ptr<const SincFilter> SoundMixer::filter_for(double sample_rate) {
+  if (step_for(sample_rate) == kOne) return nullptr;  // played sample for sample
+  return SincFilter::shared(sample_rate, kMixRate);
 }
 
 bool SoundMixer::start_sound(int id, std::shared_ptr<const DecodedSound> sound, const SoundInfo& info,
@@ -67,6 +91,7 @@ bool SoundMixer::start_sound(int id, std::shared_ptr<const DecodedSound> sound, 
   instance.group = group;
   instance.handle = handle;
   instance.step = step_for(sound->sample_rate);
+  instance.filter = filter_for(sound->sample_rate);
   const double per44 = sound->sample_rate / kMixRate;  // source frames per 44.1 kHz sample
   const std::uint64_t frames = sound->frames();
   instance.begin = info.in_point ? std::min<std::uint64_t>(std::llround(*info.in_point * per44), frames) : 0;
@@ -140,6 +165,7 @@ void SoundMixer::stream_start(int stream, double sample_rate, int channels) {
   s->channels = channels == 2 ? 2 : 1;
   s->sample_rate = sample_rate;
   s->step = step_for(sample_rate);
+  s->filter = filter_for(sample_rate);
   s->phase = 0;
   s->queue.clear();
   s->read_frame = 0;
@@ -149,10 +175,13 @@ void SoundMixer::stream_start(int stream, double sample_rate, int channels) {
 void SoundMixer::stream_push(int stream, const std::int16_t* samples, std::size_t frames) {
   Stream* s = find_stream(stream);
   if (!s || frames == 0) return;
-  // Drop what was played before growing the queue.
-  if (s->read_frame > 0 && s->read_frame * 2 >= s->queue.size() / static_cast<std::size_t>(s->channels)) {
-    s->queue.erase(s->queue.begin(), s->queue.begin() + static_cast<std::ptrdiff_t>(s->read_frame * static_cast<std::size_t>(s->channels)));
-    s->read_frame = 0;
+  // Drop what was played before growing the queue, but for the frames the filter still reads
+  // behind the one playing.
+  const std::size_t history = s->filter ? static_cast<std::size_t>(s->filter->half_taps()) : 0;
+  if (s->read_frame > history && s->read_frame * 2 >= s->queue.size() / static_cast<std::size_t>(s->channels)) {
+    const std::size_t drop = s->read_frame - history;
+    s->queue.erase(s->queue.begin(), s->queue.begin() + static_cast<std::ptrdiff_t>(drop * static_cast<std::size_t>(s->channels)));
+    s->read_frame -= drop;
   }
   s->queue.insert(s->queue.end(), samples, samples + frames * static_cast<std::size_t>(s->channels));
 }
@@ -186,18 +215,45 @@ void SoundMixer::mix_instance(Instance& in, std::size_t frames, const ChannelGai
   const std::size_t ch = static_cast<std::size_t>(sound.channels);
   const double to44 = kMixRate / sound.sample_rate;
   std::int32_t* acc = accumulator_.data();
+  const int taps = in.filter ? in.filter->taps() : 0;
+  const int half = in.filter ? in.filter->half_taps() : 0;
+  const auto begin = static_cast<std::int64_t>(in.begin), end = static_cast<std::int64_t>(in.end);
+  // Frame k of the part as it sounds: a later play follows the part's end, one more play
+  // comes after it, and there is silence around it otherwise.
+  const auto frameAt = [&](std::int64_t k) -> const std::int16_t* {
+    const std::int64_t length = end - begin;
+    if (k < begin) {
+      if (!in.looped) return nullptr;
+      k = end - 1 - (begin - 1 - k) % length;
+    } else if (k >= end) {
+      if (in.loops_left <= 1) return nullptr;
+      k = begin + (k - end) % length;
+    }
+    return data + static_cast<std::size_t>(k) * ch;
+  };
   for (std::size_t f = 0; f < frames; ++f) {
     std::uint64_t index = in.position >> 32;
     if (index >= in.end) {
       if (--in.loops_left <= 0) return;
       in.position = in.begin << 32;
+      in.looped = true;
       index = in.begin;
     }
-    // The last frame of a part interpolates towards the next loop's first, or holds.
-    const std::uint64_t next = index + 1 < in.end ? index + 1 : in.loops_left > 1 ? in.begin : index;
-    const auto frac = static_cast<std::uint32_t>((in.position >> 16) & 0xffff);
-    std::int32_t left = lerp(data[index * ch], data[next * ch], frac);
-    std::int32_t right = ch == 2 ? lerp(data[index * ch + 1], data[next * ch + 1], frac) : left;
+    std::int32_t left, right;
+    if (!in.filter) {
+      left = data[index * ch];
+      right = data[index * ch + ch - 1];
+    } else {
+      in.filter->weights(static_cast<std::uint32_t>(in.position), weights_.data());
+      const std::int64_t first = static_cast<std::int64_t>(index) - half + 1;
+      if (first >= begin && first + taps <= end) {
+        const std::int16_t* at = data + static_cast<std::size_t>(first) * ch;
+        left = filtered(weights_.data(), at, ch, taps);
+        right = ch == 2 ? filtered(weights_.data(), at + 1, ch, taps) : left;
+      } else {
+        filtered_at(weights_.data(), first, taps, ch, frameAt, left, right);
+      }
+    }
     if (!in.envelope.empty()) {
       const Levels levels = envelope_at(in.envelope, double(in.position) / double(kOne) * to44);
       left = static_cast<std::int32_t>((std::int64_t{left} * levels.left) >> 15);
@@ -213,12 +269,30 @@ void SoundMixer::mix_stream(Stream& s, std::size_t frames, const ChannelGains& g
   const std::size_t queued = s.queue.size() / ch;
   const std::int16_t* data = s.queue.data();
   std::int32_t* acc = accumulator_.data();
+  const int taps = s.filter ? s.filter->taps() : 0;
+  const int half = s.filter ? s.filter->half_taps() : 0;
+  // Before the stream's start and beyond what is queued (its end, or the feeder running late)
+  // the filter reads silence.
+  const auto frameAt = [&](std::int64_t k) -> const std::int16_t* {
+    return k < 0 || k >= static_cast<std::int64_t>(queued) ? nullptr : data + static_cast<std::size_t>(k) * ch;
+  };
   for (std::size_t f = 0; f < frames && s.read_frame < queued; ++f) {
     const std::size_t index = s.read_frame;
-    const std::size_t next = index + 1 < queued ? index + 1 : index;
-    const auto frac = static_cast<std::uint32_t>((s.phase >> 16) & 0xffff);
-    const std::int32_t left = lerp(data[index * ch], data[next * ch], frac);
-    const std::int32_t right = ch == 2 ? lerp(data[index * ch + 1], data[next * ch + 1], frac) : left;
+    std::int32_t left, right;
+    if (!s.filter) {
+      left = data[index * ch];
+      right = data[index * ch + ch - 1];
+    } else {
+      s.filter->weights(static_cast<std::uint32_t>(s.phase), weights_.data());
+      const std::int64_t first = static_cast<std::int64_t>(index) - half + 1;
+      if (first >= 0 && first + taps <= static_cast<std::int64_t>(queued)) {
+        const std::int16_t* at = data + static_cast<std::size_t>(first) * ch;
+        left = filtered(weights_.data(), at, ch, taps);
+        right = ch == 2 ? filtered(weights_.data(), at + 1, ch, taps) : left;
+      } else {
+        filtered_at(weights_.data(), first, taps, ch, frameAt, left, right);
+      }
+    }
     accumulate(acc + 2 * f, left, right, gains);
     s.phase += s.step;
     const std::uint64_t whole = s.phase >> 32;

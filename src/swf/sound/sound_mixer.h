@@ -1,5 +1,5 @@
 // The movie's sound mixer: event-sound instances and streaming sound, resampled to 44,100 Hz
-// stereo 16-bit, mixed with clipping (never wrap-around) under a master volume.
+// stereo 16-bit (band-limited, see SincFilter), mixed with clipping (never wrap-around) under a master volume.
 //
 // The player drives it: start_sound/stop_sound for the sound tags, their sound-info records and
 // the sounds scripts start, stream_* for a timeline's streaming sound (fed block by block),
@@ -16,6 +16,8 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include "swf/sound/sinc_filter.h"
 
 namespace swf::sound {
 
@@ -104,7 +106,9 @@ class SoundMixer {
     std::uint64_t step = 0;      // source frames per output frame, 32.32
     std::uint64_t begin = 0, end = 0;  // source frames of the [in, out) part
     int loops_left = 1;
+    bool looped = false;  // a later play of the part: what comes before it is the part's end
     std::vector<EnvelopePoint> envelope;
+    std::shared_ptr<const SincFilter> filter;  // none at the mix rate
   };
   struct Stream {
     int id = 0;
@@ -115,9 +119,11 @@ class SoundMixer {
     std::size_t read_frame = 0;
     std::uint64_t played = 0;
     double sample_rate = kMixRate;
+    std::shared_ptr<const SincFilter> filter;  // none at the mix rate
   };
 
   static std::uint64_t step_for(double sample_rate);
+  static std::shared_ptr<const SincFilter> filter_for(double sample_rate);
   void mix_instance(Instance& instance, std::size_t frames, const ChannelGains& gains);
   void mix_stream(Stream& stream, std::size_t frames, const ChannelGains& gains);
   const ChannelGains& gains_of(int group) const;
@@ -127,6 +133,7 @@ class SoundMixer {
   std::vector<Instance> instances_;
   std::vector<Stream> streams_;
   std::vector<std::int32_t> accumulator_;  // grows once to the largest mix() request
+  std::vector<float> weights_;             // one position's filter weights, the widest filter's size
   std::int64_t master_gain_ = 65536;
   ChannelGains other_gains_;
   std::vector<std::pair<int, ChannelGains>> group_gains_;

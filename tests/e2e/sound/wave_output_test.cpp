@@ -120,11 +120,12 @@ TEST(WaveOutput, PlaysOnDeviceZeroAtDeviceZerosVolumeWithLittleDelay) {
   std::printf("latency, pulled to recorded: %.0f, %.0f, %.0f, %.0f, %.0f ms (our own queue: %.0f ms)\n", delays[0],
               delays[1], delays[2], delays[3], delays[4],
               1000.0 * WaveOutput::kBuffers * WaveOutput::kBufferFrames / kRate);
-  // Our own queue is under 100 ms; Wine's driver, the sound server and the recorder add the rest.
-  // Medians of 34-100 ms on a quiet machine, up to about 215 ms while a full build runs beside it,
-  // when the server lengthens its buffers; a queue gone wrong (a second of sound ahead) is far
-  // above this.
-  EXPECT_LT(delays[2], 300.0);
+  // A tone pulled lands behind what the output's buffers hold (at most the whole queue, once
+  // the thread refills a buffer the device handed back), then passes Wine's mixer and the
+  // recorder: about 70 ms on a quiet machine, up to about 120 ms while a full build runs beside
+  // it, when the sound server lengthens its buffers. A queue gone wrong is far above this.
+  const double queueMs = 1000.0 * WaveOutput::kBuffers * WaveOutput::kBufferFrames / kRate;
+  EXPECT_LT(delays[2], queueMs + 200.0);
 
   const std::uint64_t steadyFrom = heard->Frames();
   const double full = LevelOfNext(*heard, 1.0);
