@@ -6,11 +6,12 @@ add_link_options(${TL_SANITIZE_LIST})
 
 find_package(ZLIB REQUIRED)
 include(${CMAKE_CURRENT_LIST_DIR}/jpeg.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/avcodec.cmake)
 find_package(GTest REQUIRED)
 
 add_library(tlcore STATIC ${TL_PORTABLE_SOURCES})
 target_include_directories(tlcore PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(tlcore PUBLIC ZLIB::ZLIB tl_jpeg)
+target_link_libraries(tlcore PUBLIC ZLIB::ZLIB tl_jpeg tl_avcodec)
 
 # The machine's fonts through FreeType, for tests and tools (the player asks GDI).
 find_package(Freetype REQUIRED)

@@ -220,6 +220,10 @@ void Player::drawObject(render::Surface& target, Dictionary& dictionary, const D
     drawButton(target, dictionary, *button, object, m, c, nesting);
     return;
   }
+  if (dictionary.kind(object.characterId) == CharacterKind::Video) {
+    drawVideo(target, dictionary, object, m, c);
+    return;
+  }
   if (const render::Shape* shape = dictionary.shape(object.characterId, object.ratio))
     renderer_.drawShape(target, *shape, m, c, &dictionary.bitmaps());
 }

@@ -24,4 +24,7 @@ list(APPEND TL_PORTABLE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/text_field.cpp
   ${CMAKE_CURRENT_LIST_DIR}/timeline.cpp
   ${CMAKE_CURRENT_LIST_DIR}/timeline_instance.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/video_drawing.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/video_quad.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/video_streams.cpp
   ${CMAKE_CURRENT_LIST_DIR}/view.cpp)
