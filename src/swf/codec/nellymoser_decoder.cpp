@@ -49,8 +49,8 @@ class LibraryNellymoser final : public NellymoserDecoder {
           const float* s = reinterpret_cast<const float*>(frame_->data[0]);
           const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(frame_->nb_samples), maxSamples - appended);
           for (std::size_t i = 0; i < n; ++i) {
-            const float v = std::clamp(s[i], -1.0f, 1.0f) * 32767.0f;
-            pcm.push_back(static_cast<std::int16_t>(std::lrint(v)));
+            const long v = std::lrint(s[i] * 32768.0f);
+            pcm.push_back(static_cast<std::int16_t>(std::clamp(v, -32768L, 32767L)));
           }
           appended += n;
         }
