@@ -52,7 +52,7 @@ class LibraryVideoDecoder final : public VideoDecoder {
     return avcodec_open2(context_.get(), decoder, nullptr) == 0;
   }
 
-  VideoStatus decode(std::span<const std::uint8_t> packet, Image& picture) override {
+  VideoStatus decode(std::span<const std::uint8_t> packet, bool keyFrame, Image& picture) override {
     if (isVp6() && cropByte_ == Vp6CropByte::Leading) {
       if (packet.empty()) return VideoStatus::Corrupt;
       context_->extradata[0] = packet[0];
@@ -66,6 +66,7 @@ class LibraryVideoDecoder final : public VideoDecoder {
     std::memset(padded_.data() + packet.size(), 0, AV_INPUT_BUFFER_PADDING_SIZE);
     packet_->data = padded_.data();
     packet_->size = static_cast<int>(packet.size());
+    packet_->flags = keyFrame ? AV_PKT_FLAG_KEY : 0;
     const int sent = avcodec_send_packet(context_.get(), packet_.get());
     packet_->data = nullptr;
     packet_->size = 0;

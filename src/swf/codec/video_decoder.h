@@ -53,10 +53,12 @@ class VideoDecoder {
                                               const VideoLimits& limits = {});
   virtual ~VideoDecoder() = default;
 
-  // One packet as its container stores it (for FLV, the tag body after its first byte). Decodes
-  // it and, when it gives a picture, writes it over `picture` (width, height and premultiplied
-  // pixels; the buffer is reused when the size stays).
-  virtual VideoStatus decode(std::span<const std::uint8_t> packet, Image& picture) = 0;
+  // One packet as its container stores it (for FLV, the tag body after its first byte), and
+  // whether it is a key frame (FLV's frame type, or isVideoKeyFrame): Screen Video 2 keeps a key
+  // frame's data for the frames that refer to it. Decodes it and, when it gives a picture, writes
+  // it over `picture` (width, height and premultiplied pixels; the buffer is reused when the
+  // size stays).
+  virtual VideoStatus decode(std::span<const std::uint8_t> packet, bool keyFrame, Image& picture) = 0;
   // Forgets the frames decoded so far (before decoding from another key frame).
   virtual void reset() = 0;
   virtual VideoCodec codec() const = 0;

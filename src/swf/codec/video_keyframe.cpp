@@ -62,6 +62,8 @@ bool screenKeyFrame(std::span<const std::uint8_t> p, bool version2) {
     if (at + 2 > p.size()) return false;
     const std::size_t size = (std::size_t{p[at]} << 8) | p[at + 1];
     if (size == 0) return false;
+    // Version 2 blocks open with flags: differences from, or zlib primed with, another frame.
+    if (version2 && (at + 2 >= p.size() || (p[at + 2] & 0x07) != 0)) return false;
     at += 2 + size;
   }
   return true;

@@ -57,7 +57,8 @@ const VideoStreamRecord* VideoStreams::stream(std::uint16_t id) {
 void VideoStreams::decodeRange(Stream& s, std::uint32_t from, std::uint32_t to) {
   for (std::uint32_t n = from; n <= to && n < s.packets.size(); ++n) {
     if (s.packets[n].empty()) continue;
-    if (s.decoder->decode(s.packets[n], s.picture) == codec::VideoStatus::Ok) s.hasPicture = true;
+    const bool key = std::binary_search(s.keyFrames.begin(), s.keyFrames.end(), n);
+    if (s.decoder->decode(s.packets[n], key, s.picture) == codec::VideoStatus::Ok) s.hasPicture = true;
   }
   s.fed = to;
 }
