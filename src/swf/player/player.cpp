@@ -102,6 +102,7 @@ void Player::step() {
   framed_ = true;
   root_->step();
   scripts_->tickLevels();
+  if (movie_.header.frameRate > 0) scripts_->tickNetStreams(1.0 / movie_.header.frameRate);
   scripts_->runQueue();
   scripts_->endFrame();
 }

@@ -10,10 +10,13 @@ void Player::drawVideo(render::Surface& target, Dictionary& dictionary, const Di
   VideoStreams& videos = dictionary.videos();
   const VideoStreamRecord* stream = videos.stream(object.characterId);
   if (!stream) return;
-  const codec::Image* picture = videos.picture(object.characterId, object.ratio);
+  // A NetStream attached by a script shows instead of the embedded frames.
+  const bool streamed = object.video && object.video->stream;
+  const codec::Image* picture =
+      streamed ? scripts_->streamPicture(*object.video) : videos.picture(object.characterId, object.ratio);
   if (!picture || picture->pixels.empty()) return;
-  renderer_.drawShape(target, videoQuad_.show(*picture, stream->width, stream->height, stream->smoothing), m, c,
-                      &videoQuad_);
+  const bool smooth = object.video && object.video->smoothing ? *object.video->smoothing : stream->smoothing;
+  renderer_.drawShape(target, videoQuad_.show(*picture, stream->width, stream->height, smooth), m, c, &videoQuad_);
 }
 
 }  // namespace swf
