@@ -228,9 +228,9 @@ struct FlvCase {
 TEST(NetStream, FlvFilesPlayTheirFramesAtTheirTimesWithTheirSound) {
   if (!haveEncoder("flv") || !haveEncoder("flashsv")) GTEST_SKIP() << "no ffmpeg with the Flash video encoders";
   const FlvCase cases[] = {
-      {"Sorenson with Nellymoser", "flv", "nellymoser", 22050, 60},
-      {"Screen Video with ADPCM", "flashsv", "adpcm_swf", 22050, 60},
-      {"Screen Video 2 with MP3", "flashsv2", "libmp3lame", 22050, 25},
+      {"Sorenson with Nellymoser", "flv", "nellymoser", 22050, 80},  // 99 dB measured: the same samples
+      {"Screen Video with ADPCM", "flashsv", "adpcm_swf", 22050, 80},  // 99 dB
+      {"Screen Video 2 with MP3", "flashsv2", "libmp3lame", 22050, 60},  // 95.8 dB: our own MP3 decoder
   };
   TempDir dir;
   for (const FlvCase& c : cases) {
@@ -325,6 +325,62 @@ TEST(NetStream, SeekLandsOnTheKeyFrameBeforeAndBadTimesAreRefused) {
     ours[i * 4 + 2] = p & 0xFF;
   }
   EXPECT_GE(psnr(ours, later), 30);
+}
+
+// A script tag of the handler `name` with an object of `members` (strings), at `timeMs`,
+// appended to an FLV file.
+void appendScriptTag(Bytes& flv, std::uint32_t timeMs, const std::string& name,
+                     const std::vector<std::pair<std::string, std::string>>& members) {
+  Bytes body = {2, 0, static_cast<std::uint8_t>(name.size())};
+  body.insert(body.end(), name.begin(), name.end());
+  body.push_back(3);
+  for (const auto& [key, value] : members) {
+    body.insert(body.end(), {0, static_cast<std::uint8_t>(key.size())});
+    body.insert(body.end(), key.begin(), key.end());
+    body.insert(body.end(), {2, 0, static_cast<std::uint8_t>(value.size())});
+    body.insert(body.end(), value.begin(), value.end());
+  }
+  body.insert(body.end(), {0, 0, 9});
+  const auto size = static_cast<std::uint32_t>(body.size());
+  flv.insert(flv.end(), {18, static_cast<std::uint8_t>(size >> 16), static_cast<std::uint8_t>(size >> 8),
+                         static_cast<std::uint8_t>(size), static_cast<std::uint8_t>(timeMs >> 16),
+                         static_cast<std::uint8_t>(timeMs >> 8), static_cast<std::uint8_t>(timeMs), 0, 0, 0, 0});
+  flv.insert(flv.end(), body.begin(), body.end());
+  const std::uint32_t previous = size + 11;
+  flv.insert(flv.end(), {static_cast<std::uint8_t>(previous >> 24), static_cast<std::uint8_t>(previous >> 16),
+                         static_cast<std::uint8_t>(previous >> 8), static_cast<std::uint8_t>(previous)});
+}
+
+TEST(NetStream, CuePointsComeAtTheirTimeAndTheBufferCountsWhatIsLeft) {
+  if (!haveEncoder("flv")) GTEST_SKIP() << "no ffmpeg with the Sorenson encoder";
+  TempDir dir;
+  const fs::path file = dir.path() / "clip.flv";
+  ASSERT_TRUE(makeFlv(file, "flv", "adpcm_swf", 22050));
+  Bytes flv = readAll(file);
+  appendScriptTag(flv, 1500, "onCuePoint", {{"name", "chapter"}, {"type", "navigation"}});
+  swf::NetStreamPlayback p;
+  p.requested();
+  p.open(flv);
+  EXPECT_EQ(p.bytesTotal(), flv.size());
+  EXPECT_EQ(p.bytesLoaded(), flv.size());
+  auto cues = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : p.takeEvents())
+      if (e.kind == swf::NetStreamEvent::Kind::CuePoint && e.data.member("name")) names.push_back(e.data.member("name")->string);
+    return names;
+  };
+  p.advance(1.4);
+  EXPECT_TRUE(cues().empty());
+  EXPECT_NEAR(p.bufferLength(), 1.9 - 1.4, 0.05) << "the file's last picture is at 1.9 s";
+  p.pause(true);
+  p.advance(1.0);  // paused: the clock stands
+  EXPECT_DOUBLE_EQ(p.time(), 1.4);
+  p.pause(false);
+  p.advance(0.2);
+  EXPECT_EQ(cues(), std::vector<std::string>{"chapter"});
+  p.close();
+  EXPECT_EQ(p.bytesTotal(), 0u);
+  EXPECT_EQ(p.picture(), nullptr);
 }
 
 TEST(NetStream, MissingCutShortAndForeignFilesEndCleanly) {
