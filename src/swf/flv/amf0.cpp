@@ -100,8 +100,8 @@ class AmfReader {
         ++at_;
         return true;
       }
-      out.members.emplace_back(std::move(name), AmfValue{});
-      if (!value(out.members.back().second, depth + 1)) return false;
+      out.members.push_back(AmfMember{std::move(name), AmfValue{}});
+      if (!value(out.members.back().value, depth + 1)) return false;
     }
   }
 

@@ -11,16 +11,23 @@
 
 namespace swf::flv {
 
+struct AmfMember;
+
 struct AmfValue {
   enum class Type : std::uint8_t { Number, Boolean, String, Object, Null, Undefined, Array, Date };
   Type type = Type::Undefined;
   double number = 0;   // Number, Date (milliseconds since 1970)
   bool boolean = false;
   std::string string;  // bytes as stored (UTF-8 in practice)
-  std::vector<std::pair<std::string, AmfValue>> members;  // Object and ECMA arrays
+  std::vector<AmfMember> members;  // Object and ECMA arrays
   std::vector<AmfValue> elements;                         // strict arrays
 
   const AmfValue* member(std::string_view name) const;
+};
+
+struct AmfMember {
+  std::string name;
+  AmfValue value;
 };
 
 struct ScriptData {
