@@ -12,10 +12,11 @@ endif()
 
 find_package(ZLIB REQUIRED)
 include(${CMAKE_CURRENT_LIST_DIR}/jpeg.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/avcodec.cmake)
 
 add_library(tlcore STATIC ${TL_PORTABLE_SOURCES})
 target_include_directories(tlcore PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(tlcore PUBLIC ZLIB::ZLIB tl_jpeg)
+target_link_libraries(tlcore PUBLIC ZLIB::ZLIB tl_jpeg tl_avcodec)
 
 # The machine's fonts through FreeType, for tests and tools (the player asks GDI).
 find_package(Freetype REQUIRED)

@@ -7,6 +7,7 @@ if(ZLIB_LIBRARY_RELEASE MATCHES "\\.dll\\.a$")
 endif()
 find_package(ZLIB REQUIRED)
 include(${CMAKE_CURRENT_LIST_DIR}/jpeg.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/avcodec.cmake)
 
 add_compile_definitions(WINVER=0x0501 _WIN32_WINNT=0x0501 _WIN32_IE=0x0600 NOMINMAX)
 add_link_options(-static -static-libgcc -static-libstdc++)
@@ -16,7 +17,7 @@ add_link_options(-Wl,--gc-sections)
 
 add_library(tlcore STATIC ${TL_PORTABLE_SOURCES})
 target_include_directories(tlcore PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(tlcore PUBLIC ZLIB::ZLIB tl_jpeg)
+target_link_libraries(tlcore PUBLIC ZLIB::ZLIB tl_jpeg tl_avcodec)
 
 set(TL_SYSTEM_LIBS comctl32 comdlg32 shell32 ole32 oleaut32 uuid gdi32 user32 winmm wininet urlmon advapi32)
 add_library(tlwin STATIC ${TL_WIN32_SOURCES})

@@ -21,6 +21,8 @@ fi
 if [ "$what" = all ] || [ "$what" = windows ]; then
   # libjpeg-turbo for MinGW, cross-built from Debian's source once per build tree.
   bash "$root/scripts/build-libjpeg-mingw.sh" "$root/build/win/deps"
+  # libavcodec with the decoders of Flash video and Nellymoser, likewise.
+  bash "$root/scripts/build-ffmpeg-mingw.sh" "$root/build/win/deps"
   cmake -S "$root" -B "$root/build/win" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
   targets=()

@@ -16,7 +16,7 @@ flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recov
 echo "fuzz: building $out/fuzz_swf"
 # The engine's portable code; the FreeType fonts of the native tools stay out (the fuzzer makes
 # up a font of its own).
-clang++ "${flags[@]}" $(find "$root/src/swf" -name "*.cpp" -not -path "*/fonts/*") "$root/src/base/file_io.cpp" "$root/tools/fuzz_swf.cpp" -lz -ljpeg -o "$out/fuzz_swf"
+clang++ "${flags[@]}" $(find "$root/src/swf" -name "*.cpp" -not -path "*/fonts/*") "$root/src/base/file_io.cpp" "$root/tools/fuzz_swf.cpp" -lz -ljpeg -lavcodec -lavutil -o "$out/fuzz_swf"
 
 # Seeds: the shared corpus (real files of third-party tools), our own movies made with the
 # shared SWF writer (tools/make_fuzz_seeds.cpp), and the demo movie in its three containers.

@@ -18,7 +18,7 @@ echo "fuzz: building $out/fuzz_avm1"
 # The whole engine: the actions also run inside a real player. The FreeType fonts serve the
 # native tests and tools only; the player does without them.
 clang++ "${flags[@]}" $(find "$root/src/swf" -name "*.cpp" -not -path "*/swf/fonts/*") "$root/src/base/file_io.cpp" "$root/tools/swf_writer/swf_writer.cpp" \
-  "$root/tools/fuzz_avm1.cpp" -lz -ljpeg -o "$out/fuzz_avm1"
+  "$root/tools/fuzz_avm1.cpp" -lz -ljpeg -lavcodec -lavutil -o "$out/fuzz_avm1"
 c++ -std=c++20 -O1 -I"$root/tests/support" -o "$out/avm1_seeds" "$root/tools/avm1_seeds.cpp" \
   "$root/tests/support/action_assembler.cpp"
 "$out/avm1_seeds" "$out/seeds"

@@ -18,7 +18,7 @@ flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recov
 echo "fuzz: building $out/fuzz_codecs"
 # The player's path needs the whole engine.
 clang++ "${flags[@]}" -I"$root/tools" $(find "$root/src/swf" -name "*.cpp" -not -path "*/swf/fonts/*") "$root/src/base/file_io.cpp" \
-  "$root/tools/swf_writer/swf_writer.cpp" "$root/tools/fuzz_codecs.cpp" -lz -ljpeg -o "$out/fuzz_codecs"
+  "$root/tools/swf_writer/swf_writer.cpp" "$root/tools/fuzz_codecs.cpp" -lz -ljpeg -lavcodec -lavutil -o "$out/fuzz_codecs"
 
 for f in "$root"/tests/fixtures/mp3/*.mp3; do
   { printf '\x00'; cat "$f"; } > "$out/seeds/$(basename "$f")"

@@ -7,10 +7,11 @@ packages=(cmake g++ make googletest libgtest-dev libgmock-dev zlib1g-dev liblzma
   wine wine32:i386 wine64 xvfb xauth x11-utils locales fonts-wqy-zenhei imagemagick
   clang libclang-rt-14-dev python3
   libcairo2-dev libmpg123-dev lame libjpeg62-turbo-dev libfreetype-dev nasm pulseaudio pulseaudio-utils
-  dpkg-dev ffmpeg libpng-dev libgif-dev)
+  dpkg-dev ffmpeg libpng-dev libgif-dev libavcodec-dev libavutil-dev pkg-config)
 
-# Source packages too: the Windows build cross-compiles libjpeg-turbo from Debian's source package
-# (scripts/build-libjpeg-mingw.sh), since Debian ships no MinGW build of it.
+# Source packages too: the Windows build cross-compiles libjpeg-turbo and libavcodec from Debian's
+# source packages (scripts/build-libjpeg-mingw.sh, scripts/build-ffmpeg-mingw.sh), since Debian
+# ships no MinGW build of them.
 sources_changed=0
 if [ -f /etc/apt/sources.list.d/debian.sources ]; then
   if grep -q '^Types: deb$' /etc/apt/sources.list.d/debian.sources; then

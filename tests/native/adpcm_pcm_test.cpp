@@ -105,14 +105,19 @@ TEST(Pcm, EightBitIsUnsignedSixteenBitLittleEndian) {
 }
 
 TEST(SoundFormat, UndecodedCodecsAreNamedWithTheirReason) {
-  for (unsigned format : {4u, 5u, 6u, 11u, 9u}) {
+  for (unsigned format : {11u, 9u}) {
     const SoundCodec codec = sound_codec_from_format(format);
     EXPECT_FALSE(sound_codec_decodable(codec)) << format;
     EXPECT_NE(silence_reason(codec).find("silence"), std::string::npos) << format;
   }
-  EXPECT_NE(silence_reason(sound_codec_from_format(6)).find("Nellymoser"), std::string::npos);
   EXPECT_NE(silence_reason(sound_codec_from_format(11)).find("Speex"), std::string::npos);
-  for (unsigned format : {0u, 1u, 2u, 3u}) EXPECT_TRUE(sound_codec_decodable(sound_codec_from_format(format)));
+  // Nellymoser (4, 5, 6) decodes too; its 16 and 8 kHz formats keep their own rates.
+  for (unsigned format : {0u, 1u, 2u, 3u, 4u, 5u, 6u}) {
+    EXPECT_TRUE(sound_codec_decodable(sound_codec_from_format(format))) << format;
+  }
+  EXPECT_EQ(sound_codec_rate_hz(sound_codec_from_format(4), 0), 16000);
+  EXPECT_EQ(sound_codec_rate_hz(sound_codec_from_format(5), 3), 8000);
+  EXPECT_EQ(sound_codec_rate_hz(sound_codec_from_format(6), 1), 11025);
   EXPECT_EQ(sound_rate_hz(0), 5512.5);
   EXPECT_EQ(sound_rate_hz(3), 44100);
 }

@@ -82,7 +82,7 @@ TEST(DefineSound, EachCodecDecodesToItsSamples) {
 
 TEST(DefineSound, UndecodedCodecsGiveNothingAndTheirReason) {
   const Bytes data(400, 0x55);
-  for (unsigned format : {4u, 5u, 6u, 11u}) {
+  for (unsigned format : {11u, 7u}) {  // Speex, and a format number that names nothing
     const auto r = swf::sound::decode_define_sound({format, 1, true, false}, 1000, data.data(), data.size());
     EXPECT_FALSE(r.sound) << format;
     EXPECT_NE(r.silence_reason.find("silence"), std::string::npos) << format;

@@ -67,6 +67,19 @@ struct SoundCommand {
   SoundTransform transform;  // SetVolume, SetPan, SetTransform: the owner's whole transform now
 };
 
+// What a script asks of a NetStream (numbered by the host, 1 and up).
+enum class NetStreamOp : std::uint8_t { Play, Pause, Resume, TogglePause, Seek, Close, SetBufferTime };
+struct NetStreamCommand {
+  NetStreamOp op = NetStreamOp::Close;
+  std::string url;     // Play
+  double number = 0;   // Seek: seconds; SetBufferTime: seconds
+};
+// What a NetStream's properties read.
+struct NetStreamState {
+  double time = 0, bufferLength = 0, bufferTime = 0.1;
+  double bytesLoaded = 0, bytesTotal = 0;
+};
+
 // A text field's format as TextFormat objects carry it; an absent part is "mixed" or unset.
 struct TextFieldFormat {
   std::optional<std::string> font, align, url, target;
@@ -205,6 +218,20 @@ class Host {
   // The format of a whole field, and a change to it (the parts present).
   virtual std::optional<TextFieldFormat> textFieldFormat(ClipId) { return std::nullopt; }
   virtual bool setTextFieldFormat(ClipId, const TextFieldFormat&) { return false; }
+
+  // Streamed video. A host without it makes no streams (0), so NetStream objects do nothing.
+  virtual std::uint32_t netStreamCreate() { return 0; }
+  virtual void netStreamCommand(std::uint32_t /*stream*/, const NetStreamCommand& /*c*/) {}
+  virtual NetStreamState netStreamState(std::uint32_t /*stream*/) { return {}; }
+  // MovieClip.attachAudio: the stream's sound plays as the clip's (0: no stream).
+  virtual void attachAudio(ClipId /*clip*/, std::uint32_t /*stream*/) {}
+  // Placed video characters are objects too: attachVideo (0 detaches), clear, and their
+  // properties width, height (read only), smoothing and deblocking, by lower-case name.
+  virtual bool isVideo(ClipId) { return false; }
+  virtual void videoAttach(ClipId /*video*/, std::uint32_t /*stream*/) {}
+  virtual void videoClear(ClipId) {}
+  virtual std::optional<Value> videoGet(ClipId, const std::string&) { return std::nullopt; }
+  virtual void videoSet(ClipId, const std::string&, const Value&) {}
 
  private:
   std::string stageScaleMode_ = "showAll", stageAlign_;

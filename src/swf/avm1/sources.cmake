@@ -10,6 +10,7 @@ list(APPEND TL_PORTABLE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/builtins_xml.cpp
   ${CMAKE_CURRENT_LIST_DIR}/builtins_loadvars.cpp
   ${CMAKE_CURRENT_LIST_DIR}/builtins_movieclip_loader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/builtins_netstream.cpp
   ${CMAKE_CURRENT_LIST_DIR}/builtins_shared_object.cpp
   ${CMAKE_CURRENT_LIST_DIR}/builtins_stage_system.cpp
   ${CMAKE_CURRENT_LIST_DIR}/builtins_selection.cpp

@@ -88,6 +88,7 @@ Vm::Vm(Host& host, int swfVersion, Limits limits)
   InstallSelectionBuiltins(*this);
   InstallTextFormatBuiltins(*this);
   InstallMovieClipLoaderBuiltins(*this);
+  InstallNetStreamBuiltins(*this);
   liveAfterCollect_ = heap_.size();
   chargedBytes_ = heldBytes();
 }
@@ -154,6 +155,7 @@ Object* Vm::clipObject(ClipId clip) {
   Object* proto = clipProto;
   if (host_.isTextField(clip) && textFieldProto) proto = textFieldProto;
   else if (host_.isButton(clip) && buttonProto) proto = buttonProto;
+  else if (host_.isVideo(clip) && videoProto) proto = videoProto;
   Object* o = newObject(proto);
   o->kind = ObjectKind::Clip;
   o->clip = clip;
@@ -596,7 +598,7 @@ std::string Vm::typeOf(const Value& v) {
     case ObjectKind::Function: return "function";
     case ObjectKind::Clip: {
       const ClipId clip = clipOf(v.asObject());
-      return clip && (host_.isTextField(clip) || host_.isButton(clip)) ? "object" : "movieclip";
+      return clip && (host_.isTextField(clip) || host_.isButton(clip) || host_.isVideo(clip)) ? "object" : "movieclip";
     }
     default: return "object";
   }

@@ -214,6 +214,7 @@ class Vm {
   Object* clipProto = nullptr;
   Object* textFieldProto = nullptr;
   Object* buttonProto = nullptr;
+  Object* videoProto = nullptr;
   Object* colorProto = nullptr;
   Object* soundProto = nullptr;
   Object* errorProto = nullptr;
@@ -301,6 +302,9 @@ void InstallStageSystemBuiltins(Vm& vm);
 void InstallSelectionBuiltins(Vm& vm);
 void InstallTextFormatBuiltins(Vm& vm);
 void InstallMovieClipLoaderBuiltins(Vm& vm);
+void InstallNetStreamBuiltins(Vm& vm);
+// The NetStream object the host numbered `stream`, while the script holds one; nullptr otherwise.
+Object* NetStreamObject(Vm& vm, std::uint32_t stream);
 
 // A MovieClipLoader's movie arrived (its size) or failed (nothing): onLoadStart, onLoadProgress
 // and onLoadComplete, or onLoadError. Then, once the movie's first frame ran, onLoadInit.

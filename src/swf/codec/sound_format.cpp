@@ -21,17 +21,25 @@ double sound_rate_hz(unsigned rate_field) {
   return kRates[rate_field & 3];
 }
 
+double sound_codec_rate_hz(SoundCodec codec, unsigned rate_field) {
+  if (codec == SoundCodec::nellymoser_16khz) return 16000;
+  if (codec == SoundCodec::nellymoser_8khz) return 8000;
+  return sound_rate_hz(rate_field);
+}
+
+bool is_nellymoser(SoundCodec codec) {
+  return codec == SoundCodec::nellymoser_16khz || codec == SoundCodec::nellymoser_8khz ||
+         codec == SoundCodec::nellymoser;
+}
+
 bool sound_codec_decodable(SoundCodec codec) {
   return codec == SoundCodec::pcm_native_endian || codec == SoundCodec::adpcm || codec == SoundCodec::mp3 ||
-         codec == SoundCodec::pcm_little_endian;
+         codec == SoundCodec::pcm_little_endian || codec == SoundCodec::nellymoser_16khz ||
+         codec == SoundCodec::nellymoser_8khz || codec == SoundCodec::nellymoser;
 }
 
 std::string silence_reason(SoundCodec codec) {
   switch (codec) {
-    case SoundCodec::nellymoser_16khz:
-    case SoundCodec::nellymoser_8khz:
-    case SoundCodec::nellymoser:
-      return "Nellymoser sound is not decoded; it plays as silence";
     case SoundCodec::speex:
       return "Speex sound is not decoded; it plays as silence";
     case SoundCodec::unknown:

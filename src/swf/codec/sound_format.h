@@ -23,6 +23,10 @@ SoundCodec sound_codec_from_format(unsigned format);
 
 // Sample rate of the rate field (0..3) of the sound tags: 5512.5, 11025, 22050 or 44100 Hz.
 double sound_rate_hz(unsigned rate_field);
+// The rate a codec plays at: Nellymoser's 16 and 8 kHz formats have their own, whatever the
+// rate field says; every other codec the rate field's.
+double sound_codec_rate_hz(SoundCodec codec, unsigned rate_field);
+bool is_nellymoser(SoundCodec codec);
 
 // True when we decode the codec; otherwise `silence_reason` says why it plays as silence, for
 // the movie's information.

@@ -14,4 +14,8 @@ list(APPEND TL_PORTABLE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/mp3_synthesis.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mp3_tables.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pcm.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/sound_format.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/sound_format.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/nellymoser_decoder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/video_convert.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/video_decoder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/video_keyframe.cpp)

@@ -10,7 +10,8 @@ list(APPEND TL_PORTABLE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/place_object.cpp
   ${CMAKE_CURRENT_LIST_DIR}/records.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shape_reader.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/sound_tags.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/sound_tags.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/video_tags.cpp)
 list(APPEND TL_PORTABLE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/edit_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/font_reader.cpp

@@ -24,10 +24,11 @@ CharacterKind kindOfTag(std::uint16_t code) {
   switch (code) {
     case tag::DefineSprite: return CharacterKind::Sprite;
     case 7: case 34: return CharacterKind::Button;
-    // Bitmaps, buttons, fonts, texts, sounds, morph shapes, video and binary data: characters
-    // with an id of their own that nothing draws yet.
+    case 60: return CharacterKind::Video;
+    // Bitmaps, sounds and binary data: characters with an id of their own that are not drawn
+    // as themselves.
     case 6: case 14: case 20: case 21: case 35:
-    case 36: case 60: case 87: case 90: case 91:
+    case 36: case 87: case 90: case 91:
       return CharacterKind::Other;
   }
   return CharacterKind::None;
@@ -38,7 +39,7 @@ CharacterKind kindOfTag(std::uint16_t code) {
 Dictionary::Dictionary(const Movie& movie, const LoadOptions& options, const ShapeLimits& shapeLimits,
                        GlyphOutlines* systemFonts)
     : movie_(movie), options_(options), shapeLimits_(shapeLimits), systemFonts_(systemFonts),
-      bitmaps_(movie) {
+      bitmaps_(movie), videos_(movie) {
   for (const Frame& f : movie.frames) {
     for (const Tag& t : f.displayTags) {
       if (isFontInfoTag(t.code) && t.length >= 2) {
@@ -202,6 +203,7 @@ const SpriteTimeline* Dictionary::sprite(std::uint16_t id) {
 
 void Dictionary::release(std::uint16_t id) {
   bitmaps_.release(id);
+  videos_.release(id);
   Entry* e = find(id);
   if (!e) return;
   // A sprite's timeline may still run in instances on the display list: only shapes go.

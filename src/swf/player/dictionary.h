@@ -16,12 +16,13 @@
 #include "swf/format/shape_reader.h"
 #include "swf/format/system_fonts.h"
 #include "swf/player/bitmap_cache.h"
+#include "swf/player/video_streams.h"
 #include "swf/render/shape.h"
 
 namespace swf {
 
 // Shape covers everything drawn as one: shapes, static texts and morph shapes.
-enum class CharacterKind : std::uint8_t { None, Shape, Sprite, Font, Button, Other };
+enum class CharacterKind : std::uint8_t { None, Shape, Sprite, Font, Button, Video, Other };
 
 class Dictionary {
  public:
@@ -49,6 +50,7 @@ class Dictionary {
 
   BitmapCache& bitmaps() { return bitmaps_; }
   const BitmapCache& bitmaps() const { return bitmaps_; }
+  VideoStreams& videos() { return videos_; }
 
  private:
   struct Entry {
@@ -74,6 +76,7 @@ class Dictionary {
   GlyphOutlines* systemFonts_ = nullptr;
   std::unordered_map<std::uint16_t, Entry> entries_;
   BitmapCache bitmaps_;
+  VideoStreams videos_;
   std::unordered_map<std::uint16_t, Tag> fontInfo_;  // DefineFontInfo by font id
 };
 

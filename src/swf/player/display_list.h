@@ -17,6 +17,7 @@ namespace swf {
 class TimelineInstance;
 class TextField;
 class ButtonInstance;
+class VideoInstance;
 
 struct DisplayObject {
   std::uint16_t characterId = 0;
@@ -32,6 +33,7 @@ struct DisplayObject {
   std::shared_ptr<TimelineInstance> sprite;  // when the character is a sprite
   std::shared_ptr<TextField> text;           // when it is an edit text
   std::shared_ptr<ButtonInstance> button;    // when it is a button
+  std::shared_ptr<VideoInstance> video;      // when it is a video
   std::uint8_t buttonState = 1;  // a button's state shown: 1 up, 2 over, 4 down
   // A button's records that are sprites, running while their state shows (or is the hit
   // area): the index of the record in the button's definition, and its timeline.

@@ -102,6 +102,7 @@ void Player::step() {
   framed_ = true;
   root_->step();
   scripts_->tickLevels();
+  if (movie_.header.frameRate > 0) scripts_->tickNetStreams(1.0 / movie_.header.frameRate);
   scripts_->runQueue();
   scripts_->endFrame();
 }
@@ -220,6 +221,10 @@ void Player::drawObject(render::Surface& target, Dictionary& dictionary, const D
   }
   if (const ButtonDefinition* button = dictionary.button(object.characterId)) {
     drawButton(target, dictionary, *button, object, m, c, nesting);
+    return;
+  }
+  if (dictionary.kind(object.characterId) == CharacterKind::Video) {
+    drawVideo(target, dictionary, object, m, c);
     return;
   }
   if (const render::Shape* shape = dictionary.shape(object.characterId, object.ratio))

@@ -20,6 +20,7 @@
 #include "swf/player/movie_sound.h"
 #include "swf/player/script_host.h"
 #include "swf/player/timeline_instance.h"
+#include "swf/player/video_quad.h"
 #include "swf/player/view.h"
 #include "swf/render/renderer.h"
 #include "swf/render/surface.h"
@@ -165,6 +166,9 @@ class Player {
   void drawButton(render::Surface& target, Dictionary& dictionary, const ButtonDefinition& button,
                   const DisplayObject& object, const render::Matrix& toPixels,
                   const render::ColorTransform& color, unsigned nesting);
+  void drawVideo(render::Surface& target, Dictionary& dictionary, const DisplayObject& object,
+                 const render::Matrix& m, const render::ColorTransform& c);
+  VideoQuad videoQuad_;
   // The objects of [begin, end) seen only where `mask` covers.
   void drawMasked(render::Surface& target, Dictionary& dictionary, const DisplayObject& mask,
                   Iterator begin, Iterator end, const render::Matrix& toPixels,

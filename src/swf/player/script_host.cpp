@@ -310,6 +310,7 @@ std::vector<Dictionary*> ScriptHost::loadedDictionaries() const {
 avm1::ClipId ScriptHost::parent(avm1::ClipId clip) {
   if (TextField* f = findText(clip)) return f->owner().id();
   if (ButtonInstance* b = findButton(clip)) return b->owner().id();
+  if (VideoInstance* v = findVideo(clip)) return v->owner().id();
   TimelineInstance* t = find(clip);
   return t && t->parent() ? t->parent()->id() : 0;
 }
@@ -319,9 +320,12 @@ avm1::ClipId ScriptHost::child(avm1::ClipId clip, const std::string& name, bool 
   if (!t) return 0;
   std::string want = caseSensitive ? name : lower(name);
   for (auto& [depth, object] : t->displayList()) {
-    if (!object.sprite && !object.text && !object.button) continue;
+    if (!object.sprite && !object.text && !object.button && !object.video) continue;
     if ((caseSensitive ? object.name : lower(object.name)) == want)
-      return object.sprite ? object.sprite->id() : object.text ? object.text->id() : object.button->id();
+      return object.sprite ? object.sprite->id()
+             : object.text ? object.text->id()
+             : object.button ? object.button->id()
+                             : object.video->id();
   }
   return 0;
 }
@@ -331,16 +335,18 @@ std::vector<std::pair<std::string, avm1::ClipId>> ScriptHost::children(avm1::Cli
   TimelineInstance* t = find(clip);
   if (!t) return out;
   for (auto& [depth, object] : t->displayList()) {
-    if (object.name.empty() || (!object.sprite && !object.text && !object.button)) continue;
+    if (object.name.empty() || (!object.sprite && !object.text && !object.button && !object.video)) continue;
     out.emplace_back(object.name, object.sprite ? object.sprite->id()
                                   : object.text ? object.text->id()
-                                                : object.button->id());
+                                  : object.button ? object.button->id()
+                                                  : object.video->id());
   }
   return out;
 }
 
 bool ScriptHost::alive(avm1::ClipId clip) {
-  return find(clip) != nullptr || findText(clip) != nullptr || findButton(clip) != nullptr;
+  return find(clip) != nullptr || findText(clip) != nullptr || findButton(clip) != nullptr ||
+         findVideo(clip) != nullptr;
 }
 
 

@@ -16,7 +16,9 @@
 
 #include "base/file_io.h"
 #include "swf/avm1/vm.h"
+#include "swf/codec/image.h"
 #include "swf/player/timeline_instance.h"
+#include "swf/player/video_instance.h"
 #include "swf/player/view.h"
 
 namespace swf {
@@ -213,7 +215,30 @@ class ScriptHost final : public avm1::Host, public TimelineScripts {
   // The host chose a scale mode (the window's menu): it stands until a script sets one again.
   void hostScaleModeChosen() { scriptScaleMode_.reset(); }
 
+  // Streamed video (script_host_video.cpp): NetStreams, placed videos as objects, attachAudio.
+  std::uint32_t netStreamCreate() override;
+  void netStreamCommand(std::uint32_t stream, const avm1::NetStreamCommand& c) override;
+  avm1::NetStreamState netStreamState(std::uint32_t stream) override;
+  void attachAudio(avm1::ClipId clip, std::uint32_t stream) override;
+  bool isVideo(avm1::ClipId clip) override { return context_.videos.count(clip) != 0; }
+  void videoAttach(avm1::ClipId video, std::uint32_t stream) override;
+  void videoClear(avm1::ClipId video) override;
+  std::optional<avm1::Value> videoGet(avm1::ClipId video, const std::string& name) override;
+  void videoSet(avm1::ClipId video, const std::string& name, const avm1::Value& v) override;
+  // One frame interval of `seconds` for every NetStream: its clock (or its sound's), picture,
+  // sound and the events its object hears.
+  void tickNetStreams(double seconds);
+  // What a placed video attached to a stream shows now: nullptr when it shows nothing.
+  const codec::Image* streamPicture(const VideoInstance& video) const;
+
  private:
+  struct NetStreamSlot;
+  std::map<std::uint32_t, std::shared_ptr<NetStreamSlot>> netStreams_;
+  std::uint32_t nextNetStream_ = 1;
+  void deliverNetStream(std::uint32_t stream, const std::optional<std::vector<std::uint8_t>>& bytes);
+  void updateNetStreamSound(std::uint32_t stream, NetStreamSlot& slot);
+  VideoInstance* findVideo(avm1::ClipId clip);
+
   struct ClipEvent {
     std::uint32_t flags = 0;
     std::uint8_t keyCode = 0;
@@ -287,6 +312,7 @@ class ScriptHost final : public avm1::Host, public TimelineScripts {
     int level = 0;
     bool data = false;
     bool clipLoader = false;  // a movie whose arrival a MovieClipLoader hears of
+    std::uint32_t netStream = 0;  // an FLV file for this NetStream
   };
   // A load asked for: its request goes out through the fetch hook. Its ticket, or 0 when
   // nothing was asked.

@@ -98,6 +98,7 @@ void ScriptHost::deliver(std::uint32_t ticket, const std::optional<std::vector<s
   const PendingLoad load = it->second;
   pending_.erase(it);
   if (load.data) return deliverData(ticket, bytes);
+  if (load.netStream) return deliverNetStream(load.netStream, bytes);
   if (load.clipLoader) return deliverClip(ticket, load, bytes);
   if (!bytes) return;  // a load that failed changes nothing
   if (load.variables) installVariables(load.target, *bytes);

@@ -26,4 +26,11 @@ list(APPEND TL_PORTABLE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/text_editing.cpp
   ${CMAKE_CURRENT_LIST_DIR}/timeline.cpp
   ${CMAKE_CURRENT_LIST_DIR}/timeline_instance.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/video_drawing.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/video_instance.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/script_host_video.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/video_net_stream.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/video_net_stream_audio.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/video_quad.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/video_streams.cpp
   ${CMAKE_CURRENT_LIST_DIR}/view.cpp)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "swf/player/button_instance.h"
+#include "swf/player/video_instance.h"
 #include "swf/player/movie_sound.h"
 #include "swf/player/text_field.h"
 
@@ -182,6 +183,8 @@ void TimelineInstance::create(std::int32_t depth, const Placement& p, Move how) 
   object.text = makeTextField(p.characterId);
   if (source_->dictionary.kind(p.characterId) == CharacterKind::Button)
     object.button = std::make_shared<ButtonInstance>(context_, *this);
+  if (source_->dictionary.kind(p.characterId) == CharacterKind::Video)
+    object.video = std::make_shared<VideoInstance>(context_, *this);
   startButtonSprites(depth, object);
   if (object.sprite && scriptsOn()) context_.scripts->placed(*object.sprite, p.clipActions);
   if (how == Move::Rebuild) {

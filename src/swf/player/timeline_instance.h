@@ -106,6 +106,7 @@ struct PlayerContext {
   std::unordered_map<std::uint32_t, TimelineInstance*> clips{};
   std::unordered_map<std::uint32_t, TextField*> texts{};  // text fields, by ids of the same series
   std::unordered_map<std::uint32_t, ButtonInstance*> buttons{};  // buttons, by ids of that series
+  std::unordered_map<std::uint32_t, VideoInstance*> videos{};    // videos, by ids of that series
   std::uint32_t nextClipId = 1;
 };
 

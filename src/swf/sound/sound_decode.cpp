@@ -19,7 +19,7 @@ DefineSoundResult decode_define_sound(const SoundFormatFields& fields, std::uint
   }
   auto sound = std::make_shared<DecodedSound>();
   sound->channels = fields.stereo ? 2 : 1;
-  sound->sample_rate = codec::sound_rate_hz(fields.rate_field);
+  sound->sample_rate = codec::sound_codec_rate_hz(codec, fields.rate_field);
   const std::size_t channels = static_cast<std::size_t>(sound->channels);
   switch (codec) {
     case SoundCodec::mp3: {
@@ -39,6 +39,13 @@ DefineSoundResult decode_define_sound(const SoundFormatFields& fields, std::uint
       sound->samples.resize(r.frames * channels);
       break;
     }
+    case SoundCodec::nellymoser_16khz:
+    case SoundCodec::nellymoser_8khz:
+    case SoundCodec::nellymoser:
+      // Always one channel, whatever the stereo flag says.
+      sound->channels = 1;
+      sound->samples = codec::decodeNellymoserSound(data, size, static_cast<int>(sound->sample_rate), sample_count);
+      break;
     default: {  // uncompressed
       const std::size_t frame_bytes = channels * (fields.sixteen_bit ? 2 : 1);
       const std::size_t frames = std::min<std::size_t>(sample_count, size / frame_bytes);
@@ -63,16 +70,17 @@ StreamBlockDecoder::StreamBlockDecoder(const SoundFormatFields& fields, std::uin
 
 double StreamBlockDecoder::sample_rate() const {
   if (codec_ == SoundCodec::mp3 && mp3_.sample_rate()) return mp3_.sample_rate();
-  return codec::sound_rate_hz(fields_.rate_field);
+  return codec::sound_codec_rate_hz(codec_, fields_.rate_field);
 }
 
 int StreamBlockDecoder::channels() const {
   if (codec_ == SoundCodec::mp3 && mp3_.channels()) return mp3_.channels();
+  if (codec::is_nellymoser(codec_)) return 1;
   return fields_.stereo ? 2 : 1;
 }
 
 void StreamBlockDecoder::decode_block(const std::uint8_t* data, std::size_t size, std::vector<std::int16_t>& pcm) {
-  const std::size_t channels = fields_.stereo ? 2 : 1;
+  const std::size_t channels = static_cast<std::size_t>(this->channels());
   const std::size_t at = pcm.size();
   switch (codec_) {
     case SoundCodec::mp3:
@@ -93,6 +101,14 @@ void StreamBlockDecoder::decode_block(const std::uint8_t* data, std::size_t size
       pcm.resize(at + frames * channels);
       break;
     }
+    case SoundCodec::nellymoser_16khz:
+    case SoundCodec::nellymoser_8khz:
+    case SoundCodec::nellymoser:
+      if (!nellymoser_) nellymoser_ = codec::NellymoserDecoder::create(static_cast<int>(sample_rate()));
+      // A block that decodes short is made up with silence, so the stream keeps its time.
+      if (nellymoser_) nellymoser_->decode(data, size, pcm, samples_per_block_);
+      if (pcm.size() < at + samples_per_block_) pcm.resize(at + samples_per_block_, 0);
+      break;
     default:
       pcm.resize(at + samples_per_block_ * channels, 0);
       break;

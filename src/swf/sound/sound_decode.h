@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "swf/codec/mp3_stream.h"
+#include "swf/codec/nellymoser_decoder.h"
 #include "swf/codec/sound_format.h"
 #include "swf/sound/sound_mixer.h"
 
@@ -52,6 +53,7 @@ class StreamBlockDecoder {
   codec::SoundCodec codec_;
   std::uint16_t samples_per_block_;
   codec::Mp3Stream mp3_;
+  std::unique_ptr<codec::NellymoserDecoder> nellymoser_;  // made with the first block
   std::string silence_reason_;
 };
 

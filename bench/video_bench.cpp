@@ -1,0 +1,142 @@
+// Decode-and-show of video, per frame: our decoder interface (libavcodec's decode, then the
+// picture converted once into premultiplied pixels) over libavcodec's decoding alone of the
+// same packets, timed in the same run. Two streams: a Sorenson H.263 movie of the corpus (its
+// VideoFrame tags) and a Screen Video FLV that ffmpeg makes here.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "swf/codec/video_decoder.h"
+#include "swf/flv/flv_reader.h"
+#include "swf/format/movie.h"
+#include "swf/format/video_tags.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+struct Packet {
+  std::vector<std::uint8_t> bytes;
+  bool key = false;
+};
+using Packets = std::vector<Packet>;
+
+Packets swfPackets(const std::string& path, swf::codec::VideoCodec& codec) {
+  Packets out;
+  auto movie = swf::loadMovieFile(path);
+  if (!movie) return out;
+  for (const swf::Frame& f : movie->frames)
+    for (const swf::Tag& t : f.displayTags) {
+      if (t.code == swf::tag::DefineVideoStream)
+        if (auto r = swf::readDefineVideoStream(movie->payload(t))) codec = static_cast<swf::codec::VideoCodec>(r->codecId);
+      if (t.code == swf::tag::VideoFrame)
+        if (auto r = swf::readVideoFrame(movie->payload(t)))
+          out.push_back({{r->data.begin(), r->data.end()}, swf::codec::isVideoKeyFrame(codec, r->data)});
+    }
+  return out;
+}
+
+Packets flvPackets(const std::string& path, swf::codec::VideoCodec& codec) {
+  Packets out;
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<std::uint8_t> file(std::istreambuf_iterator<char>(in), {});
+  const auto header = swf::flv::readHeader(file);
+  if (!header) return out;
+  swf::flv::TagReader reader(file, *header);
+  while (auto tag = reader.next()) {
+    if (tag->type != swf::flv::TagType::Video) continue;
+    if (auto v = swf::flv::readVideoData(tag->body)) {
+      codec = static_cast<swf::codec::VideoCodec>(v->codecId);
+      out.push_back({{v->packet.begin(), v->packet.end()}, v->key()});
+    }
+  }
+  return out;
+}
+
+double ours(const Packets& packets, swf::codec::VideoCodec codec) {
+  auto decoder = swf::codec::VideoDecoder::create(codec);
+  swf::codec::Image picture;
+  const auto start = Clock::now();
+  for (const auto& p : packets) decoder->decode(p.bytes, p.key, picture);
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double library(const Packets& packets, swf::codec::VideoCodec codec) {
+  const AVCodecID id = codec == swf::codec::VideoCodec::SorensonH263   ? AV_CODEC_ID_FLV1
+                       : codec == swf::codec::VideoCodec::ScreenVideo ? AV_CODEC_ID_FLASHSV
+                                                                      : AV_CODEC_ID_FLASHSV2;
+  const AVCodec* decoder = avcodec_find_decoder(id);
+  AVCodecContext* context = avcodec_alloc_context3(decoder);
+  context->thread_count = 1;
+  avcodec_open2(context, decoder, nullptr);
+  AVPacket* packet = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  std::vector<std::uint8_t> padded;
+  const auto start = Clock::now();
+  for (const auto& p : packets) {
+    padded.assign(p.bytes.begin(), p.bytes.end());
+    padded.resize(p.bytes.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+    packet->data = padded.data();
+    packet->size = static_cast<int>(p.bytes.size());
+    packet->flags = p.key ? AV_PKT_FLAG_KEY : 0;
+    avcodec_send_packet(context, packet);
+    while (avcodec_receive_frame(context, frame) == 0) av_frame_unref(frame);
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  packet->data = nullptr;
+  av_packet_free(&packet);
+  av_frame_free(&frame);
+  avcodec_free_context(&context);
+  return seconds;
+}
+
+void measure(const char* name, const Packets& packets, swf::codec::VideoCodec codec) {
+  if (packets.empty()) {
+    std::printf("%-14s no packets\n", name);
+    return;
+  }
+  // Best of five runs each, alternating, so both see the same machine.
+  double best = 1e9, baseline = 1e9;
+  for (int run = 0; run < 5; ++run) {
+    best = std::min(best, ours(packets, codec));
+    baseline = std::min(baseline, library(packets, codec));
+  }
+  const double n = static_cast<double>(packets.size());
+  std::printf("%-14s %5zu frames  ours %7.1f us/frame  libavcodec %7.1f us/frame  ratio %.2f\n", name,
+              packets.size(), best / n * 1e6, baseline / n * 1e6, best / baseline);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string movie =
+      argc > 1 ? argv[1] : std::string(TL_CORPUS_DIR) + "/ffmpeg/flv1_mp3_550x400_24fps_10s.swf";
+  swf::codec::VideoCodec codec = swf::codec::VideoCodec::SorensonH263;
+  const Packets sorenson = swfPackets(movie, codec);
+  measure("Sorenson", sorenson, codec);
+
+  const std::filesystem::path flv = std::filesystem::temp_directory_path() / "tl_video_bench_screen.flv";
+  for (const char* screen : {"flashsv", "flashsv2"}) {
+    const std::string make = std::string("ffmpeg -loglevel error -y -f lavfi -i testsrc=size=550x400:rate=24:duration=10 -c:v ") +
+                             screen + " -g 48 '" + flv.string() + "' </dev/null";
+    if (std::system(make.c_str()) != 0) {
+      std::printf("%-14s ffmpeg could not make the stream\n", screen);
+      continue;
+    }
+    swf::codec::VideoCodec screenCodec = swf::codec::VideoCodec::ScreenVideo;
+    const Packets packets = flvPackets(flv.string(), screenCodec);
+    measure(screen, packets, screenCodec);
+  }
+  std::filesystem::remove(flv);
+  return 0;
+}

@@ -1,0 +1,3 @@
+list(APPEND TL_PORTABLE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/amf0.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/flv_reader.cpp)
