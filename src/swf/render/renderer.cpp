@@ -7,6 +7,7 @@
 #include "swf/render/coverage.h"
 #include "swf/render/flatten.h"
 #include "swf/render/paint.h"
+#include "swf/render/shape_bounds.h"
 #include "swf/render/stroke.h"
 
 namespace swf::render {
@@ -274,6 +275,9 @@ Renderer::~Renderer() = default;
 void Renderer::drawShape(Surface& target, const Shape& shape, const Matrix& toPixels,
                          const ColorTransform& color, const BitmapSource* bitmaps) {
   if (target.width() <= 0 || target.height() <= 0 || !finiteMatrix(toPixels)) return;
+  // A shape wholly outside the target is not flattened at all.
+  const PixelBox box = drawnBox(shape, toPixels);
+  if (!(box.x1 > 0 && box.y1 > 0 && box.x0 < target.width() && box.y0 < target.height())) return;
   Impl& r = *impl_;
   r.target = &target;
   const std::size_t w = static_cast<std::size_t>(target.width());
