@@ -51,7 +51,8 @@ const render::BitmapView* BitmapCache::bitmap(std::uint16_t id) const {
     auto decoded = readBitmap(e.tag.code, movie_.payload(e.tag), jpegTables_, limits_);
     if (decoded) {
       e.image = std::move(decoded).value();
-      e.view = {e.image.pixels.data(), e.image.width, e.image.height};
+      e.view = {e.image.pixels.data(), e.image.width, e.image.height,
+                render::allOpaque(e.image.pixels.data(), e.image.pixels.size())};
     }
   }
   return e.view.pixels ? &e.view : nullptr;

@@ -14,15 +14,27 @@ namespace {
 
 std::uint32_t opaque(std::uint32_t rrggbb) { return 0xFF000000u | (rrggbb & 0xFFFFFFu); }
 
-// Fills the part of the surface that the rectangle [x0, x1) x [y0, y1) covers.
-void fillRect(render::Surface& s, double x0, double y0, double x1, double y1, std::uint32_t argb) {
+// The view's background in one pass: `inside` where the rectangle [x0, x1) x [y0, y1) covers,
+// `outside` elsewhere.
+void fillBackground(render::Surface& s, double x0, double y0, double x1, double y1, std::uint32_t inside,
+                    std::uint32_t outside) {
   auto clampTo = [](double v, int extent) {
     if (!(v == v)) return 0;
     return static_cast<int>(std::lround(std::clamp(v, 0.0, static_cast<double>(extent))));
   };
   int left = clampTo(x0, s.width()), right = clampTo(x1, s.width());
   int top = clampTo(y0, s.height()), bottom = clampTo(y1, s.height());
-  for (int y = top; y < bottom; ++y) std::fill(s.row(y) + left, s.row(y) + right, argb);
+  if (right < left) right = left;
+  for (int y = 0; y < s.height(); ++y) {
+    std::uint32_t* row = s.row(y);
+    if (y < top || y >= bottom) {
+      std::fill(row, row + s.width(), outside);
+      continue;
+    }
+    std::fill(row, row + left, outside);
+    std::fill(row + left, row + right, inside);
+    std::fill(row + right, row + s.width(), outside);
+  }
 }
 
 }  // namespace
@@ -124,15 +136,17 @@ void Player::gotoFrame(std::uint32_t frame) {
 
 void Player::draw(render::Surface& target, const View& view) {
   settle();
-  target.resize(view.width, view.height);
-  target.fill(opaque(view.outsideColor));
+  // Every pixel is painted below: a target already of the view's size is not cleared first.
+  if (target.width() != std::max(view.width, 0) || target.height() != std::max(view.height, 0))
+    target.resize(view.width, view.height);
   const render::Matrix toView = stageToView(movie_.header.frameRect, view);
   viewMatrix_ = toView;
   originX_ = originY_ = 0;
   const Rect& r = movie_.header.frameRect;
   render::Point topLeft = toView.apply({static_cast<float>(r.xmin), static_cast<float>(r.ymin)});
   render::Point bottomRight = toView.apply({static_cast<float>(r.xmax), static_cast<float>(r.ymax)});
-  fillRect(target, topLeft.x, topLeft.y, bottomRight.x, bottomRight.y, opaque(view.stageColor));
+  fillBackground(target, topLeft.x, topLeft.y, bottomRight.x, bottomRight.y, opaque(view.stageColor),
+                 opaque(view.outsideColor));
   const std::vector<Dictionary*> loaded = scripts_->loadedDictionaries();
   dictionary_.bitmaps().beginDraw();
   for (Dictionary* d : loaded) d->bitmaps().beginDraw();

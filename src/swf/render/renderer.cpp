@@ -103,6 +103,10 @@ void Renderer::Impl::paintCovered(std::uint32_t layer, int y, int x0, int x1, co
       } else {
         compositeSolidRun(dst, n, coverRun, paint.color);
       }
+    } else if (!cover && coverRun >= 1.0f && paint.kind == Paint::Kind::Bitmap && paint.bitmap->opaque &&
+               !paint.transform) {
+      // An opaque bitmap over a covered run hides what lies below: painted in place.
+      paintSpan(paint, x0, y, n, dst);
     } else {
       paintSpan(paint, x0, y, n, spanColor.data());
       compositeColors(dst, cover, coverRun, n, spanColor.data());
