@@ -46,6 +46,7 @@ Player::Player(Movie movie, const PlayerOptions& options)
       sound_(std::make_unique<MovieSound>(movie_)),
       context_{movie_, dictionary_},
       clock_(movie_.header.frameRate, options_.maxCatchUp) {
+  dictionary_.bitmaps().setBudget(options_.bitmapBudget);
   context_.maxNesting = options_.maxNesting;
   context_.maxInstances = options_.maxInstances;
   context_.maxTagsPerStep = options_.maxTagsPerStep;
@@ -147,11 +148,13 @@ void Player::draw(render::Surface& target, const View& view) {
   render::Point bottomRight = toView.apply({static_cast<float>(r.xmax), static_cast<float>(r.ymax)});
   fillBackground(target, topLeft.x, topLeft.y, bottomRight.x, bottomRight.y, opaque(view.stageColor),
                  opaque(view.outsideColor));
-  const std::vector<Dictionary*> loaded = scripts_->loadedDictionaries();
+  std::vector<Dictionary*>& loaded = loadedDictionaries_;
+  scripts_->loadedDictionaries(loaded);
   dictionary_.bitmaps().beginDraw();
   for (Dictionary* d : loaded) d->bitmaps().beginDraw();
   // The root, then the levels above it.
-  for (const TimelineInstance* level : scripts_->levels())
+  scripts_->levels(levels_);
+  for (const TimelineInstance* level : levels_)
     drawSprite(target, *level, toView, render::ColorTransform{}, 0);
   dictionary_.bitmaps().endDraw();
   for (Dictionary* d : loaded) d->bitmaps().endDraw();

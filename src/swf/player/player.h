@@ -38,6 +38,8 @@ struct PlayerOptions {
   unsigned maxCatchUp = 4;  // frames shown at once after a stall
   // The machine's fonts, for text in device fonts; without them such text draws nothing.
   std::shared_ptr<GlyphOutlines> systemFonts;
+  // Bytes of decoded bitmaps kept for later frames beyond those on screen.
+  std::size_t bitmapBudget = 64u << 20;
   // The first state of Math.random's sequence; unset, every player starts from a fresh one.
   std::optional<std::uint64_t> randomSeed;
 };
@@ -83,7 +85,8 @@ class Player {
   // Grows whenever the picture may have changed; a window redraws when it differs from the
   // value of its last drawing.
   std::uint64_t changes() const { return context_.changes; }
-  // Bitmaps held decoded now: those the last drawing used.
+  // Bitmaps held decoded now: those the last drawing used, and others drawn before while they
+  // fit the budget.
   std::size_t decodedBitmaps() const { return dictionary_.bitmaps().decodedCount(); }
 
   // Sound. The output attaches while a device plays what mix() gives (from its own thread);
@@ -212,6 +215,8 @@ class Player {
   std::size_t layersOpen_ = 0;
   render::FilterWorkspace filterWork_;
   std::vector<std::size_t> buttonOrder_;  // records of the buttons being drawn, by depth
+  std::vector<const TimelineInstance*> levels_;  // of the frame being drawn
+  std::vector<Dictionary*> loadedDictionaries_;
 
   Movie movie_;
   PlayerOptions options_;
