@@ -23,6 +23,7 @@
 #include "swf/player/view.h"
 #include "swf/render/flatten.h"
 #include "swf/render/renderer.h"
+#include "swf_writer/swf_writer.h"
 
 namespace {
 
@@ -172,7 +173,7 @@ struct BenchBitmaps final : BitmapSource {
         pixels[static_cast<std::size_t>(y) * kBitmapW + x] = 0xFF000000u | r << 16 | g << 8 | b;
       }
     }
-    view = {pixels.data(), kBitmapW, kBitmapH};
+    view = {pixels.data(), kBitmapW, kBitmapH, true};
   }
   const BitmapView* bitmap(std::uint16_t id) const override { return id == kBitmapId ? &view : nullptr; }
 };
@@ -342,7 +343,7 @@ void collectShapes(const swf::DisplayList& list, swf::Dictionary& dictionary, co
                    const ColorTransform& color, std::vector<Placed>& out, int& skipped, unsigned nesting = 0) {
   for (const auto& [depth, object] : list) {
     if (!object.visible) continue;
-    if (object.clipDepth || object.blendMode > 2 || !object.filters.empty()) {
+    if (object.clipDepth || object.blendMode > 2 || object.filters) {
       ++skipped;
       continue;
     }
@@ -438,6 +439,90 @@ void benchMovie(const std::string& path, cairo_t* cr, cairo_surface_t* theirs, d
   ++lines;
 }
 
+// Small objects drawn by the player with effects, over the same objects drawn plain: the cost of
+// a filter, a blend mode or a mask should follow the area it covers, not the view's.
+enum class Effect { Plain, Blurred, Blended, Masked };
+
+swfwrite::Bytes effectMovie(Effect effect, int objects) {
+  namespace sw = swfwrite;
+  sw::SwfBuilder b;
+  b.xmax = kW * 20;
+  b.ymax = kH * 20;
+  sw::ShapeBuilder square(3, sw::Styles{{sw::Fill::solid({200, 60, 30, 255})}, {}});
+  square.select(1, 0, 0).rectangle(0, 0, 80, 80);  // 4x4 pixels
+  b.defineShape(1, square, 0, 80, 0, 80);
+  sw::ShapeBuilder maskSquare(3, sw::Styles{{sw::Fill::solid({0, 0, 0, 255})}, {}});
+  maskSquare.select(1, 0, 0).rectangle(-20, -20, 100, 100);
+  b.defineShape(2, maskSquare, -20, 100, -20, 100);
+  std::uint16_t depth = 1;
+  for (int i = 0; i < objects; ++i) {
+    const auto x = static_cast<std::int32_t>((37 + (i * 97) % (kW - 80)) * 20);
+    const auto y = static_cast<std::int32_t>((29 + (i * 61) % (kH - 60)) * 20);
+    if (effect == Effect::Masked) {
+      sw::Place mask;
+      mask.depth = depth++;
+      mask.character = 2;
+      mask.matrix = sw::Matrix::translate(x, y);
+      mask.clipDepth = depth;
+      b.placeObject3(mask);
+    }
+    sw::Place p;
+    p.depth = depth++;
+    p.character = 1;
+    p.matrix = sw::Matrix::translate(x, y);
+    if (effect == Effect::Blurred) p.filters = sw::filter::list({sw::filter::blur(4, 4, 1)});
+    if (effect == Effect::Blended) p.blendMode = 3;  // multiply
+    b.placeObject3(p);
+  }
+  b.showFrame().end();
+  return b.fws();
+}
+
+// Seconds per call, the best of several rounds.
+template <class F>
+double timeBest(F&& f) {
+  int reps = 1;
+  while (true) {
+    auto t0 = Clock::now();
+    for (int i = 0; i < reps; ++i) f();
+    if (std::chrono::duration<double>(Clock::now() - t0).count() > 0.05 || reps >= (1 << 16)) break;
+    reps *= 2;
+  }
+  double best = 1e30;
+  for (int r = 0; r < 7; ++r) {
+    auto t0 = Clock::now();
+    for (int i = 0; i < reps; ++i) f();
+    best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count() / reps);
+  }
+  return best;
+}
+
+double effectFrameTime(Effect effect, int objects) {
+  const swfwrite::Bytes bytes = effectMovie(effect, objects);
+  auto loaded = swf::Player::load(bytes);
+  if (!loaded) return 0;
+  swf::Player& player = **loaded;
+  const swf::View view{kW, kH, swf::ScaleMode::ShowAll};
+  Surface target;
+  return timeBest([&] { player.draw(target, view); });
+}
+
+void benchEffects() {
+  std::printf("\n%-40s %10s %10s\n", "player frame (789x502)", "ms", "/ plain");
+  for (int objects : {10, 40}) {
+    const double plain = effectFrameTime(Effect::Plain, objects);
+    const std::pair<const char*, Effect> rows[] = {{"plain", Effect::Plain},
+                                                   {"blurred", Effect::Blurred},
+                                                   {"multiply blend", Effect::Blended},
+                                                   {"each under its own mask", Effect::Masked}};
+    for (const auto& [name, effect] : rows) {
+      const double t = effect == Effect::Plain ? plain : effectFrameTime(effect, objects);
+      const std::string label = std::to_string(objects) + " 4x4 objects, " + name;
+      std::printf("%-40s %10.3f %10.2f\n", label.c_str(), t * 1e3, t / plain);
+    }
+  }
+}
+
 }  // namespace
 
 // Usage: render_bench [movie.swf]; without one, the 48-frame animation of the corpus.
@@ -476,6 +561,7 @@ int main(int argc, char** argv) {
     std::printf("corpus movie skipped: %s is not there\n", moviePath.c_str());
   }
   std::printf("%-40s %10s %10s %8.2f\n", "geometric mean", "", "", std::exp(logSum / lines));
+  benchEffects();
   cairo_destroy(cr);
   cairo_surface_destroy(theirs);
   return 0;

@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <new>
 
+#include "player_movie_fixture.h"
 #include "render_shapes.h"
 #include "swf/render/blend.h"
 #include "swf/render/filters.h"
+#include "swf_writer/swf_writer.h"
 
 namespace {
 std::atomic<long> allocations{0};
@@ -123,6 +125,69 @@ TEST(RenderAllocation, BitmapFillsAndLayerWorkAllocateNothingTheSecondTime) {
   EXPECT_EQ(allocations.load() - before, 0);
   EXPECT_EQ(frame.pixel(40, 30), first);
   EXPECT_NE(first, 0xFFFFFFFFu);
+}
+
+// A movie as they come: a root stopped on its first frame, a blurred and glowing clip that its
+// script moves each frame, a multiply-blended shape, a shape under a mask and a button. Once
+// every buffer has grown, playing and drawing its frames allocates nothing. (A timeline that
+// loops still reads its first frame's placements again at each wrap.)
+TEST(PlayerAllocation, SteadyFramesOfAScriptedFilteredMovieAllocateNothing) {
+  using namespace player_movie;
+  namespace sw = swfwrite;
+  constexpr std::uint32_t kEnterFrame = 0x02;
+  sw::SwfBuilder b = stage(2);
+  defineRect(b, 1, sw::Rgba{200, 30, 30}, 10, 10, 30, 30);
+  defineRect(b, 2, sw::Rgba{30, 30, 200}, 40, 40, 70, 70);
+  sw::Tags inner;
+  defineRect(inner, 3, sw::Rgba{30, 160, 30}, 0, 0, 15, 15);
+  inner.place(3, 1).showFrame().end();
+  b.defineSprite(20, 1, inner);
+  b.defineButton2(10, {sw::ButtonPart{1, 1, 1, {}}, sw::ButtonPart{2, 2, 1, {}}, sw::ButtonPart{8, 1, 1, {}}},
+                  {sw::ButtonCondition{1u << 3, 0, script("play")}});
+  sw::Place blurred;
+  blurred.depth = 1;
+  blurred.character = 20;
+  blurred.matrix = sw::Matrix::translate(20 * kPx, 50 * kPx);
+  blurred.filters = sw::filter::list({sw::filter::blur(4, 4, 2), sw::filter::glow({255, 255, 0, 255}, 3, 3, 1, 1)});
+  blurred.clipActions = {{kEnterFrame, 0, script("push \"\", 0, \"\", 0\ngetProperty\npush 1\nadd2\nsetProperty")}};
+  sw::Place blended;
+  blended.depth = 2;
+  blended.character = 2;
+  blended.blendMode = 3;  // multiply
+  sw::Place mask;
+  mask.depth = 3;
+  mask.character = 1;
+  mask.clipDepth = 4;
+  sw::Place masked;
+  masked.depth = 4;
+  masked.character = 2;
+  masked.matrix = sw::Matrix::translate(-25 * kPx, -25 * kPx);
+  sw::Place button;
+  button.depth = 5;
+  button.character = 10;
+  button.matrix = sw::Matrix::translate(50 * kPx, 0);
+  b.placeObject3(blurred).placeObject3(blended).placeObject3(mask).placeObject3(masked).placeObject3(button);
+  b.doAction({script("stop")}).showFrame();
+  b.showFrame().end();
+  auto loaded = swf::Player::load(b.fws());
+  ASSERT_TRUE(loaded.ok());
+  swf::Player& p = **loaded;
+  swf::View view;
+  view.width = view.height = 100;
+  swf::render::Surface s;
+  auto frame = [&] {
+    p.step();
+    p.draw(s, view);
+  };
+  for (int i = 0; i < 8; ++i) frame();
+  const std::uint32_t before = s.pixel(50, 50);
+  const double x = p.displayList().at(1).matrix.tx;
+  const long start = allocations.load();
+  for (int i = 0; i < 8; ++i) frame();
+  EXPECT_EQ(allocations.load() - start, 0);
+  EXPECT_EQ(p.displayList().at(1).matrix.tx, x + 8 * kPx) << "its script moved the clip a pixel a frame";
+  EXPECT_EQ(s.pixel(50, 50), before) << "the blended square is drawn the same";
+  EXPECT_NE(before & 0xFFFFFF, 0xFFFFFFu);
 }
 
 }  // namespace

@@ -294,26 +294,36 @@ TEST(PlayerBitmaps, AnIdFreedAndDefinedAgainShowsTheDefinitionOfTheCurrentFrame)
   EXPECT_EQ(draw(p).pixel(20, 20) & 0xFFFFFF, colours[1]) << "seek forward";
 }
 
-TEST(PlayerBitmaps, DecodedPicturesAreKeptWhileShownAndDroppedOnceNothingDrawsThem) {
+TEST(PlayerBitmaps, DecodedPicturesAreKeptWhileTheyFitTheBudgetAndDroppedPastIt) {
+  // Shown on frame 1, hidden on frame 2, shown again on frame 3: a bitmap that blinks.
   SwfBuilder b = stage();
   b.frameCount = 3;
   b.tag(20, withId(9, onePixel(0x102030)), true);
   defineBitmapRect(b, 1, 9, Fill::BitmapClipped, 50, 50);
   b.place(1, 1).showFrame();
-  b.showFrame();
-  b.removeObject2(1).showFrame().end();
-  auto loaded = swf::Player::load(b.fws());
-  ASSERT_TRUE(loaded.ok());
-  swf::Player& p = **loaded;
-  EXPECT_EQ(p.decodedBitmaps(), 0u) << "nothing decoded before it is drawn";
-  draw(p);
-  EXPECT_EQ(p.decodedBitmaps(), 1u);
-  p.step();
-  draw(p);
-  EXPECT_EQ(p.decodedBitmaps(), 1u);
-  p.step();
-  draw(p);
-  EXPECT_EQ(p.decodedBitmaps(), 0u) << "the shape is gone";
+  b.removeObject2(1).showFrame();
+  b.place(1, 1).showFrame().end();
+  struct Case {
+    std::size_t budget;
+    std::size_t whileHidden;
+  };
+  for (const Case c : {Case{64u << 20, 1}, Case{0, 0}}) {
+    SCOPED_TRACE(c.budget);
+    swf::PlayerOptions options;
+    options.bitmapBudget = c.budget;
+    auto loaded = swf::Player::load(b.fws(), options);
+    ASSERT_TRUE(loaded.ok());
+    swf::Player& p = **loaded;
+    EXPECT_EQ(p.decodedBitmaps(), 0u) << "nothing decoded before it is drawn";
+    draw(p);
+    EXPECT_EQ(p.decodedBitmaps(), 1u);
+    p.step();
+    draw(p);
+    EXPECT_EQ(p.decodedBitmaps(), c.whileHidden) << "kept only while it fits the budget";
+    p.step();
+    EXPECT_EQ(draw(p).pixel(20, 20) & 0xFFFFFF, 0x102030u) << "shown again";
+    EXPECT_EQ(p.decodedBitmaps(), 1u);
+  }
 }
 
 TEST(PlayerBitmaps, RepeatingSmoothedFillTilesTheBitmapAndBlendsBetweenItsPixels) {

@@ -189,3 +189,65 @@ TEST(PlayerFilters, ListsCutShortOrUnknownDrawTheObjectWithWhatWasRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// Objects inside a blended clip, which is drawn into a layer of its own: the layer must hold
+// what their filters spread and keep their masks where they fall.
+swf::render::Surface drawInBlendedClip(const std::function<void(SwfBuilder&, swfwrite::Tags&)>& inside) {
+  SwfBuilder b;
+  b.xmax = b.ymax = 100 * kPx;
+  b.background(255, 255, 255);
+  swfwrite::Tags sprite;
+  inside(b, sprite);
+  sprite.showFrame().end();
+  b.defineSprite(20, 1, sprite);
+  Place p;
+  p.depth = 1;
+  p.character = 20;
+  p.matrix = swfwrite::Matrix::translate(40 * kPx, 40 * kPx);
+  p.blendMode = 3;  // multiply: on white, the clip's own colours
+  b.placeObject3(p).showFrame().end();
+  auto player = swf::Player::load(b.fws());
+  EXPECT_TRUE(player.ok());
+  swf::View v;
+  v.width = v.height = 100;
+  v.stageColor = v.outsideColor = 0xFFFFFF;
+  swf::render::Surface s;
+  if (player.ok()) (*player)->draw(s, v);
+  return s;
+}
+
+}  // namespace
+
+TEST(PlayerLayers, ABlendedClipHoldsTheGlowOfItsChildrenAndTheirMasksWhereTheyFall) {
+  // A square 0..20 in the clip (40..60 on the stage) with a wide green glow: it shows well
+  // outside the square, so outside the shapes of the clip itself.
+  const auto glow = drawInBlendedClip([](SwfBuilder& b, swfwrite::Tags& t) {
+    defineRect(b, 1, Rgba{0xE0, 0x20, 0x20, 255}, 0, 0, 20, 20);
+    Place p;
+    p.depth = 1;
+    p.character = 1;
+    p.filters = filter::list({filter::glow({0, 200, 0, 255}, 16, 16, 2, 1)});
+    t.placeObject3(p);
+  });
+  EXPECT_EQ(rgbAt(glow, 50, 50), 0xE02020u);
+  for (auto [x, y] : {std::pair{35, 50}, {64, 50}, {50, 35}, {50, 64}})
+    EXPECT_TRUE(isGreenish(rgbAt(glow, x, y))) << x << "," << y;
+  // A mask 0..10 over a square 0..40: on the stage only 40..50 shows.
+  const auto masked = drawInBlendedClip([](SwfBuilder& b, swfwrite::Tags& t) {
+    defineRect(b, 1, Rgba{0, 0, 0, 255}, 0, 0, 10, 10);
+    defineRect(b, 2, Rgba{0x20, 0x20, 0xE0, 255}, 0, 0, 40, 40);
+    Place mask;
+    mask.depth = 1;
+    mask.character = 1;
+    mask.clipDepth = 2;
+    Place shown;
+    shown.depth = 2;
+    shown.character = 2;
+    t.placeObject3(mask).placeObject3(shown);
+  });
+  EXPECT_EQ(rgbAt(masked, 45, 45), 0x2020E0u);
+  EXPECT_EQ(rgbAt(masked, 55, 55), 0xFFFFFFu);
+  EXPECT_EQ(rgbAt(masked, 35, 35), 0xFFFFFFu);
+}

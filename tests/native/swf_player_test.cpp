@@ -251,7 +251,12 @@ TEST(Player, PlaceObject3KeepsBlendFiltersAndCachingAndMasksClip) {
   ASSERT_EQ(list.size(), 2u);
   const swf::DisplayObject& o = list.at(2);
   EXPECT_EQ(o.blendMode, 3);
-  EXPECT_EQ(o.filters, (std::vector<std::uint8_t>{1, 1, 0, 0, 4, 0, 0, 0, 4, 0, 1}));
+  ASSERT_TRUE(o.filters);
+  ASSERT_EQ(o.filters->size(), 1u);
+  const auto* blur = std::get_if<swf::render::BlurFilter>(&o.filters->front());
+  ASSERT_TRUE(blur);
+  EXPECT_EQ(blur->blurX, 4.0f);
+  EXPECT_EQ(blur->blurY, 4.0f);
   EXPECT_TRUE(o.cacheAsBitmap);
   EXPECT_EQ(o.name, "box");
   EXPECT_EQ(list.at(1).clipDepth, 2);

@@ -26,7 +26,17 @@ class Interpreter {
  public:
   Interpreter(Vm& vm, std::shared_ptr<const std::vector<std::uint8_t>> bytes, std::size_t start,
               std::size_t end, int version)
-      : vm(vm), bytes(std::move(bytes)), start(start), end(end), version(version) {}
+      : vm(vm), bytes(std::move(bytes)), start(start), end(end), version(version),
+        stack(vm.takeValueList()), registers(vm.takeValueList()), scope(vm.takeObjectList()) {
+    registers.resize(4);
+  }
+  ~Interpreter() {
+    vm.giveBack(std::move(stack));
+    vm.giveBack(std::move(registers));
+    vm.giveBack(std::move(scope));
+  }
+  Interpreter(const Interpreter&) = delete;
+  Interpreter& operator=(const Interpreter&) = delete;
 
   Value run();
 
@@ -36,7 +46,7 @@ class Interpreter {
   int version;
   std::shared_ptr<const std::vector<std::string>> pool;
   std::vector<Value> stack;
-  std::vector<Value> registers = std::vector<Value>(4);
+  std::vector<Value> registers;
   std::vector<Object*> scope;  // scope.front(): the timeline; then activations and with-objects
   Object* activation = nullptr;
   Object* thisObj = nullptr;

@@ -1,5 +1,7 @@
 #include "swf/avm1/vm.h"
 
+#include <functional>
+
 #include <chrono>
 #include <cmath>
 #include <new>
@@ -762,7 +764,7 @@ bool Vm::topLevel(const char* what, const std::function<void()>& body) {
     abandonPending_ = false;
     runInstructions = 0;
     try {
-      if (heap_.size() > liveAfterCollect_ * 2 + 4096) collectGarbage();
+      collectGarbageIfDue();
     } catch (const std::bad_alloc&) {
       haltScripts("out of memory");
     }
@@ -778,15 +780,18 @@ bool Vm::runActions(ClipId clip, std::span<const std::uint8_t> actions, int vers
 bool Vm::runActions(ClipId clip, std::shared_ptr<const std::vector<std::uint8_t>> actions,
                     std::size_t start, std::size_t end, int version) {
   if (!actions || end > actions->size() || start > end) return false;
-  return topLevel("frame actions", [&] { RunBlock(*this, clip, actions, start, end, version); });
+  // Wrapped by reference, the call allocates nothing for the body.
+  auto body = [&] { RunBlock(*this, clip, actions, start, end, version); };
+  return topLevel("frame actions", std::ref(body));
 }
 
 bool Vm::callClipMethod(ClipId clip, const std::string& name, std::vector<Value> args) {
-  return topLevel(name.c_str(), [&] {
+  auto body = [&] {
     Object* o = clipObject(clip);
     Value fn = get(o, name);
     if (fn.isObject()) call(fn, o, std::move(args));
-  });
+  };
+  return topLevel(name.c_str(), std::ref(body));
 }
 
 bool Vm::callMethod(Object* o, const std::string& name, std::vector<Value> args) {

@@ -105,8 +105,15 @@ class Vm {
   // Starts the budget of a new frame: once called, every run of the frame shares it, and a
   // frame that spent it runs no more scripts until the next call.
   void beginFrame();
-  // Frees objects nothing refers to any more; the player calls it between frames.
+  // Frees objects nothing refers to any more.
   void collectGarbage();
+  // Collects once as many objects were made since the last collection as it left alive (and at
+  // least a few thousand): the player calls it between frames, so a frame that makes little
+  // garbage does not pay for a walk of the whole heap.
+  void collectGarbageIfDue() {
+    if (collectionDue()) collectGarbage();
+  }
+  bool collectionDue() const { return heap_.size() > liveAfterCollect_ * 2 + 4096; }
   // A clip made by the timeline or a script from an exported symbol: binds the class that
   // Object.registerClass gave that symbol.
   void clipCreated(ClipId clip, const std::string& exportName);
@@ -131,6 +138,12 @@ class Vm {
   // Runs native work that may call scripts (a getter, a toString) under the usual limits; false
   // when a script threw out or was abandoned.
   bool guarded(const char* what, const std::function<void()>& body) { return topLevel(what, body); }
+  // Lists that runs of scripts use for their stack, registers and scope: handed back when a run
+  // ends and handed out again, so that running a script allocates nothing once they have grown.
+  std::vector<Value> takeValueList() { return takeSpare(spareValueLists_); }
+  std::vector<Object*> takeObjectList() { return takeSpare(spareObjectLists_); }
+  void giveBack(std::vector<Value>&& list) noexcept { keepSpare(spareValueLists_, std::move(list)); }
+  void giveBack(std::vector<Object*>&& list) noexcept { keepSpare(spareObjectLists_, std::move(list)); }
   const std::string& lastProblem() const { return lastProblem_; }
   std::size_t objectCount() const { return heap_.size(); }
   // Once halted, no script of the movie runs again; the reason is kept.
@@ -262,6 +275,25 @@ class Vm {
   std::vector<std::unique_ptr<Object>> heap_;
   std::unordered_map<ClipId, Object*> clips_;
   std::size_t liveAfterCollect_ = 0;
+  std::vector<std::vector<Value>> spareValueLists_;
+  std::vector<std::vector<Object*>> spareObjectLists_;
+  template <class T>
+  static std::vector<T> takeSpare(std::vector<std::vector<T>>& spares) {
+    if (spares.empty()) return {};
+    std::vector<T> list = std::move(spares.back());
+    spares.pop_back();
+    return list;
+  }
+  template <class T>
+  static void keepSpare(std::vector<std::vector<T>>& spares, std::vector<T>&& list) noexcept {
+    list.clear();
+    if (list.capacity() == 0 || spares.size() >= 64) return;
+    try {
+      spares.push_back(std::move(list));
+    } catch (...) {
+      // No room to keep it: it is freed instead.
+    }
+  }
   std::string lastProblem_;
   bool abandonPending_ = false;
   std::size_t chargedBytes_ = 0;  // held at the last count plus what was charged since

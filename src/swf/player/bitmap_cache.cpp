@@ -51,19 +51,38 @@ const render::BitmapView* BitmapCache::bitmap(std::uint16_t id) const {
     auto decoded = readBitmap(e.tag.code, movie_.payload(e.tag), jpegTables_, limits_);
     if (decoded) {
       e.image = std::move(decoded).value();
-      e.view = {e.image.pixels.data(), e.image.width, e.image.height};
+      e.view = {e.image.pixels.data(), e.image.width, e.image.height,
+                render::allOpaque(e.image.pixels.data(), e.image.pixels.size())};
     }
   }
   return e.view.pixels ? &e.view : nullptr;
 }
 
 void BitmapCache::beginDraw() {
+  ++draws_;
   for (auto& [id, e] : entries_) e.used = false;
 }
 
 void BitmapCache::endDraw() {
   for (auto& [id, e] : entries_)
-    if (!e.used && e.tried) e.drop();
+    if (e.used) e.lastDraw = draws_;
+  std::size_t bytes = decodedBytes();
+  while (bytes > budget_) {
+    Entry* oldest = nullptr;
+    for (auto& [id, e] : entries_) {
+      if (e.used || !e.tried) continue;
+      if (!oldest || e.lastDraw < oldest->lastDraw) oldest = &e;
+    }
+    if (!oldest) break;  // what is left, the last draw used
+    bytes -= oldest->image.pixels.size() * sizeof(std::uint32_t);
+    oldest->drop();
+  }
+}
+
+std::size_t BitmapCache::decodedBytes() const {
+  std::size_t bytes = 0;
+  for (const auto& [id, e] : entries_) bytes += e.image.pixels.size() * sizeof(std::uint32_t);
+  return bytes;
 }
 
 std::size_t BitmapCache::decodedCount() const {

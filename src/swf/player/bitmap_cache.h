@@ -1,8 +1,9 @@
 // The movie's bitmaps as the renderer asks for them: each decoded on first use and kept while
-// something draws it. An id may be defined again further on (movies of video frames free and
+// it fits a byte budget. An id may be defined again further on (movies of video frames free and
 // redefine one id per frame): the definition last met on the timeline counts, and meeting a new
-// one, or FreeCharacter, drops the decoded picture. A draw that does not use a bitmap drops it too,
-// so only the pictures on screen stay decoded.
+// one, or FreeCharacter, drops the decoded picture. Past the budget, the pictures drawn least
+// recently go first, never one the last draw used: a bitmap that blinks is not decoded again
+// and again.
 #pragma once
 
 #include <cstdint>
@@ -29,17 +30,22 @@ class BitmapCache : public render::BitmapSource {
   // bitmap or it cannot be decoded (a failed decode is not retried until the id is redefined).
   const render::BitmapView* bitmap(std::uint16_t id) const override;
 
-  // Around a draw: what the draw did not ask for is dropped at its end.
+  // Around a draw: at its end, pictures it did not ask for are dropped, least recently used
+  // first, until the decoded ones fit the budget.
   void beginDraw();
   void endDraw();
 
+  // Bytes of decoded pixels kept between draws; 0 keeps only what the last draw used.
+  void setBudget(std::size_t bytes) { budget_ = bytes; }
   std::size_t decodedCount() const;
+  std::size_t decodedBytes() const;
 
  private:
   struct Entry {
     Tag tag;
     bool tried = false;  // decoded, or failed to
     bool used = false;   // asked for since beginDraw
+    std::uint64_t lastDraw = 0;  // the draw that last asked for it
     codec::Image image;
     render::BitmapView view;
     void drop() {
@@ -53,6 +59,8 @@ class BitmapCache : public render::BitmapSource {
   codec::ImageLimits limits_;
   std::span<const std::uint8_t> jpegTables_;
   mutable std::unordered_map<std::uint16_t, Entry> entries_;
+  std::size_t budget_ = 64u << 20;
+  std::uint64_t draws_ = 0;
 };
 
 }  // namespace swf

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "swf/player/filter_list.h"
 #include "swf/render/shape.h"
 
 namespace swf {
@@ -27,7 +28,7 @@ struct DisplayObject {
   std::string name;
   std::uint16_t clipDepth = 0;  // non-zero: a mask over the depths up to this one
   std::uint8_t blendMode = 0;
-  std::vector<std::uint8_t> filters;  // as stored; empty without a filter list
+  std::shared_ptr<const FilterList> filters;  // null without a filter list
   bool cacheAsBitmap = false;
   bool visible = true;
   std::shared_ptr<TimelineInstance> sprite;  // when the character is a sprite

@@ -132,4 +132,26 @@ std::vector<Filter> readFilterList(std::span<const std::uint8_t> list) {
   return out;
 }
 
+double filterSpread(const FilterList& filters, double scale) {
+  // A box blur reaches half its width each pass; a shadow is moved by its distance too.
+  auto reach = [&](float blurX, float blurY, int passes) {
+    const double widest = std::max(std::fabs(blurX), std::fabs(blurY)) * scale;
+    if (!std::isfinite(widest)) return HUGE_VAL;
+    return (std::min(widest, 4096.0) / 2 + 1) * render::boundedPasses(passes);
+  };
+  double spread = 0;
+  for (const Filter& f : filters) {
+    if (auto* s = std::get_if<render::ShadowFilter>(&f)) {
+      spread += reach(s->blurX, s->blurY, s->passes) + std::fabs(s->distance) * scale + 1;
+    } else if (auto* b = std::get_if<render::BlurFilter>(&f)) {
+      spread += reach(b->blurX, b->blurY, b->passes);
+    } else if (auto* g = std::get_if<render::GlowFilter>(&f)) {
+      spread += reach(g->blurX, g->blurY, g->passes);
+    } else if (auto* m = std::get_if<render::ColorMatrixFilter>(&f)) {
+      if (!(m->m[19] <= 0)) return HUGE_VAL;
+    }
+  }
+  return std::isfinite(spread) ? spread : HUGE_VAL;
+}
+
 }  // namespace swf

@@ -18,4 +18,14 @@ using Filter = std::variant<render::ShadowFilter, render::BlurFilter, render::Gl
 // The filters we draw, in list order. A list cut short keeps the filters read before the cut.
 std::vector<Filter> readFilterList(std::span<const std::uint8_t> list);
 
+// A placement's filters, read once when it is placed and shared by every object placed with
+// them. An object that carries a list is drawn apart even when none of its filters is one we
+// draw.
+using FilterList = std::vector<Filter>;
+
+// How far past the object's own pixels the filters can carry its picture, in the pixels of a
+// surface `scale` of them per stage pixel; infinite when a colour matrix lets transparent
+// pixels show.
+double filterSpread(const FilterList& filters, double scale);
+
 }  // namespace swf

@@ -37,7 +37,7 @@ void placeInto(FrameState& state, const PlaceRecord& r, std::uint32_t frame, con
   if (r.name) p->name = *r.name;
   if (r.clipDepth) p->clipDepth = *r.clipDepth;
   if (r.blendMode) p->blendMode = *r.blendMode;
-  if (r.filters) p->filters = *r.filters;
+  if (r.filters) p->filters = std::make_shared<const FilterList>(readFilterList(*r.filters));
   if (r.cacheAsBitmap) p->cacheAsBitmap = *r.cacheAsBitmap;
   if (r.visible) p->visible = r.visible;
   if (!r.clipActions.empty() && p->placedAt == t.offset) {

@@ -8,12 +8,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "swf/format/movie.h"
 #include "swf/format/place_object.h"
+#include "swf/player/filter_list.h"
 #include "swf/render/shape.h"
 
 namespace swf {
@@ -30,7 +32,7 @@ struct Placement {
   std::string name;
   std::uint16_t clipDepth = 0;
   std::uint8_t blendMode = 0;
-  std::vector<std::uint8_t> filters;
+  std::shared_ptr<const FilterList> filters;  // read once, when the tag is applied
   bool cacheAsBitmap = false;
   std::optional<bool> visible;  // only PlaceObject3 says
   // Clip event handlers, with offsets into the movie's file image.

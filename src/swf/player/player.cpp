@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "swf/player/filter_list.h"
+#include "swf/player/object_box.h"
 #include "swf/player/text_field.h"
 #include "swf/render/blend.h"
 
@@ -13,15 +14,27 @@ namespace {
 
 std::uint32_t opaque(std::uint32_t rrggbb) { return 0xFF000000u | (rrggbb & 0xFFFFFFu); }
 
-// Fills the part of the surface that the rectangle [x0, x1) x [y0, y1) covers.
-void fillRect(render::Surface& s, double x0, double y0, double x1, double y1, std::uint32_t argb) {
+// The view's background in one pass: `inside` where the rectangle [x0, x1) x [y0, y1) covers,
+// `outside` elsewhere.
+void fillBackground(render::Surface& s, double x0, double y0, double x1, double y1, std::uint32_t inside,
+                    std::uint32_t outside) {
   auto clampTo = [](double v, int extent) {
     if (!(v == v)) return 0;
     return static_cast<int>(std::lround(std::clamp(v, 0.0, static_cast<double>(extent))));
   };
   int left = clampTo(x0, s.width()), right = clampTo(x1, s.width());
   int top = clampTo(y0, s.height()), bottom = clampTo(y1, s.height());
-  for (int y = top; y < bottom; ++y) std::fill(s.row(y) + left, s.row(y) + right, argb);
+  if (right < left) right = left;
+  for (int y = 0; y < s.height(); ++y) {
+    std::uint32_t* row = s.row(y);
+    if (y < top || y >= bottom) {
+      std::fill(row, row + s.width(), outside);
+      continue;
+    }
+    std::fill(row, row + left, outside);
+    std::fill(row + left, row + right, inside);
+    std::fill(row + right, row + s.width(), outside);
+  }
 }
 
 }  // namespace
@@ -33,6 +46,7 @@ Player::Player(Movie movie, const PlayerOptions& options)
       sound_(std::make_unique<MovieSound>(movie_)),
       context_{movie_, dictionary_},
       clock_(movie_.header.frameRate, options_.maxCatchUp) {
+  dictionary_.bitmaps().setBudget(options_.bitmapBudget);
   context_.maxNesting = options_.maxNesting;
   context_.maxInstances = options_.maxInstances;
   context_.maxTagsPerStep = options_.maxTagsPerStep;
@@ -126,19 +140,24 @@ void Player::draw(render::Surface& target, const View& hostView) {
   scripts_->hostScaleMode(hostView.scaleMode);
   settle();
   const View view = scripts_->laidOut(hostView);
-  target.resize(view.width, view.height);
-  target.fill(opaque(view.outsideColor));
+  // Every pixel is painted below: a target already of the view's size is not cleared first.
+  if (target.width() != std::max(view.width, 0) || target.height() != std::max(view.height, 0))
+    target.resize(view.width, view.height);
   const render::Matrix toView = stageToView(movie_.header.frameRect, view);
   viewMatrix_ = toView;
+  originX_ = originY_ = 0;
   const Rect& r = movie_.header.frameRect;
   render::Point topLeft = toView.apply({static_cast<float>(r.xmin), static_cast<float>(r.ymin)});
   render::Point bottomRight = toView.apply({static_cast<float>(r.xmax), static_cast<float>(r.ymax)});
-  fillRect(target, topLeft.x, topLeft.y, bottomRight.x, bottomRight.y, opaque(view.stageColor));
-  const std::vector<Dictionary*> loaded = scripts_->loadedDictionaries();
+  fillBackground(target, topLeft.x, topLeft.y, bottomRight.x, bottomRight.y, opaque(view.stageColor),
+                 opaque(view.outsideColor));
+  std::vector<Dictionary*>& loaded = loadedDictionaries_;
+  scripts_->loadedDictionaries(loaded);
   dictionary_.bitmaps().beginDraw();
   for (Dictionary* d : loaded) d->bitmaps().beginDraw();
   // The root, then the levels above it.
-  for (const TimelineInstance* level : scripts_->levels())
+  scripts_->levels(levels_);
+  for (const TimelineInstance* level : levels_)
     drawSprite(target, *level, toView, render::ColorTransform{}, 0);
   dictionary_.bitmaps().endDraw();
   for (Dictionary* d : loaded) d->bitmaps().endDraw();
@@ -174,7 +193,12 @@ void Player::drawRange(render::Surface& target, Dictionary& dictionary, Iterator
 void Player::drawObject(render::Surface& target, Dictionary& dictionary, const DisplayObject& object,
                         const render::Matrix& toPixels, const render::ColorTransform& color,
                         unsigned nesting) {
-  if (!object.visible) return;
+  if (object.visible) drawShown(target, dictionary, object, toPixels, color, nesting);
+}
+
+void Player::drawShown(render::Surface& target, Dictionary& dictionary, const DisplayObject& object,
+                       const render::Matrix& toPixels, const render::ColorTransform& color,
+                       unsigned nesting) {
   if (object.sprite && object.sprite.get() != unmasked_) {
     // A clip that a script made a mask is not drawn as itself; one given a mask shows through it.
     if (object.sprite->masking > 0 && !drawingMask_) return;
@@ -189,22 +213,39 @@ void Player::drawObject(render::Surface& target, Dictionary& dictionary, const D
   // Blend modes past normal (0 and 1 in the file) and layer (2), and filters, draw the object
   // apart first.
   const bool blended = object.blendMode > 2 && object.blendMode <= 14;
-  if ((blended || !object.filters.empty()) && layersOpen_ < context_.maxNesting) {
-    if (layers_.size() <= layersOpen_) layers_.push_back(std::make_unique<render::Surface>());
-    render::Surface& layer = *layers_[layersOpen_];
-    layer.resize(target.width(), target.height());  // cleared to transparent
-    DisplayObject plain = object;
-    plain.blendMode = 0;
-    plain.filters.clear();
-    ++layersOpen_;
-    drawObject(layer, dictionary, plain, toPixels, color, nesting);
-    --layersOpen_;
-    applyFilters(layer, readFilterList(object.filters), toPixels);
-    render::compositeLayer(target, layer,
-                           blended ? static_cast<render::BlendMode>(object.blendMode - 1)
-                                   : render::BlendMode::Normal);
+  if ((blended || object.filters) && layersOpen_ < context_.maxNesting) {
+    drawLayered(target, dictionary, object, toPixels, color, nesting,
+                blended ? static_cast<render::BlendMode>(object.blendMode - 1) : render::BlendMode::Normal);
     return;
   }
+  drawContent(target, dictionary, object, toPixels, color, nesting);
+}
+
+void Player::drawLayered(render::Surface& target, Dictionary& dictionary, const DisplayObject& object,
+                         const render::Matrix& toPixels, const render::ColorTransform& color,
+                         unsigned nesting, render::BlendMode mode) {
+  // The layer covers what the object and its filters can reach, within the target.
+  const LayerRect r = layerRect(objectBox(dictionary, object, toPixels, nesting, context_.maxNesting), target);
+  if (!r.empty()) {
+    if (layers_.size() <= layersOpen_) layers_.push_back(std::make_unique<render::Surface>());
+    render::Surface& layer = *layers_[layersOpen_];
+    layer.resize(r.x1 - r.x0, r.y1 - r.y0);  // cleared to transparent
+    const render::Matrix inLayer = toLayer(r) * toPixels;
+    ++layersOpen_;
+    enterLayer(r);
+    drawContent(layer, dictionary, object, inLayer, color, nesting);
+    leaveLayer(r);
+    --layersOpen_;
+    if (object.filters) applyFilters(layer, *object.filters, inLayer);
+    render::compositeLayer(target, layer, mode, r.x0, r.y0);
+  }
+  // The alpha mode keeps of what lies below only what the layer covers: nothing outside it.
+  if (mode == render::BlendMode::Alpha) clearOutside(target, r);
+}
+
+void Player::drawContent(render::Surface& target, Dictionary& dictionary, const DisplayObject& object,
+                         const render::Matrix& toPixels, const render::ColorTransform& color,
+                         unsigned nesting) {
   const render::Matrix m = toPixels * object.matrix;
   const render::ColorTransform c = color * object.colorTransform;
   if (object.sprite) {
@@ -234,14 +275,19 @@ void Player::drawObject(render::Surface& target, Dictionary& dictionary, const D
 void Player::drawButton(render::Surface& target, Dictionary& dictionary, const ButtonDefinition& button,
                         const DisplayObject& object, const render::Matrix& toPixels,
                         const render::ColorTransform& color, unsigned nesting) {
-  // The records of the state shown, from the lowest depth up.
-  std::vector<std::size_t> shown;
+  // The records of the state shown, from the lowest depth up (in a list kept between draws, so
+  // drawing a button allocates nothing; a sprite inside takes its own part past `from`).
+  std::vector<std::size_t>& order = buttonOrder_;
+  const std::size_t from = order.size();
   for (std::size_t i = 0; i < button.records.size(); ++i)
-    if (button.records[i].states & object.buttonState) shown.push_back(i);
-  std::stable_sort(shown.begin(), shown.end(), [&](std::size_t a, std::size_t b) {
-    return button.records[a].depth < button.records[b].depth;
-  });
-  for (std::size_t i : shown) {
+    if (button.records[i].states & object.buttonState) order.push_back(i);
+  // A stable insertion sort: a button has a few records, and std::stable_sort may allocate.
+  for (std::size_t k = from + 1; k < order.size(); ++k) {
+    for (std::size_t j = k; j > from && button.records[order[j - 1]].depth > button.records[order[j]].depth; --j)
+      std::swap(order[j - 1], order[j]);
+  }
+  for (std::size_t k = from; k < order.size(); ++k) {
+    const std::size_t i = order[k];
     const ButtonRecord& r = button.records[i];
     const render::Matrix m = toPixels * r.matrix;
     const render::ColorTransform c = color * r.colorTransform;
@@ -253,13 +299,12 @@ void Player::drawButton(render::Surface& target, Dictionary& dictionary, const B
       renderer_.drawShape(target, *shape, m, c, &dictionary.bitmaps());
     }
   }
+  order.resize(from);
 }
 
-void Player::applyFilters(render::Surface& layer, const std::vector<Filter>& filters,
-                          const render::Matrix& toPixels) {
+void Player::applyFilters(render::Surface& layer, const FilterList& filters, const render::Matrix& toPixels) {
   // Filter sizes are in stage pixels (20 twips); the layer is in view pixels.
-  const float scale = static_cast<float>(
-      std::sqrt(std::abs(toPixels.a * toPixels.d - toPixels.b * toPixels.c)) * 20);
+  const auto scale = static_cast<float>(filterScale(toPixels));
   for (const Filter& f : filters) {
     if (auto* s = std::get_if<render::ShadowFilter>(&f)) {
       render::ShadowFilter v = *s;
@@ -287,56 +332,93 @@ void Player::drawMasked(render::Surface& target, Dictionary& dictionary, const D
                         Iterator begin, Iterator end, const render::Matrix& toPixels,
                         const render::ColorTransform& color, unsigned nesting) {
   if (masksOpen_ >= context_.maxNesting) return;  // masks inside masks without end
+  // Nothing shows outside the mask's own shapes: its layers cover only them.
+  const LayerRect r = layerRect(objectBox(dictionary, mask, toPixels, nesting, context_.maxNesting), target);
+  if (r.empty()) return;
   if (maskLayers_.size() <= masksOpen_) maskLayers_.push_back(std::make_unique<MaskLayer>());
   MaskLayer& layer = *maskLayers_[masksOpen_];
   ++masksOpen_;
-  layer.mask.resize(target.width(), target.height());  // cleared to transparent
-  drawMaskPicture(layer.mask, dictionary, mask, toPixels, nesting);
-  layer.content.resize(target.width(), target.height());
-  drawRange(layer.content, dictionary, begin, end, toPixels, color, nesting);
+  enterLayer(r);
+  const render::Matrix inLayer = toLayer(r) * toPixels;
+  layer.mask.resize(r.x1 - r.x0, r.y1 - r.y0);  // cleared to transparent
+  drawMaskPicture(layer.mask, dictionary, mask, inLayer, nesting);
+  layer.content.resize(r.x1 - r.x0, r.y1 - r.y0);
+  drawRange(layer.content, dictionary, begin, end, inLayer, color, nesting);
+  leaveLayer(r);
   --masksOpen_;
-  compositeMasked(target, layer);
+  compositeMasked(target, layer, r.x0, r.y0);
 }
 
 void Player::drawScriptMasked(render::Surface& target, Dictionary& dictionary, const DisplayObject& object,
                               TimelineInstance& mask, const render::Matrix& toPixels,
                               const render::ColorTransform& color, unsigned nesting) {
+  // The mask lies where its own parents put it on the stage, whatever the masked clip's place:
+  // from the view into the surface being drawn.
+  const render::Matrix maskToPixels =
+      render::Matrix{1, 0, 0, 1, -originX_, -originY_} * viewMatrix_ * scripts_->parentToStage(mask);
+  Dictionary& maskDictionary = mask.parent()->source().dictionary;
+  const LayerRect r =
+      layerRect(objectBox(maskDictionary, *mask.holder(), maskToPixels, nesting, context_.maxNesting), target);
+  if (r.empty()) return;
   if (maskLayers_.size() <= masksOpen_) maskLayers_.push_back(std::make_unique<MaskLayer>());
   MaskLayer& layer = *maskLayers_[masksOpen_];
   ++masksOpen_;
-  // The mask lies where its own parents put it on the stage, whatever the masked clip's place.
-  layer.mask.resize(target.width(), target.height());
-  drawMaskPicture(layer.mask, mask.parent()->source().dictionary, *mask.holder(),
-                  viewMatrix_ * scripts_->parentToStage(mask), nesting);
-  layer.content.resize(target.width(), target.height());
+  const render::Matrix shift = toLayer(r);
+  enterLayer(r);
+  layer.mask.resize(r.x1 - r.x0, r.y1 - r.y0);
+  drawMaskPicture(layer.mask, maskDictionary, *mask.holder(), shift * maskToPixels, nesting);
+  layer.content.resize(r.x1 - r.x0, r.y1 - r.y0);
   const TimelineInstance* outer = unmasked_;
   unmasked_ = object.sprite.get();
-  drawObject(layer.content, dictionary, object, toPixels, color, nesting);
+  drawShown(layer.content, dictionary, object, shift * toPixels, color, nesting);
   unmasked_ = outer;
+  leaveLayer(r);
   --masksOpen_;
-  compositeMasked(target, layer);
+  compositeMasked(target, layer, r.x0, r.y0);
 }
 
 void Player::drawMaskPicture(render::Surface& into, Dictionary& dictionary, const DisplayObject& mask,
                              const render::Matrix& toPixels, unsigned nesting) {
-  // The mask's shapes count by where they are, not by their colour: all opaque white.
+  // The mask's shapes count by where they are, not by their colour: all opaque white, and
+  // shown even when the mask itself is hidden.
   render::ColorTransform white;
   white.mr = white.mg = white.mb = white.ma = 0;
   white.ar = white.ag = white.ab = white.aa = 255;
-  DisplayObject shapes = mask;
-  shapes.clipDepth = 0;
-  shapes.visible = true;
   ++drawingMask_;
-  drawObject(into, dictionary, shapes, toPixels, white, nesting);
+  drawShown(into, dictionary, mask, toPixels, white, nesting);
   --drawingMask_;
 }
 
-void Player::compositeMasked(render::Surface& target, const MaskLayer& layer) {
+Player::LayerRect Player::layerRect(const render::PixelBox& box, const render::Surface& target) {
+  // Whole pixels around the box, within the target; a box that is not finite covers it all.
+  auto edge = [](double v, int extent, bool up) {
+    if (!(v == v)) return up ? extent : 0;
+    const double e = up ? std::ceil(v) : std::floor(v);
+    return static_cast<int>(std::clamp(e, 0.0, static_cast<double>(extent)));
+  };
+  if (box.empty()) return {};
+  return {edge(box.x0, target.width(), false), edge(box.y0, target.height(), false),
+          edge(box.x1, target.width(), true), edge(box.y1, target.height(), true)};
+}
+
+void Player::clearOutside(render::Surface& target, const LayerRect& r) {
   for (int y = 0; y < target.height(); ++y) {
-    std::uint32_t* dst = target.row(y);
+    std::uint32_t* row = target.row(y);
+    if (y < r.y0 || y >= r.y1 || r.empty()) {
+      std::fill(row, row + target.width(), 0u);
+      continue;
+    }
+    std::fill(row, row + r.x0, 0u);
+    std::fill(row + r.x1, row + target.width(), 0u);
+  }
+}
+
+void Player::compositeMasked(render::Surface& target, const MaskLayer& layer, int dx, int dy) {
+  for (int y = 0; y < layer.content.height(); ++y) {
+    std::uint32_t* dst = target.row(y + dy) + dx;
     const std::uint32_t* cover = layer.mask.row(y);
     const std::uint32_t* src = layer.content.row(y);
-    for (int x = 0; x < target.width(); ++x) {
+    for (int x = 0; x < layer.content.width(); ++x) {
       const std::uint32_t m = cover[x] >> 24;
       const std::uint32_t s = src[x];
       if (m == 0 || s == 0) continue;

@@ -22,7 +22,9 @@
 #include "swf/player/timeline_instance.h"
 #include "swf/player/video_quad.h"
 #include "swf/player/view.h"
+#include "swf/render/blend.h"
 #include "swf/render/renderer.h"
+#include "swf/render/shape_bounds.h"
 #include "swf/render/surface.h"
 
 namespace swf {
@@ -37,6 +39,8 @@ struct PlayerOptions {
   unsigned maxCatchUp = 4;  // frames shown at once after a stall
   // The machine's fonts, for text in device fonts; without them such text draws nothing.
   std::shared_ptr<GlyphOutlines> systemFonts;
+  // Bytes of decoded bitmaps kept for later frames beyond those on screen.
+  std::size_t bitmapBudget = 64u << 20;
   // The first state of Math.random's sequence; unset, every player starts from a fresh one.
   std::optional<std::uint64_t> randomSeed;
 };
@@ -88,7 +92,8 @@ class Player {
   // Grows whenever the picture may have changed; a window redraws when it differs from the
   // value of its last drawing.
   std::uint64_t changes() const { return context_.changes; }
-  // Bitmaps held decoded now: those the last drawing used.
+  // Bitmaps held decoded now: those the last drawing used, and others drawn before while they
+  // fit the budget.
   std::size_t decodedBitmaps() const { return dictionary_.bitmaps().decodedCount(); }
 
   // Sound. The output attaches while a device plays what mix() gives (from its own thread);
@@ -161,6 +166,16 @@ class Player {
   void drawObject(render::Surface& target, Dictionary& dictionary, const DisplayObject& object,
                   const render::Matrix& toPixels, const render::ColorTransform& color,
                   unsigned nesting);
+  // The object as drawObject draws a visible one: through its mask, filters and blend mode.
+  void drawShown(render::Surface& target, Dictionary& dictionary, const DisplayObject& object,
+                 const render::Matrix& toPixels, const render::ColorTransform& color, unsigned nesting);
+  // The object drawn apart into a layer of its own size, filtered, then combined by `mode`.
+  void drawLayered(render::Surface& target, Dictionary& dictionary, const DisplayObject& object,
+                   const render::Matrix& toPixels, const render::ColorTransform& color, unsigned nesting,
+                   render::BlendMode mode);
+  // The object's own shapes, text or children, without its effects.
+  void drawContent(render::Surface& target, Dictionary& dictionary, const DisplayObject& object,
+                   const render::Matrix& toPixels, const render::ColorTransform& color, unsigned nesting);
   void drawSprite(render::Surface& target, const TimelineInstance& sprite, const render::Matrix& m,
                   const render::ColorTransform& c, unsigned nesting);
   void drawButton(render::Surface& target, Dictionary& dictionary, const ButtonDefinition& button,
@@ -182,8 +197,30 @@ class Player {
   std::size_t masksOpen_ = 0;
   void drawMaskPicture(render::Surface& into, Dictionary& dictionary, const DisplayObject& mask,
                        const render::Matrix& toPixels, unsigned nesting);
-  // The mask's picture over what it covers, into the target.
-  void compositeMasked(render::Surface& target, const MaskLayer& layer);
+  // The mask's picture over what it covers, into the target with the layers' pixel (0,0) on
+  // the target's (dx,dy).
+  void compositeMasked(render::Surface& target, const MaskLayer& layer, int dx, int dy);
+  // Pixels [x0, x1) x [y0, y1) of a target that a layer covers.
+  struct LayerRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
+  };
+  static LayerRect layerRect(const render::PixelBox& box, const render::Surface& target);
+  static void clearOutside(render::Surface& target, const LayerRect& r);
+  // The target's pixels to the layer's.
+  static render::Matrix toLayer(const LayerRect& r) {
+    return {1, 0, 0, 1, -static_cast<double>(r.x0), -static_cast<double>(r.y0)};
+  }
+  // Where the surface being drawn lies in the view: layers sit at their rectangle's corner.
+  double originX_ = 0, originY_ = 0;
+  void enterLayer(const LayerRect& r) {
+    originX_ += r.x0;
+    originY_ += r.y0;
+  }
+  void leaveLayer(const LayerRect& r) {
+    originX_ -= r.x0;
+    originY_ -= r.y0;
+  }
   // A clip that setMask() gave a mask: seen only where that clip's shapes are.
   void drawScriptMasked(render::Surface& target, Dictionary& dictionary, const DisplayObject& object,
                         TimelineInstance& mask, const render::Matrix& toPixels, const render::ColorTransform& color,
@@ -193,11 +230,13 @@ class Player {
   const TimelineInstance* unmasked_ = nullptr;  // the masked clip being drawn into its layer
   // Surfaces of objects drawn apart to be filtered or blended with what lies below, one per
   // such object inside another; kept between frames, as are the filters' buffers.
-  void applyFilters(render::Surface& layer, const std::vector<Filter>& filters,
-                    const render::Matrix& toPixels);
+  void applyFilters(render::Surface& layer, const FilterList& filters, const render::Matrix& toPixels);
   std::vector<std::unique_ptr<render::Surface>> layers_;
   std::size_t layersOpen_ = 0;
   render::FilterWorkspace filterWork_;
+  std::vector<std::size_t> buttonOrder_;  // records of the buttons being drawn, by depth
+  std::vector<const TimelineInstance*> levels_;  // of the frame being drawn
+  std::vector<Dictionary*> loadedDictionaries_;
 
   Movie movie_;
   PlayerOptions options_;

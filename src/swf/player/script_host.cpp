@@ -113,7 +113,18 @@ void ScriptHost::runCode(std::uint32_t clip, std::size_t start, std::size_t end)
   const Movie& movie = t->source().movie;
   const auto& data = movie.data;
   if (start > end || end > data.size()) return;
-  vm_->runActions(clip, std::span<const std::uint8_t>(data).subspan(start, end - start), movie.header.version);
+  if (!t->ownMovie()) {
+    // A loaded movie may be unloaded while functions of its scripts live on: they get a copy.
+    vm_->runActions(clip, std::span<const std::uint8_t>(data).subspan(start, end - start), movie.header.version);
+    return;
+  }
+  // The main movie's blocks are copied once and shared by every later run and the functions
+  // they define.
+  std::shared_ptr<const std::vector<std::uint8_t>>& block = codeBlocks_[start];
+  if (!block || block->size() != end - start)
+    block = std::make_shared<const std::vector<std::uint8_t>>(data.begin() + static_cast<std::ptrdiff_t>(start),
+                                                              data.begin() + static_cast<std::ptrdiff_t>(end));
+  vm_->runActions(clip, block, 0, block->size(), movie.header.version);
 }
 
 void ScriptHost::runInitActions(TimelineInstance& movieRoot, std::uint32_t frame) {
@@ -247,13 +258,18 @@ void ScriptHost::gone(TimelineInstance& timeline) {
 void ScriptHost::runClipEvents(std::uint32_t clip, std::uint32_t flag, std::uint8_t keyCode) {
   auto it = clipEvents_.find(clip);
   if (it == clipEvents_.end()) return;
-  std::vector<ClipEvent> events = it->second;
-  for (const ClipEvent& e : events) {
+  // The handlers as they are now, even if one of them changes the clip's list: copied onto a
+  // list kept between runs (a handler's run may copy its own above them).
+  const std::size_t from = eventScratch_.size();
+  eventScratch_.insert(eventScratch_.end(), it->second.begin(), it->second.end());
+  for (std::size_t i = from; i < eventScratch_.size(); ++i) {
+    const ClipEvent e = eventScratch_[i];
     if (!(e.flags & flag)) continue;
     if (flag == kEvKeyPress && e.keyCode != keyCode) continue;
-    if (!context_.clips.count(clip)) return;
+    if (!context_.clips.count(clip)) break;
     runCode(clip, e.start, e.end);
   }
+  eventScratch_.resize(from);
 }
 
 void ScriptHost::beginFrame() { vm_->beginFrame(); }
@@ -266,7 +282,7 @@ void ScriptHost::endFrame() {
   runQueue();
   syncTextFields();
   keepAlive_.clear();
-  vm_->collectGarbage();
+  vm_->collectGarbageIfDue();
 }
 
 // --- the tree ---
@@ -290,21 +306,19 @@ void ScriptHost::tickLevels() {
   for (auto& t : running) t->step();
 }
 
-std::vector<const TimelineInstance*> ScriptHost::levels() const {
-  std::vector<const TimelineInstance*> out;
+void ScriptHost::levels(std::vector<const TimelineInstance*>& out) const {
+  out.clear();
   if (root_) out.push_back(root_);
   for (auto& [n, t] : levels_) out.push_back(t.get());
-  return out;
 }
 
-std::vector<Dictionary*> ScriptHost::loadedDictionaries() const {
-  std::vector<Dictionary*> out;
+void ScriptHost::loadedDictionaries(std::vector<Dictionary*>& out) const {
+  out.clear();
   for (auto& [id, t] : context_.clips) {
     if (t->ownMovie() || !t->movieRoot()) continue;
     Dictionary* d = &t->source().dictionary;
     if (std::find(out.begin(), out.end(), d) == out.end()) out.push_back(d);
   }
-  return out;
 }
 
 avm1::ClipId ScriptHost::parent(avm1::ClipId clip) {

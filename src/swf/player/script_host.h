@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -87,9 +88,10 @@ class ScriptHost final : public avm1::Host, public TimelineScripts {
   // One frame interval of the movies loaded into levels above the root.
   void tickLevels();
   // The root, then each level's movie from the lowest up, as they are drawn.
-  std::vector<const TimelineInstance*> levels() const;
+  // Into `out` (cleared first), so that a caller drawing every frame reuses one list.
+  void levels(std::vector<const TimelineInstance*>& out) const;
   // The dictionaries of the movies loaded into levels and clips.
-  std::vector<Dictionary*> loadedDictionaries() const;
+  void loadedDictionaries(std::vector<Dictionary*>& out) const;
 
   // The view the movie is shown in changed size (pixels): Stage listeners hear onResize when
   // the movie asked for "noScale".
@@ -333,7 +335,10 @@ class ScriptHost final : public avm1::Host, public TimelineScripts {
   std::unique_ptr<ScriptSound> sound_;
   int version_;
   std::map<std::uint32_t, std::vector<ClipEvent>> clipEvents_;
+  std::vector<ClipEvent> eventScratch_;  // the handlers of the clip events being run
   std::map<std::uint32_t, std::shared_ptr<TimelineInstance>> keepAlive_;
+  // Action blocks of the main movie by their offset, shared by the runs of the same block.
+  std::unordered_map<std::size_t, std::shared_ptr<const std::vector<std::uint8_t>>> codeBlocks_;
   std::map<std::uint32_t, PendingLoad> pending_;
   std::uint32_t nextTicket_ = 1;
   std::map<int, std::shared_ptr<TimelineInstance>> levels_;  // above level 0

@@ -33,4 +33,5 @@ list(APPEND TL_PORTABLE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/video_net_stream_audio.cpp
   ${CMAKE_CURRENT_LIST_DIR}/video_quad.cpp
   ${CMAKE_CURRENT_LIST_DIR}/video_streams.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/view.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/view.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/object_box.cpp)

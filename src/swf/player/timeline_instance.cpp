@@ -56,20 +56,22 @@ void TimelineInstance::soundEnter(bool jumped) {
                                playhead_.isPlaying());
 }
 
-std::vector<std::shared_ptr<TimelineInstance>> TimelineInstance::runningChildren() const {
-  std::vector<std::shared_ptr<TimelineInstance>> children;
+void TimelineInstance::runningChildren(std::vector<std::shared_ptr<TimelineInstance>>& out) const {
   for (auto& [depth, object] : list_) {
-    if (object.sprite) children.push_back(object.sprite);
-    for (auto& [record, sprite] : object.buttonSprites) children.push_back(sprite);
+    if (object.sprite) out.push_back(object.sprite);
+    for (auto& [record, sprite] : object.buttonSprites) out.push_back(sprite);
   }
-  return children;
 }
 
 void TimelineInstance::step() {
   if (scriptsOn()) context_.scripts->stepping(*this);
   // The children on the list now run their interval after this timeline moved; those its move
   // makes start on their first frame, those it removes are done.
-  const std::vector<std::shared_ptr<TimelineInstance>> children = runningChildren();
+  // Held on the player's list of running timelines (each step's children above its parent's),
+  // which keeps its room from frame to frame.
+  std::vector<std::shared_ptr<TimelineInstance>>& running = context_.running;
+  const std::size_t from = running.size();
+  runningChildren(running);
   const bool wasPlaying = playhead_.isPlaying();
   const Timeline::Move move = playhead_.tick();
   if (move == Timeline::Move::Next) {
@@ -82,8 +84,11 @@ void TimelineInstance::step() {
     const bool atEnd = !playhead_.loop() && playhead_.currentFrame() + 1 >= playhead_.frameCount();
     if (!atEnd) context_.sound->stopStream(soundId_);
   }
-  for (const auto& child : children)
+  for (std::size_t i = from; i < running.size(); ++i) {
+    TimelineInstance* child = running[i].get();
     if (child->onList_ && child->parent_ == this) child->step();
+  }
+  running.resize(from);
 }
 
 void TimelineInstance::gotoFrame(std::uint32_t frame) {

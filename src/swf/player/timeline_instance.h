@@ -86,6 +86,8 @@ struct PlayerContext {
   const Movie& movie;
   Dictionary& dictionary;
   MovieSource mainSource{movie, dictionary};
+  // The timelines that the steps under way hold until they have stepped them.
+  std::vector<std::shared_ptr<TimelineInstance>> running{};
   LoadOptions loadOptions{};    // for the movies that scripts load
   ShapeLimits shapeLimits{};
   GlyphOutlines* systemFonts = nullptr;  // the machine's fonts, for loaded movies' text too
@@ -195,7 +197,8 @@ class TimelineInstance {
   void create(std::int32_t depth, const Placement& p, Move how);
   void remove(DisplayList::iterator it);
   void update(DisplayObject& object, const Placement& p);
-  std::vector<std::shared_ptr<TimelineInstance>> runningChildren() const;
+  // Appends the sprites on the list and the sprites of its buttons.
+  void runningChildren(std::vector<std::shared_ptr<TimelineInstance>>& out) const;
   void startButtonSprites(std::int32_t depth, DisplayObject& object);
   void soundEnter(bool jumped);
   bool scriptsOn() const { return context_.scripts && !context_.scriptsMuted; }

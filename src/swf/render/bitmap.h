@@ -2,6 +2,7 @@
 // id while a shape with bitmap fills is drawn. The drawing layer never decodes or owns them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace swf::render {
@@ -10,7 +11,17 @@ namespace swf::render {
 struct BitmapView {
   const std::uint32_t* pixels = nullptr;
   int width = 0, height = 0;
+  // Every pixel has alpha 255: a fill of it covers what lies below, so a covered run is painted
+  // straight onto the target.
+  bool opaque = false;
 };
+
+// Whether every pixel of the view is opaque; the owner of the pixels asks once, when it decodes.
+inline bool allOpaque(const std::uint32_t* pixels, std::size_t count) {
+  std::uint32_t all = 0xFF000000u;
+  for (std::size_t i = 0; i < count; ++i) all &= pixels[i];
+  return all >> 24 == 0xFF;
+}
 
 class BitmapSource {
  public:

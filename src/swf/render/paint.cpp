@@ -257,16 +257,19 @@ void paintBitmapSpan(const Paint& paint, int x, int y, int n, std::uint32_t* out
     const std::uint32_t* r1 = bm.pixels + static_cast<std::size_t>(y1) * w;
     // Keyed by the unclamped column: left of a clipped bitmap, columns -1 and 0 both clamp to 0.
     bool haveCached = false;
-    int cached = 0;
+    int cached = 0, previousX1 = -1;
     std::uint32_t c0 = 0, c1 = 0;
     for (int i = 0; i < n; ++i, ax.advance()) {
       if (!haveCached || ax.whole() != cached) {
+        // Enlarged, the samples move on one column at a time: the right column becomes the left.
+        const bool next = haveCached && ax.whole() == cached + 1;
         haveCached = true;
         cached = ax.whole();
         int x0, x1;
         ax.pair(x0, x1);
-        c0 = mix(r0[x0], r1[x0], wy);
+        c0 = next && x0 == previousX1 ? c1 : mix(r0[x0], r1[x0], wy);
         c1 = mix(r0[x1], r1[x1], wy);
+        previousX1 = x1;
       }
       out[i] = mix(c0, c1, ax.weight());
     }

@@ -7,6 +7,7 @@
 #include "swf/render/coverage.h"
 #include "swf/render/flatten.h"
 #include "swf/render/paint.h"
+#include "swf/render/shape_bounds.h"
 #include "swf/render/stroke.h"
 
 namespace swf::render {
@@ -102,6 +103,10 @@ void Renderer::Impl::paintCovered(std::uint32_t layer, int y, int x0, int x1, co
       } else {
         compositeSolidRun(dst, n, coverRun, paint.color);
       }
+    } else if (!cover && coverRun >= 1.0f && paint.kind == Paint::Kind::Bitmap && paint.bitmap->opaque &&
+               !paint.transform) {
+      // An opaque bitmap over a covered run hides what lies below: painted in place.
+      paintSpan(paint, x0, y, n, dst);
     } else {
       paintSpan(paint, x0, y, n, spanColor.data());
       compositeColors(dst, cover, coverRun, n, spanColor.data());
@@ -274,6 +279,9 @@ Renderer::~Renderer() = default;
 void Renderer::drawShape(Surface& target, const Shape& shape, const Matrix& toPixels,
                          const ColorTransform& color, const BitmapSource* bitmaps) {
   if (target.width() <= 0 || target.height() <= 0 || !finiteMatrix(toPixels)) return;
+  // A shape wholly outside the target is not flattened at all.
+  const PixelBox box = drawnBox(shape, toPixels);
+  if (!(box.x1 > 0 && box.y1 > 0 && box.x0 < target.width() && box.y0 < target.height())) return;
   Impl& r = *impl_;
   r.target = &target;
   const std::size_t w = static_cast<std::size_t>(target.width());
