@@ -3,7 +3,7 @@
 // played with its scripts and drawn at a small size, with mouse and keys from the input's
 // bytes, then seeks. Text in the machine's fonts draws through a made-up font. The input is also
 // read as text on its own: GBK and UTF-8, edit-text HTML, and an edit text laid out from it.
-// Built and run by scripts/fuzz.sh (clang++ -fsanitize=fuzzer,address,undefined).
+// Built and run by `scripts/fuzz.sh swf`.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
