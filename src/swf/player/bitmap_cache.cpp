@@ -49,7 +49,8 @@ const render::BitmapView* BitmapCache::bitmap(std::uint16_t id) const {
   if (!e.tried) {
     e.tried = true;
     auto decoded = readBitmap(e.tag.code, movie_.payload(e.tag), jpegTables_, limits_);
-    if (decoded) {
+    const auto bytes = [&] { return decoded.value().pixels.size() * sizeof(std::uint32_t); };
+    if (decoded && (!mayKeep_ || mayKeep_(bytes()))) {
       e.image = std::move(decoded).value();
       e.view = {e.image.pixels.data(), e.image.width, e.image.height};
     }
@@ -69,6 +70,12 @@ void BitmapCache::endDraw() {
 std::size_t BitmapCache::decodedCount() const {
   std::size_t n = 0;
   for (const auto& [id, e] : entries_) n += e.view.pixels != nullptr;
+  return n;
+}
+
+std::size_t BitmapCache::decodedBytes() const {
+  std::size_t n = 0;
+  for (const auto& [id, e] : entries_) n += e.image.pixels.size() * sizeof(std::uint32_t);
   return n;
 }
 

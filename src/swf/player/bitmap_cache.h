@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <unordered_map>
 
@@ -34,6 +35,11 @@ class BitmapCache : public render::BitmapSource {
   void endDraw();
 
   std::size_t decodedCount() const;
+  // The bytes of the pictures held decoded now.
+  std::size_t decodedBytes() const;
+  // Asked with the size of each picture just decoded: false lets it go (the bitmap then draws
+  // nothing until it is redefined), as when the movie's memory budget has no room for it.
+  void setMemoryGate(std::function<bool(std::size_t bytes)> mayKeep) { mayKeep_ = std::move(mayKeep); }
 
  private:
   struct Entry {
@@ -53,6 +59,7 @@ class BitmapCache : public render::BitmapSource {
   codec::ImageLimits limits_;
   std::span<const std::uint8_t> jpegTables_;
   mutable std::unordered_map<std::uint16_t, Entry> entries_;
+  std::function<bool(std::size_t)> mayKeep_;
 };
 
 }  // namespace swf
