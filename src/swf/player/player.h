@@ -61,7 +61,9 @@ class Player {
   void step();
 
   // Timeline commands on the root.
-  void play() { root_->playhead().play(); }
+  void play() {
+    if (!overBudget_) root_->playhead().play();
+  }
   // A stopped movie is silent at once; play() starts its stream again from the frame it is on.
   void stop() {
     root_->playhead().stop();
