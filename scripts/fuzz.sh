@@ -39,8 +39,12 @@ if [ "${1:-}" = "--list" ] || [ $# -eq 0 ]; then
   exit 0
 fi
 name="$1"
-seconds="${2:-60}"
-shift $(($# >= 2 ? 2 : 1))
+shift
+seconds=60
+if [[ "${1:-}" =~ ^[0-9]+$ ]]; then
+  seconds="$1"
+  shift
+fi
 row=""
 for candidate in "${targets[@]}"; do
   [ "$(field "$candidate" 1)" = "$name" ] && row="$candidate"
