@@ -32,14 +32,14 @@ int main(int argc, char** argv) {
       "push \"a.swf\", 1, \"mc\"\ngetVariable\npush \"loadMovie\"\ncallMethod\npop\n"
       "push \"v.txt\", \"mc\"\ngetUrl2 0xC0\npush \"b.swf\", \"_level2\"\ngetUrl2 0\npush \"\", \"_level2\"\ngetUrl2 0",
   };
+  // One file per script, the versions taken in turn: the fuzzer varies the version byte itself.
   int n = 0;
   for (const char* s : scripts) {
-    for (unsigned char version : {4, 5, 6, 7}) {
-      const auto bytes = testsupport::AssembleActions(s);
-      std::ofstream out(std::string(argv[1]) + "/seed_" + std::to_string(n++), std::ios::binary);
-      out.put(static_cast<char>(version - 3));
-      out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
+    const int version = 4 + n % 4;
+    const auto bytes = testsupport::AssembleActions(s);
+    std::ofstream out(std::string(argv[1]) + "/seed_" + std::to_string(n++), std::ios::binary);
+    out.put(static_cast<char>(version - 3));
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   return 0;
 }

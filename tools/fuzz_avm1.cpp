@@ -5,7 +5,7 @@
 // a clip and a text field bound to a variable: the drawing methods draw, text fields change,
 // and every load the script asks for is answered at once (variables from the input's bytes,
 // movies with the movie itself, so loads nest until the player's caps stop them).
-// Built and run by scripts/fuzz_avm1.sh (clang++ -fsanitize=fuzzer,address,undefined).
+// Built and run by `scripts/fuzz.sh avm1`.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

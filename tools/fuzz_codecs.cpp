@@ -4,7 +4,7 @@
 // tags from the input (stream heads and blocks, sounds and their starts, in the root and in a
 // sprite) played by the player with its output attached, stopped, sought and mixed. The first
 // byte picks the path and the channel count; the rest is the data. Built and run by
-// scripts/fuzz_codecs.sh.
+// `scripts/fuzz.sh codecs`.
 #include <algorithm>
 #include <chrono>
 #include <cstddef>

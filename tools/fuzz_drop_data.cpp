@@ -1,6 +1,6 @@
 // libFuzzer target over the readers of dropped data blocks (file-drop list, name maps, link
 // text, Internet shortcut text and files, file group descriptors).
-// Built and run by scripts/fuzz-drop.sh (clang++ -fsanitize=fuzzer,address,undefined).
+// Built and run by `scripts/fuzz.sh drop`.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 //      also reaches PNG and GIF by signature
 //   2  decodePng      3  decodeGif
 //   4  decodeLossless: format, width (2), height (2), table size, alpha flag, then zlib data
-// Built and run by scripts/fuzz_image.sh (clang++ -fsanitize=fuzzer,address,undefined).
+// Built and run by `scripts/fuzz.sh image`.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // played with its scripts and drawn at a small size, with mouse and keys from the input's
 // bytes, then seeks. Text in the machine's fonts draws through a made-up font. The input is also
 // read as text on its own: GBK and UTF-8, edit-text HTML, and an edit text laid out from it.
-// Built and run by scripts/fuzz.sh (clang++ -fsanitize=fuzzer,address,undefined).
+// Built and run by `scripts/fuzz.sh swf`.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -133,6 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   po.scripts.maxObjects = 20'000;
   po.scripts.maxStringBytes = 1u << 16;
   po.scripts.maxArrayLength = 1u << 12;
+  po.memoryBudget = 48u << 20;  // small enough that movies of big bitmaps reach it
   swf::Player player(swf::Movie(m), po);
   const std::span<const std::uint8_t> inputs = input.first(std::min<std::size_t>(size, 256));
   swf::View view;
@@ -143,6 +144,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::uint32_t i = 0; i < frames; ++i) {
     player.draw(surface, view);
     require(surface.width() == 48 && surface.height() == 36);
+    // Pictures are kept only while the budget has room; a stopped movie keeps none.
+    const swf::MemoryUse held = player.memoryUse();
+    require(held.bitmaps <= po.memoryBudget && (!player.overMemoryBudget() || held.bitmaps == 0));
     // Input between frames: the mouse over the stage, presses, keys.
     if (i < inputs.size()) {
       const std::uint8_t c = inputs[i];

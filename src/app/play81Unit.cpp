@@ -339,6 +339,7 @@ void TcflashForm::BuildMovieArea() {
   Flash1->SetScaleMode(0);
   Flash1->OnReadyStateChange = [this](int state) { Flash1ReadyStateChange(state); };
   Flash1->OnScriptsHalted = [this] { Flash1ScriptsHalted(); };
+  Flash1->OnMemoryBudgetExceeded = [this] { Flash1MemoryBudgetExceeded(); };
   // The main view plays the movie's sound; the preview stays silent, or the playlist's movie
   // would sound twice, slightly out of step.
   Flash1->openSound = [this](playback::SoundOutput::Source source) {

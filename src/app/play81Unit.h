@@ -53,6 +53,7 @@ class TcflashForm : public ui::Form {
   void sp1Click();
   void Flash1ReadyStateChange(int newState);
   void Flash1ScriptsHalted();
+  void Flash1MemoryBudgetExceeded();
   void N1Click();
   void N2Click();
   void sp3Click();
@@ -166,7 +167,7 @@ class TcflashForm : public ui::Form {
   unsigned playButtonPresses = 0;
   bool editorOpen = false;
   int32_t lastFrame = 0;
-  int haltNoticeTicks = 0;  // progress ticks the scripts-stopped notice still stays in clabel
+  int haltNoticeTicks = 0;  // progress ticks a notice about the movie (scripts stopped, memory) still stays in clabel
   bool stallPending = false;
   int thumbTick = 0;
   int configXX = -999, configYY = -999, configCC = 0;

@@ -57,6 +57,9 @@ class FlashControl : public ui::Control {
   // Raised once for a movie whose scripts have stopped for good (they ran away frame after
   // frame, held too much memory, or failed); its picture and sound go on.
   std::function<void()> OnScriptsHalted;
+  // Raised once for a movie that went over its memory budget: it stopped for good, and shows
+  // only its stage. OnScriptsHalted is not raised for it.
+  std::function<void()> OnMemoryBudgetExceeded;
   // How the control opens a sound device for each movie it plays; unset, it plays silently.
   SoundOutput::Opener openSound;
 };

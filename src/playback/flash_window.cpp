@@ -156,6 +156,7 @@ void FlashWindow::ReplacePlayer(std::unique_ptr<swf::Player> next) {
 void FlashWindow::Install(swf::Movie movie) {
   swf::PlayerOptions options;
   options.systemFonts = systemFonts_;
+  options.memoryBudget = memoryBudget_;
   auto player = std::make_unique<swf::Player>(std::move(movie), options);
   swf::ScriptHooks& hooks = player->scriptHooks();
   hooks.openUrl = [this](const std::string& url) {
@@ -331,7 +332,13 @@ void FlashWindow::ClockTick() {
 }
 
 void FlashWindow::ReportScriptsHalted() {
-  if (haltReported_ || !loaded_ || !loaded_->scriptsHalted()) return;
+  if (haltReported_ || !loaded_) return;
+  if (loaded_->overMemoryBudget()) {
+    haltReported_ = true;
+    if (OnMemoryBudgetExceeded) OnMemoryBudgetExceeded();
+    return;
+  }
+  if (!loaded_->scriptsHalted()) return;
   haltReported_ = true;
   if (OnScriptsHalted) OnScriptsHalted();
 }

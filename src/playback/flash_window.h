@@ -91,11 +91,14 @@ class FlashWindow : public FlashControl {
   // What the timer does on each beat: the time passed since the last beat, read from the
   // clock, advances the movie.
   void ClockBeat();
-  // Raises OnScriptsHalted the first time the movie's scripts are found halted.
+  // Raises OnMemoryBudgetExceeded the first time the movie is found over its memory budget,
+  // or else OnScriptsHalted the first time its scripts are found halted.
   void ReportScriptsHalted();
   // The monotonic clock the beats read (std::chrono::steady_clock unless a test sets one).
   using Clock = std::function<std::chrono::nanoseconds()>;
   void SetClock(Clock clock);
+  // What each movie loaded from now on may hold (see swf/player/memory_budget.h).
+  void SetMemoryBudget(std::size_t bytes) { memoryBudget_ = bytes; }
 
   LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
@@ -148,7 +151,8 @@ class FlashWindow : public FlashControl {
   int dibWidth_ = 0, dibHeight_ = 0;
   bool pictureValid_ = false;
   std::uint64_t drawnChanges_ = 0;
-  bool haltReported_ = false;  // OnScriptsHalted was raised for the movie loaded now
+  std::size_t memoryBudget_ = swf::kDefaultMemoryBudget;
+  bool haltReported_ = false;  // OnScriptsHalted or OnMemoryBudgetExceeded was raised for the movie loaded now
   swf::View drawnView_;
   std::shared_ptr<MovieDownload> download_;  // while a web address is being fetched
   WPARAM downloadTicket_ = 0;

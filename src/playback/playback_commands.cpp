@@ -2,6 +2,7 @@
 // mode, background colour, and the thumbnail capture.
 #include <windows.h>
 
+#include <limits>
 #include <string>
 
 #include "app/play81Unit.h"
@@ -33,6 +34,7 @@ void TcflashForm::sp1Click() {
   Flash1->SetBGColor("");
   Flash1->SetBackgroundColor(0);
   clabel->SetCaption("0/0");
+  haltNoticeTicks = 0;  // a notice about the movie before ends with it
   tb1->SetPosition(0);
   tb1->SetMax(1);
   tb1->SetFrequency(1);
@@ -84,6 +86,13 @@ void TcflashForm::Flash1ReadyStateChange(int newState) {
 void TcflashForm::Flash1ScriptsHalted() {
   clabel->SetCaption("脚本已停止");
   haltNoticeTicks = 6;  // three seconds of the progress timer
+}
+
+// The movie went over its memory budget and stopped for good: said in the progress text until
+// another movie is loaded, since its frame count would say nothing more.
+void TcflashForm::Flash1MemoryBudgetExceeded() {
+  clabel->SetCaption("影片占用内存超出上限，已停止");
+  haltNoticeTicks = std::numeric_limits<int>::max();
 }
 
 void TcflashForm::N1Click() {

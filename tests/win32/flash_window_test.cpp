@@ -722,3 +722,29 @@ TEST_F(FlashWindowTest, AMovieWhoseScriptsRunAwayIsReportedOnceAndPlaysOn) {
   for (int i = 0; i < 3; ++i) flash_->ClockTick();
   EXPECT_EQ(halts, 2) << "a new movie is reported anew";
 }
+
+TEST_F(FlashWindowTest, AMovieOverItsMemoryBudgetIsReportedOnceAndTheNextOnePlays) {
+  swfwrite::SwfBuilder b;
+  b.version = 6;
+  b.xmax = b.ymax = 2000;
+  b.doAction({testsupport::AssembleActions("push \"a\", 0\ninitArray\nsetVariable\nloop:\npush \"" +
+                                           std::string(1000, 'z') + "\", 1, \"a\"\ngetVariable\n"
+                                           "push \"push\"\ncallMethod\npop\njump loop\nend")})
+      .showFrame()
+      .end();
+  const swfwrite::Bytes bytes = b.fws();
+  int overs = 0, halts = 0;
+  flash_->OnMemoryBudgetExceeded = [&] { ++overs; };
+  flash_->OnScriptsHalted = [&] { ++halts; };
+  flash_->SetMemoryBudget(4u << 20);
+  LoadAndSettle(folder_.Write("grows.swf", std::string(bytes.begin(), bytes.end())));
+  for (int i = 0; i < 3; ++i) flash_->ClockTick();
+  EXPECT_EQ(overs, 1);
+  EXPECT_EQ(halts, 0) << "the budget is what stopped it";
+  EXPECT_FALSE(flash_->IsPlaying());
+
+  LoadAndSettle(threeFrames_);
+  flash_->ClockTick();
+  EXPECT_EQ(flash_->CurrentFrame(), 1);
+  EXPECT_EQ(overs, 1);
+}

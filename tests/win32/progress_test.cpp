@@ -420,4 +420,18 @@ TEST_F(Progress, TheScriptsStoppedNoticeStaysThreeSecondsBeforeTheFramesReturn) 
   EXPECT_EQ(Label(), "11/100");
 }
 
+TEST_F(Progress, TheMemoryBudgetNoticeStaysUntilAnotherMovieIsPlayed) {
+  PlayMovie(Movie("a.swf"));
+  HaltAt(10);
+  ASSERT_TRUE(Flash1().OnMemoryBudgetExceeded);
+  Flash1().OnMemoryBudgetExceeded();
+  for (int tick = 0; tick < 20; ++tick) Tick();
+  EXPECT_EQ(Label(), "影片占用内存超出上限，已停止");
+
+  PlayMovie(Movie("b.swf"));
+  Flash1().currentFrame = 4;
+  Tick();
+  EXPECT_EQ(Label(), "5/100");
+}
+
 }  // namespace

@@ -149,6 +149,11 @@ class Vm {
   // Once halted, no script of the movie runs again; the reason is kept.
   bool halted() const { return halted_; }
   const std::string& haltReason() const { return haltReason_; }
+  void haltScripts(const std::string& reason);
+  // What the script world holds: counted as charged, which may still include what was dropped
+  // since the last count (never less than the truth), and counted now, object by object.
+  std::size_t chargedBytes() const { return chargedBytes_; }
+  std::size_t heldBytes() const;
 
   // --- for the built-ins and the interpreter ---
   Host& host() { return host_; }
@@ -263,9 +268,7 @@ class Vm {
   bool setClipProperty(Object* clip, const std::string& key, const Value& v);
   ClipId resolvePathSegments(ClipId start, const std::string& path, bool& ok);
   void mark(Object* o, std::vector<Object*>& work);
-  std::size_t heldBytes() const;
   void noteAbandoned();
-  void haltScripts(const std::string& reason);
 
   Host& host_;
   Limits limits_;

@@ -49,7 +49,8 @@ const render::BitmapView* BitmapCache::bitmap(std::uint16_t id) const {
   if (!e.tried) {
     e.tried = true;
     auto decoded = readBitmap(e.tag.code, movie_.payload(e.tag), jpegTables_, limits_);
-    if (decoded) {
+    const auto bytes = [&] { return decoded.value().pixels.size() * sizeof(std::uint32_t); };
+    if (decoded && (!mayKeep_ || mayKeep_(bytes()))) {
       e.image = std::move(decoded).value();
       e.view = {e.image.pixels.data(), e.image.width, e.image.height,
                 render::allOpaque(e.image.pixels.data(), e.image.pixels.size())};

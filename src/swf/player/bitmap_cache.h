@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <unordered_map>
 
@@ -38,7 +39,11 @@ class BitmapCache : public render::BitmapSource {
   // Bytes of decoded pixels kept between draws; 0 keeps only what the last draw used.
   void setBudget(std::size_t bytes) { budget_ = bytes; }
   std::size_t decodedCount() const;
+  // The bytes of the pictures held decoded now.
   std::size_t decodedBytes() const;
+  // Asked with the size of each picture just decoded: false lets it go (the bitmap then draws
+  // nothing until it is redefined), as when the movie's memory budget has no room for it.
+  void setMemoryGate(std::function<bool(std::size_t bytes)> mayKeep) { mayKeep_ = std::move(mayKeep); }
 
  private:
   struct Entry {
@@ -61,6 +66,7 @@ class BitmapCache : public render::BitmapSource {
   mutable std::unordered_map<std::uint16_t, Entry> entries_;
   std::size_t budget_ = 64u << 20;
   std::uint64_t draws_ = 0;
+  std::function<bool(std::size_t)> mayKeep_;
 };
 
 }  // namespace swf

@@ -280,6 +280,13 @@ std::shared_ptr<const sound::DecodedSound> MovieSound::decoded(std::uint16_t id)
   return result;
 }
 
+std::size_t MovieSound::decodedBytes() const {
+  std::size_t n = 0;
+  for (const auto& [id, sound] : decoded_)
+    if (sound) n += sound->samples.size() * sizeof(std::int16_t);
+  return n;
+}
+
 MovieSound::EventStart MovieSound::prepareEvent(const StartSoundRecord& record) {
   EventStart e{record, nullptr};
   if (record.className.empty() && !record.info.stop) e.sound = decoded(record.soundId);

@@ -60,6 +60,10 @@ class MovieSound {
   // Everything stops sounding now (the movie was stopped). Where each stream was heard is kept
   // for a Resume.
   void silence();
+  // The bytes of the sounds held decoded, and letting them go (a later start decodes again).
+  // Only the player's thread calls them: the decoded sounds are its own.
+  std::size_t decodedBytes() const;
+  void dropDecoded() { decoded_.clear(); }
 
   // While the timeline's stream leads: how many frames the sound has played beyond the frames
   // the timeline has shown since the stream started (negative when the picture is ahead).

@@ -54,6 +54,9 @@ Player::Player(Movie movie, const PlayerOptions& options)
   context_.loadOptions = options_.load;
   context_.shapeLimits = options_.shapes;
   context_.systemFonts = options_.systemFonts.get();
+  // The scripts alone may never hold more than the whole movie may.
+  options_.scripts.maxHeldBytes = std::min(options_.scripts.maxHeldBytes, options_.memoryBudget);
+  dictionary_.bitmaps().setMemoryGate([this](std::size_t bytes) { return mayKeep(bytes); });
   scripts_ = std::make_unique<ScriptHost>(context_, movie_.header.version, options_.scripts);
   if (options_.randomSeed) scripts_->seedRandom(*options_.randomSeed);
   context_.scripts = scripts_.get();
@@ -83,6 +86,7 @@ Result<std::unique_ptr<Player>> Player::loadFile(const std::string& path,
 }
 
 unsigned Player::advance(std::chrono::nanoseconds elapsed) {
+  if (overBudget_) return 0;
   const double fps = clock_.framesPerSecond();
   if (auto lead = sound_->streamLead(0)) {
     // The stream leads: the picture runs to where the sound is, skipping the drawing of the
@@ -110,6 +114,7 @@ void Player::setSoundOutput(bool attached) {
 }
 
 void Player::step() {
+  if (overBudget_) return;
   settle();  // the first frame's actions, when nothing asked for the frame yet
   context_.tagsThisStep = 0;
   scripts_->beginFrame();
@@ -119,9 +124,11 @@ void Player::step() {
   if (movie_.header.frameRate > 0) scripts_->tickNetStreams(1.0 / movie_.header.frameRate);
   scripts_->runQueue();
   scripts_->endFrame();
+  checkMemory();
 }
 
 void Player::gotoFrame(std::uint32_t frame) {
+  if (overBudget_) return;
   settle();
   context_.tagsThisStep = 0;
   if (context_.hasScripts) {
@@ -151,16 +158,21 @@ void Player::draw(render::Surface& target, const View& hostView) {
   render::Point bottomRight = toView.apply({static_cast<float>(r.xmax), static_cast<float>(r.ymax)});
   fillBackground(target, topLeft.x, topLeft.y, bottomRight.x, bottomRight.y, opaque(view.stageColor),
                  opaque(view.outsideColor));
+  if (overBudget_) return;
   std::vector<Dictionary*>& loaded = loadedDictionaries_;
   scripts_->loadedDictionaries(loaded);
   dictionary_.bitmaps().beginDraw();
-  for (Dictionary* d : loaded) d->bitmaps().beginDraw();
+  for (Dictionary* d : loaded) {
+    d->bitmaps().setMemoryGate([this](std::size_t bytes) { return mayKeep(bytes); });
+    d->bitmaps().beginDraw();
+  }
   // The root, then the levels above it.
   scripts_->levels(levels_);
   for (const TimelineInstance* level : levels_)
     drawSprite(target, *level, toView, render::ColorTransform{}, 0);
   dictionary_.bitmaps().endDraw();
   for (Dictionary* d : loaded) d->bitmaps().endDraw();
+  checkMemory();
 }
 
 void Player::drawSprite(render::Surface& target, const TimelineInstance& sprite, const render::Matrix& m,

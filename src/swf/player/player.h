@@ -17,6 +17,7 @@
 #include "swf/player/dictionary.h"
 #include "swf/player/filter_list.h"
 #include "swf/player/frame_clock.h"
+#include "swf/player/memory_budget.h"
 #include "swf/player/movie_sound.h"
 #include "swf/player/script_host.h"
 #include "swf/player/timeline_instance.h"
@@ -43,6 +44,8 @@ struct PlayerOptions {
   std::size_t bitmapBudget = 64u << 20;
   // The first state of Math.random's sequence; unset, every player starts from a fresh one.
   std::optional<std::uint64_t> randomSeed;
+  // What the movie may hold in bitmaps, sounds, layers and script data (see memory_budget.h).
+  std::size_t memoryBudget = kDefaultMemoryBudget;
 };
 
 class Player {
@@ -64,9 +67,10 @@ class Player {
 
   // Timeline commands on the root.
   // A stopped movie plays on: its stream from where it was heard when it stopped on this frame,
-  // else from the start of the frame it is on, so the picture waits for that frame's sound.
+  // else from the start of the frame it is on, so the picture waits for that frame's sound. A
+  // movie over its memory budget plays no more.
   void play() {
-    if (isPlaying()) return;
+    if (overBudget_ || isPlaying()) return;
     root_->playhead().play();
     root_->resumeSound();
   }
@@ -127,6 +131,11 @@ class Player {
   }
   // The window's own scale mode was chosen (its menu): it stands until a script sets one.
   void hostScaleModeChosen() { scripts_->hostScaleModeChosen(); }
+  // Memory the movie holds now. Over PlayerOptions::memoryBudget the movie stops for good: it
+  // runs no frame and no script again, is silent, draws only its stage, and its decoded
+  // bitmaps, sounds and layers are let go. The program decides what to tell the user.
+  MemoryUse memoryUse() const;
+  bool overMemoryBudget() const { return overBudget_; }
   // The window's view of the movie changed size (pixels); scripts of "noScale" movies hear it.
   void viewResized(double width, double height) {
     scripts_->viewResized(width, height);
@@ -248,6 +257,15 @@ class Player {
   FrameClock clock_;
   render::Renderer renderer_;
   bool framed_ = false;  // the scripts' frame accounting has begun
+
+  // The memory budget (player_memory.cpp).
+  MemoryUse measureMemory(bool countScriptsNow) const;
+  // Room for `bytes` more? When not, the movie stops (what it holds goes at releaseMemory).
+  bool mayKeep(std::size_t bytes);
+  void stopOverBudget();
+  // Outside a drawing: stops the movie when it is over, and lets go of what a stopped one holds.
+  void checkMemory();
+  bool overBudget_ = false;
 };
 
 }  // namespace swf

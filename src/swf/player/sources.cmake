@@ -9,6 +9,7 @@ list(APPEND TL_PORTABLE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/frame_export.cpp
   ${CMAKE_CURRENT_LIST_DIR}/frame_state.cpp
   ${CMAKE_CURRENT_LIST_DIR}/player.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/player_memory.cpp
   ${CMAKE_CURRENT_LIST_DIR}/movie_sound.cpp
   ${CMAKE_CURRENT_LIST_DIR}/soundtrack_export.cpp
   ${CMAKE_CURRENT_LIST_DIR}/script_clock.cpp
