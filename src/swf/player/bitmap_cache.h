@@ -36,6 +36,10 @@ class BitmapCache : public render::BitmapSource {
   void beginDraw();
   void endDraw();
 
+  // Lets go of every decoded picture (decoded again when next drawn).
+  void dropAll() {
+    for (auto& [id, e] : entries_) e.drop();
+  }
   // Bytes of decoded pixels kept between draws; 0 keeps only what the last draw used.
   void setBudget(std::size_t bytes) { budget_ = bytes; }
   std::size_t decodedCount() const;

@@ -15,7 +15,9 @@ std::size_t surfaceBytes(const render::Surface& s) {
 MemoryUse Player::measureMemory(bool countScriptsNow) const {
   MemoryUse use;
   use.bitmaps = dictionary_.bitmaps().decodedBytes();
-  for (const Dictionary* d : scripts_->loadedDictionaries()) use.bitmaps += d->bitmaps().decodedBytes();
+  std::vector<Dictionary*> loaded;
+  scripts_->loadedDictionaries(loaded);
+  for (const Dictionary* d : loaded) use.bitmaps += d->bitmaps().decodedBytes();
   use.sounds = sound_->decodedBytes();
   for (const auto& layer : layers_) use.layers += surfaceBytes(*layer);
   for (const auto& layer : maskLayers_) use.layers += surfaceBytes(layer->mask) + surfaceBytes(layer->content);
@@ -45,12 +47,10 @@ void Player::stopOverBudget() {
 void Player::checkMemory() {
   if (!overBudget_) mayKeep(0);
   if (!overBudget_) return;
-  dictionary_.bitmaps().beginDraw();  // a drawing that uses nothing drops every picture
-  dictionary_.bitmaps().endDraw();
-  for (Dictionary* d : scripts_->loadedDictionaries()) {
-    d->bitmaps().beginDraw();
-    d->bitmaps().endDraw();
-  }
+  dictionary_.bitmaps().dropAll();
+  std::vector<Dictionary*> loaded;
+  scripts_->loadedDictionaries(loaded);
+  for (Dictionary* d : loaded) d->bitmaps().dropAll();
   sound_->dropDecoded();
   layers_.clear();
   maskLayers_.clear();
