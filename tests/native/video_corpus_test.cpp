@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "picture_psnr.h"
 #include "swf/player/frame_export.h"
 #include "swf/player/player.h"
 
@@ -30,18 +31,7 @@ std::vector<std::uint8_t> ffmpegFrame(const fs::path& movie, std::uint32_t index
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// PSNR over RGB of our straight RGBA picture against RGB bytes of the same size.
-double psnr(const std::vector<std::uint8_t>& rgba, const std::vector<std::uint8_t>& rgb) {
-  double sum = 0;
-  const std::size_t pixels = rgb.size() / 3;
-  for (std::size_t i = 0; i < pixels; ++i)
-    for (int c = 0; c < 3; ++c) {
-      const double d = double(rgba[i * 4 + c]) - rgb[i * 3 + c];
-      sum += d * d;
-    }
-  const double mse = sum / (3.0 * pixels);
-  return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
-}
+using picture_test::psnr;
 
 std::vector<std::uint8_t> drawn(swf::Player& player) {
   swf::View view;

@@ -21,6 +21,7 @@
 #include "player_movie_fixture.h"
 #include "swf/flv/amf0.h"
 #include "swf/flv/flv_reader.h"
+#include "picture_psnr.h"
 #include "swf/player/frame_export.h"
 #include "swf/player/video_net_stream.h"
 
@@ -198,17 +199,7 @@ std::vector<std::uint8_t> drawn(swf::Player& player) {
   return swf::toRgba(surface);
 }
 
-double psnr(const std::vector<std::uint8_t>& rgba, const Bytes& rgb) {
-  double sum = 0;
-  const std::size_t pixels = rgb.size() / 3;
-  for (std::size_t i = 0; i < pixels; ++i)
-    for (int c = 0; c < 3; ++c) {
-      const double d = double(rgba[i * 4 + c]) - rgb[i * 3 + c];
-      sum += d * d;
-    }
-  const double mse = sum / (3.0 * pixels);
-  return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
-}
+using picture_test::psnr;
 
 std::vector<std::string> statuses(const std::vector<std::string>& traces) {
   std::vector<std::string> out;
