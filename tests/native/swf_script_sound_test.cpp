@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,12 +24,12 @@ constexpr int kLongSamples = 10 * kPerFrame;  // "long": 1 s
 constexpr std::int16_t kLevel = 5000;
 
 // A DefineSound of 16-bit mono PCM at 44.1 kHz holding one level.
-Bytes defineSound(std::uint16_t id, int samples) {
+Bytes defineSound(std::uint16_t id, int samples, std::int16_t level = kLevel) {
   Bytes p;
   swfwrite::put16(p, id);
   p.push_back((3 << 4) | (3 << 2) | 2);
   swfwrite::put32(p, static_cast<std::uint32_t>(samples));
-  for (int i = 0; i < samples; ++i) swfwrite::put16(p, static_cast<std::uint16_t>(kLevel));
+  for (int i = 0; i < samples; ++i) swfwrite::put16(p, static_cast<std::uint16_t>(level));
   return p;
 }
 
@@ -184,6 +185,88 @@ TEST(ScriptSound, DurationAndPositionReadInMillisecondsAndThePositionStaysAfterA
   const double at = std::atof(traces[2].c_str());
   EXPECT_NEAR(at, 300, 30) << "three frames of sound played";
   EXPECT_EQ(traces[3], traces[2]) << "a stopped sound keeps its position";
+}
+
+// Movies loaded into a level sound with their own sounds: their character ids are their own,
+// so the main movie's sound of the same id never plays in their place.
+TEST(ScriptSound, AMovieLoadedIntoALevelPlaysItsOwnSounds) {
+  constexpr std::int16_t kChildLevel = -3000, kStreamLevel = 2000;
+  const Bytes pcmFormat = {(3 << 4) | (3 << 2) | 2, (3 << 4) | (3 << 2) | 2};
+  struct Case {
+    const char* name;
+    std::function<void(SwfBuilder&)> firstFrame;  // of the loaded movie, after its sound 7
+    std::int16_t heard;
+  };
+  const Case cases[] = {
+      {"a sound its frame starts", [](SwfBuilder& c) { c.tag(15, Bytes{7, 0, 0}); }, kChildLevel},
+      {"a sound its script attaches and starts",
+       [](SwfBuilder& c) { c.doAction({player_movie::script(newSound("s", "this") + call("s", "attachSound", {"\"hit\""}) + call("s", "start"))}); },
+       kChildLevel},
+      {"its streaming sound",
+       [&](SwfBuilder& c) {
+         Bytes head = pcmFormat;
+         swfwrite::put16(head, kPerFrame);
+         Bytes block;
+         for (int i = 0; i < kPerFrame; ++i) swfwrite::put16(block, static_cast<std::uint16_t>(kStreamLevel));
+         c.tag(18, head).tag(19, block, true);
+       },
+       kStreamLevel},
+  };
+  for (const Case& c : cases) {
+    SwfBuilder child = player_movie::stage(1);
+    child.rateFixed = 10 << 8;
+    child.tag(14, defineSound(7, kLongSamples, kChildLevel), true).exportAsset(7, "hit");
+    c.firstFrame(child);
+    child.doAction({player_movie::script("stop")}).showFrame().end();
+
+    SwfBuilder b = player_movie::stage(kFrames);
+    b.rateFixed = 10 << 8;
+    b.tag(14, defineSound(7, kLongSamples), true).exportAsset(7, "hit");
+    b.doAction({player_movie::script("push \"child.swf\", \"_level1\"\ngetUrl2 0")});
+    for (int f = 0; f < kFrames; ++f) b.showFrame();
+    auto loaded = swf::Player::load(b.end().fws());
+    ASSERT_TRUE(loaded.ok());
+    auto player = std::move(loaded).value();
+    std::vector<std::uint32_t> tickets;
+    player->scriptHooks().movieFolder = "C:\\movies\\";
+  player->scriptHooks().fetch = [&](std::uint32_t ticket, const std::string&) { tickets.push_back(ticket); };
+    player->setSoundOutput(true);
+    player->settle();
+    ASSERT_EQ(tickets.size(), 1u) << c.name;
+    player->deliver(tickets[0], child.fws());
+    player->step();
+    std::vector<std::int16_t> out(2 * kPerFrame);
+    player->mix(out.data(), kPerFrame);
+    EXPECT_EQ(out[kPerFrame], c.heard) << c.name;
+  }
+}
+
+TEST(ScriptSound, UnloadingALoadedMovieStopsItsSounds) {
+  SwfBuilder child = player_movie::stage(1);
+  child.rateFixed = 10 << 8;
+  child.tag(14, defineSound(7, kLongSamples, -3000), true).tag(15, Bytes{7, 0, 0}).showFrame().end();
+  SwfBuilder b = player_movie::stage(kFrames);
+  b.rateFixed = 10 << 8;
+  b.doAction({player_movie::script("push \"child.swf\", \"_level1\"\ngetUrl2 0")}).showFrame().showFrame();
+  b.doAction({player_movie::script("push \"\", \"_level1\"\ngetUrl2 0")});
+  for (int f = 2; f < kFrames; ++f) b.showFrame();
+  auto loaded = swf::Player::load(b.end().fws());
+  ASSERT_TRUE(loaded.ok());
+  auto player = std::move(loaded).value();
+  std::vector<std::uint32_t> tickets;
+  player->scriptHooks().movieFolder = "C:\\movies\\";
+  player->scriptHooks().fetch = [&](std::uint32_t ticket, const std::string&) { tickets.push_back(ticket); };
+  player->setSoundOutput(true);
+  player->settle();
+  ASSERT_EQ(tickets.size(), 1u);
+  player->deliver(tickets[0], child.fws());
+  std::vector<std::int16_t> out(2 * kPerFrame);
+  player->mix(out.data(), kPerFrame);
+  EXPECT_EQ(out[kPerFrame], -3000) << "the loaded movie's sound plays";
+  player->step();  // frame 2 unloads level 1
+  player->step();
+  player->mix(out.data(), kPerFrame);
+  EXPECT_EQ(out[kPerFrame], 0) << "and stops with it";
 }
 
 }  // namespace

@@ -17,15 +17,42 @@ double rateOf(const Movie& movie) { return std::clamp(movie.header.frameRate, 1.
 
 }  // namespace
 
-MovieSound::MovieSound(const Movie& movie) : movie_(movie) {
+MovieSound::MovieSound(const Movie& movie) : movie_(movie), own_(sourceOf(movie)) {}
+
+MovieSound::Source& MovieSound::sourceOf(const Movie& movie) {
+  auto [it, added] = sources_.try_emplace(&movie);
+  Source& source = it->second;
+  if (!added) return source;
+  source.movie = &movie;
+  if (&movie != &movie_) {
+    source.key = nextKey_;
+    nextKey_ = nextKey_ % 32767 + 1;  // 16 bits of character id below it, the sign kept clear
+  }
   for (const Tag& t : movie.tags) {
     auto payload = movie.payload(t);
     if (t.code == tag::DefineSound) {
-      if (auto d = readDefineSound(payload)) soundTags_.try_emplace(d->id, t);
+      if (auto d = readDefineSound(payload)) source.soundTags.try_emplace(d->id, t);
     } else if (t.code == tag::DefineButtonSound) {
-      if (auto b = readDefineButtonSound(payload)) buttonSounds_.insert_or_assign(b->buttonId, *b);
+      if (auto b = readDefineButtonSound(payload)) source.buttonSounds.insert_or_assign(b->buttonId, *b);
     }
   }
+  return source;
+}
+
+int MovieSound::mixerId(const Movie& movie, std::uint16_t id) { return sourceOf(movie).key << 16 | id; }
+
+void MovieSound::forgetMovie(const Movie& movie) {
+  auto it = sources_.find(&movie);
+  if (it == sources_.end() || &it->second == &own_) return;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& [id, tag] : it->second.soundTags) mixer_.stop_sound(it->second.key << 16 | id);
+  }
+  sources_.erase(it);
+}
+
+void MovieSound::dropDecoded() {
+  for (auto& [movie, source] : sources_) source.decoded.clear();
 }
 
 void MovieSound::note(const std::string& reason) {
@@ -39,8 +66,14 @@ std::vector<std::string> MovieSound::silenceReasons() const {
 }
 
 const ButtonSoundRecord* MovieSound::buttonSounds(std::uint16_t buttonId) const {
-  auto it = buttonSounds_.find(buttonId);
-  return it == buttonSounds_.end() ? nullptr : &it->second;
+  auto it = own_.buttonSounds.find(buttonId);
+  return it == own_.buttonSounds.end() ? nullptr : &it->second;
+}
+
+const ButtonSoundRecord* MovieSound::buttonSounds(const Movie& movie, std::uint16_t buttonId) {
+  Source& source = sourceOf(movie);
+  auto it = source.buttonSounds.find(buttonId);
+  return it == source.buttonSounds.end() ? nullptr : &it->second;
 }
 
 void MovieSound::setOutput(bool attached) {
@@ -101,20 +134,21 @@ void MovieSound::forget(int timeline) {
   streams_.erase(timeline);
 }
 
-void MovieSound::enterFrame(int timeline, const TagTimeline& tags, std::uint32_t frame, Entry how,
-                            bool playing) {
+void MovieSound::enterFrame(int timeline, const Movie& movie, const TagTimeline& tags, std::uint32_t frame,
+                            Entry how, bool playing) {
   // attached_ changes on this thread only, so it is read before the lock is taken.
   if (!attached_ || frame >= tags.frames.size()) return;
   // Everything is decoded before the lock is taken: event sounds, and the stream's blocks.
   std::vector<EventStart> events;
+  Source& source = sourceOf(movie);
   const Frame& f = tags.frames[frame];
   for (std::uint32_t i = f.firstTag; how != Entry::Resume && i < f.firstTag + f.tagCount && i < tags.tags.size(); ++i) {
     const Tag& t = tags.tags[i];
     if (t.code != tag::StartSound && t.code != tag::StartSound2) continue;
-    if (auto record = readStartSound(t.code, movie_.payload(t))) events.push_back(prepareEvent(*record));
+    if (auto record = readStartSound(t.code, movie.payload(t))) events.push_back(prepareEvent(source, *record));
   }
   Stream& s = streams_[timeline];  // streams are the player thread's own
-  if (!s.headSearched) findHead(s, tags);
+  if (!s.headSearched) findHead(s, movie, tags);
   if (how == Entry::Jump) s.stoppedAt.reset();
   const bool streaming = s.head && playing;
   const bool restart = streaming && (how != Entry::Next || !s.running);
@@ -143,12 +177,13 @@ void MovieSound::enterFrame(int timeline, const TagTimeline& tags, std::uint32_t
   handOver(timeline, s);
 }
 
-void MovieSound::findHead(Stream& s, const TagTimeline& tags) {
+void MovieSound::findHead(Stream& s, const Movie& movie, const TagTimeline& tags) {
   s.headSearched = true;
+  s.movie = &movie;
   s.tags = &tags;
   for (const Tag& t : tags.tags) {
     if (t.code != tag::SoundStreamHead && t.code != tag::SoundStreamHead2) continue;
-    s.head = readSoundStreamHead(movie_.payload(t));
+    s.head = readSoundStreamHead(movie.payload(t));
     if (s.head) return;
   }
 }
@@ -183,7 +218,7 @@ void MovieSound::decodeAhead(Stream& s, std::uint32_t shownFrame, std::uint32_t 
     for (std::uint32_t i = frame.firstTag; i < frame.firstTag + frame.tagCount && i < tags.tags.size(); ++i) {
       const Tag& t = tags.tags[i];
       if (t.code != tag::SoundStreamBlock) continue;
-      auto payload = movie_.payload(t);
+      auto payload = s.movie->payload(t);
       if (!firstBlock) firstBlock = f;
       s.decoder->decode_block(payload.data(), payload.size(), pcm);
     }
@@ -264,32 +299,33 @@ std::optional<std::int64_t> MovieSound::streamLead(int timeline) {
   return s.framesPlayed - s.framesShown;
 }
 
-std::shared_ptr<const sound::DecodedSound> MovieSound::decoded(std::uint16_t id) {
+std::shared_ptr<const sound::DecodedSound> MovieSound::decoded(Source& source, std::uint16_t id) {
   // Only the player's thread decodes, and never under the lock: the cache is its own.
-  if (auto it = decoded_.find(id); it != decoded_.end()) return it->second;
+  if (auto it = source.decoded.find(id); it != source.decoded.end()) return it->second;
   std::shared_ptr<const sound::DecodedSound> result;
-  if (auto t = soundTags_.find(id); t != soundTags_.end()) {
-    if (auto d = readDefineSound(movie_.payload(t->second))) {
+  if (auto t = source.soundTags.find(id); t != source.soundTags.end()) {
+    if (auto d = readDefineSound(source.movie->payload(t->second))) {
       auto r = sound::decode_define_sound(d->fields, d->sampleCount, d->data.data(), d->data.size());
       std::lock_guard lock(mutex_);
       note(r.silence_reason);
       result = r.sound;
     }
   }
-  decoded_[id] = result;  // a sound that does not decode is not tried again
+  source.decoded[id] = result;  // a sound that does not decode is not tried again
   return result;
 }
 
 std::size_t MovieSound::decodedBytes() const {
   std::size_t n = 0;
-  for (const auto& [id, sound] : decoded_)
-    if (sound) n += sound->samples.size() * sizeof(std::int16_t);
+  for (const auto& [movie, source] : sources_)
+    for (const auto& [id, sound] : source.decoded)
+      if (sound) n += sound->samples.size() * sizeof(std::int16_t);
   return n;
 }
 
-MovieSound::EventStart MovieSound::prepareEvent(const StartSoundRecord& record) {
-  EventStart e{record, nullptr};
-  if (record.className.empty() && !record.info.stop) e.sound = decoded(record.soundId);
+MovieSound::EventStart MovieSound::prepareEvent(Source& source, const StartSoundRecord& record) {
+  EventStart e{record, source.key << 16 | record.soundId, nullptr};
+  if (record.className.empty() && !record.info.stop) e.sound = decoded(source, record.soundId);
   return e;
 }
 
@@ -299,29 +335,32 @@ void MovieSound::startEvent(const EventStart& e, int group) {
     return;
   }
   if (e.record.info.stop) {
-    mixer_.stop_sound(e.record.soundId);
+    mixer_.stop_sound(e.mixerId);
     return;
   }
-  if (e.sound) mixer_.start_sound(e.record.soundId, e.sound, e.record.info, group);
+  if (e.sound) mixer_.start_sound(e.mixerId, e.sound, e.record.info, group);
 }
 
-void MovieSound::buttonTransition(std::uint16_t buttonId, int change) {
+void MovieSound::buttonTransition(const Movie& movie, std::uint16_t buttonId, int change) {
   if (!attached_ || change < 0 || change > 3) return;
-  auto it = buttonSounds_.find(buttonId);
-  if (it == buttonSounds_.end()) return;
+  Source& source = sourceOf(movie);
+  auto it = source.buttonSounds.find(buttonId);
+  if (it == source.buttonSounds.end()) return;
   const ButtonSoundRecord::Entry& entry = it->second.sounds[static_cast<std::size_t>(change)];
   if (entry.soundId == 0) return;
   StartSoundRecord record;
   record.soundId = entry.soundId;
   record.info = entry.info;
-  const EventStart e = prepareEvent(record);
+  const EventStart e = prepareEvent(source, record);
   std::lock_guard lock(mutex_);
   startEvent(e, 0);  // a button's sound counts as the root's
 }
 
-std::shared_ptr<const sound::DecodedSound> MovieSound::eventSound(std::uint16_t id) { return decoded(id); }
+std::shared_ptr<const sound::DecodedSound> MovieSound::eventSound(const Movie& movie, std::uint16_t id) {
+  return decoded(sourceOf(movie), id);
+}
 
-bool MovieSound::startScriptSound(std::uint16_t id, std::shared_ptr<const sound::DecodedSound> sound,
+bool MovieSound::startScriptSound(int id, std::shared_ptr<const sound::DecodedSound> sound,
                                   double offsetSeconds, int loops, int group, std::uint32_t handle) {
   if (!attached_ || !sound) return false;
   sound::SoundInfo info;
@@ -334,9 +373,9 @@ bool MovieSound::startScriptSound(std::uint16_t id, std::shared_ptr<const sound:
   return mixer_.start_sound(id, std::move(sound), info, group, handle);
 }
 
-void MovieSound::stopEventSounds(std::optional<std::uint16_t> id, const std::function<bool(int group)>& inScope) {
+void MovieSound::stopEventSounds(std::optional<int> id, const std::function<bool(int group)>& inScope) {
   std::lock_guard lock(mutex_);
-  mixer_.stop_sounds(id ? std::optional<int>(*id) : std::nullopt, inScope);
+  mixer_.stop_sounds(id, inScope);
 }
 
 std::vector<std::uint32_t> MovieSound::takeFinished() {

@@ -10,6 +10,10 @@
 // Scripts start and stop event sounds of their own (see ScriptSound), each in the group of the
 // timeline that started it, and set the channel gains of the groups.
 //
+// Movies that scripts load into levels and clips sound too: each movie's character ids are its
+// own, so every call that names a sound says whose it is, and the mixer tells them apart by a
+// key per movie (the player's own movie's is 0, so its sounds keep their character ids there).
+//
 // Nothing is fed while no output is attached: a movie without a sound device plays silently by
 // its clock and queues nothing. mix() is called from the output's thread; every other call
 // comes from the player's. The mixer is the only state they share, under one lock that is
@@ -43,7 +47,9 @@ class MovieSound {
   // `timeline` tells timelines apart (the root is 0). A Jump restarts the stream at the frame;
   // a Resume restarts it where it was heard when the movie stopped, when that was on this
   // frame, else at the frame; a halted timeline starts its event sounds but no stream.
-  void enterFrame(int timeline, const TagTimeline& tags, std::uint32_t frame, Entry how, bool playing);
+  // `movie` holds the timeline's tags.
+  void enterFrame(int timeline, const Movie& movie, const TagTimeline& tags, std::uint32_t frame, Entry how,
+                  bool playing);
   // The timeline halted or went away: its stream stops at once.
   void stopStream(int timeline);
   // The timeline is gone: its stream stops and its state goes.
@@ -63,27 +69,34 @@ class MovieSound {
   // The bytes of the sounds held decoded, and letting them go (a later start decodes again).
   // Only the player's thread calls them: the decoded sounds are its own.
   std::size_t decodedBytes() const;
-  void dropDecoded() { decoded_.clear(); }
+  void dropDecoded();
+  // A loaded movie went away: its event sounds stop and what was kept of it goes. (Its
+  // timelines, and with them its streams, went before it.)
+  void forgetMovie(const Movie& movie);
 
   // While the timeline's stream leads: how many frames the sound has played beyond the frames
   // the timeline has shown since the stream started (negative when the picture is ahead).
   // Nothing when no stream leads (no output, no stream, or the stream has run out).
   std::optional<std::int64_t> streamLead(int timeline);
 
-  // DefineButtonSound records by button id, kept for the buttons.
+  // DefineButtonSound records by button id, kept for the buttons (of the player's own movie
+  // unless another is named).
   const ButtonSoundRecord* buttonSounds(std::uint16_t buttonId) const;
-  // A button changed state: its sound for that change starts (0 pointer leaves, 1 enters,
-  // 2 presses, 3 releases over it).
-  void buttonTransition(std::uint16_t buttonId, int change);
-  // Sounds started by scripts. eventSound() decodes a DefineSound character (once; nullptr
-  // when it is none or does not decode); startScriptSound() plays it from `offsetSeconds`
-  // (each loop too) in `group`, reported by takeFinished() as `handle` once all its loops
-  // played. False when nothing started (no output attached, nothing to play).
-  std::shared_ptr<const sound::DecodedSound> eventSound(std::uint16_t id);
-  bool startScriptSound(std::uint16_t id, std::shared_ptr<const sound::DecodedSound> sound, double offsetSeconds,
+  const ButtonSoundRecord* buttonSounds(const Movie& movie, std::uint16_t buttonId);
+  // A button of `movie` changed state: its sound for that change starts (0 pointer leaves,
+  // 1 enters, 2 presses, 3 releases over it).
+  void buttonTransition(const Movie& movie, std::uint16_t buttonId, int change);
+  // Sounds started by scripts. eventSound() decodes a DefineSound character of `movie` (once;
+  // nullptr when it is none or does not decode); startScriptSound() plays it, as the mixer's
+  // `id` (mixerId()), from `offsetSeconds` (each loop too) in `group`, reported by
+  // takeFinished() as `handle` once all its loops played. False when nothing started (no
+  // output attached, nothing to play).
+  std::shared_ptr<const sound::DecodedSound> eventSound(const Movie& movie, std::uint16_t id);
+  int mixerId(const Movie& movie, std::uint16_t id);
+  bool startScriptSound(int id, std::shared_ptr<const sound::DecodedSound> sound, double offsetSeconds,
                         int loops, int group, std::uint32_t handle);
-  // Stops the event sounds of the groups in scope (of character `id` only, when given).
-  void stopEventSounds(std::optional<std::uint16_t> id, const std::function<bool(int group)>& inScope);
+  // Stops the event sounds of the groups in scope (of the mixer's `id` only, when given).
+  void stopEventSounds(std::optional<int> id, const std::function<bool(int group)>& inScope);
   std::vector<std::uint32_t> takeFinished();
   // Where a script's sound is, in seconds from its start; nothing once it ended or stopped.
   std::optional<double> scriptSoundSeconds(std::uint32_t handle) const;
@@ -98,7 +111,16 @@ class MovieSound {
     std::uint32_t frame = 0;
     std::uint64_t end = 0;
   };
+  // The sounds of one movie, by its own character ids.
+  struct Source {
+    const Movie* movie = nullptr;
+    int key = 0;  // the mixer's ids of its sounds: key << 16 | character id
+    std::unordered_map<std::uint16_t, Tag> soundTags;
+    std::unordered_map<std::uint16_t, std::shared_ptr<const sound::DecodedSound>> decoded;
+    std::unordered_map<std::uint16_t, ButtonSoundRecord> buttonSounds;
+  };
   struct Stream {
+    const Movie* movie = nullptr;
     const TagTimeline* tags = nullptr;
     bool headSearched = false;
     std::optional<StreamHeadRecord> head;
@@ -123,7 +145,9 @@ class MovieSound {
     bool startMixer = false;  // the hand-over starts the mixer's stream
   };
 
-  void findHead(Stream& s, const TagTimeline& tags);
+  // The movie's sounds, read from its tags the first time it is named.
+  Source& sourceOf(const Movie& movie);
+  void findHead(Stream& s, const Movie& movie, const TagTimeline& tags);
   void resetStream(Stream& s, std::uint32_t frame, bool resume);
   // Decodes the blocks of the frames not yet fed, through `throughFrame`, into s.ready, and
   // notes where each frame's sound ends. The player's thread only, without the lock.
@@ -135,11 +159,12 @@ class MovieSound {
   // What a frame's or a button's sound record asks, its sound decoded beforehand.
   struct EventStart {
     StartSoundRecord record;
+    int mixerId = 0;
     std::shared_ptr<const sound::DecodedSound> sound;
   };
-  EventStart prepareEvent(const StartSoundRecord& record);
+  EventStart prepareEvent(Source& source, const StartSoundRecord& record);
   void startEvent(const EventStart& event, int group);
-  std::shared_ptr<const sound::DecodedSound> decoded(std::uint16_t id);
+  std::shared_ptr<const sound::DecodedSound> decoded(Source& source, std::uint16_t id);
   void note(const std::string& reason);
 
   const Movie& movie_;
@@ -148,9 +173,9 @@ class MovieSound {
   bool attached_ = false;
   std::size_t outputDelay_ = 0;
   std::unordered_map<int, Stream> streams_;
-  std::unordered_map<std::uint16_t, Tag> soundTags_;
-  std::unordered_map<std::uint16_t, std::shared_ptr<const sound::DecodedSound>> decoded_;
-  std::unordered_map<std::uint16_t, ButtonSoundRecord> buttonSounds_;
+  std::unordered_map<const Movie*, Source> sources_;
+  int nextKey_ = 1;
+  Source& own_;  // the player's movie's, in sources_
   std::vector<std::string> reasons_;
   std::vector<std::size_t> frameSizes_;  // samples (not frames) each fed frame added, reused
 };

@@ -106,10 +106,10 @@ void ScriptHost::runButton(const Target& target, std::uint16_t condition, std::u
   const std::uint16_t buttonId = it->second.characterId;
   if (it->second.buttonState != newState) t->showButtonState(target.depth, newState);
   // The sounds of the four changes a button may give a sound to.
-  if (context_.sound && t->ownMovie()) {
+  if (context_.sound) {
     constexpr std::uint16_t kSounded[4] = {kOverUpToIdle, kIdleToOverUp, kOverUpToOverDown, kOverDownToOverUp};
     for (int i = 0; i < 4; ++i)
-      if (condition & kSounded[i]) context_.sound->buttonTransition(buttonId, i);
+      if (condition & kSounded[i]) context_.sound->buttonTransition(t->source().movie, buttonId, i);
   }
   const std::uint32_t object = it->second.button ? it->second.button->id() : 0;
   if (const ButtonDefinition* b = t->source().dictionary.button(buttonId)) {

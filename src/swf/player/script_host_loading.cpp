@@ -133,6 +133,7 @@ bool ScriptHost::installMovie(avm1::ClipId target, int level, std::vector<std::u
   if (!parsed) return false;
   auto loaded = std::make_shared<LoadedMovie>(std::move(parsed).value(), context_.loadOptions, context_.shapeLimits,
                                               context_.systemFonts);
+  loaded->sound = context_.sound;
   const std::uint32_t frames = std::max<std::uint32_t>(loaded->movie.totalFrames(), 1);
   if (context_.liveInstances >= context_.maxInstances) return false;
   if (!target || !t->holder()) {

@@ -49,15 +49,15 @@ std::optional<ScriptSound::Attached> ScriptSound::attached(avm1::ClipId owner, c
   const MovieSource* source = &context_.mainSource;
   if (owner) {
     auto it = context_.clips.find(owner);
-    if (it == context_.clips.end() || !it->second->ownMovie()) return std::nullopt;
+    if (it == context_.clips.end()) return std::nullopt;
     source = &it->second->source();
   }
   const auto& exports = exports_(*source);
   auto e = exports.find(lower(linkage));
   if (e == exports.end()) return std::nullopt;
-  auto decoded = context_.sound->eventSound(e->second);
+  auto decoded = context_.sound->eventSound(source->movie, e->second);
   if (!decoded) return std::nullopt;
-  return Attached{e->second, std::move(decoded)};
+  return Attached{context_.sound->mixerId(source->movie, e->second), std::move(decoded)};
 }
 
 std::optional<int> ScriptSound::groupOf(avm1::ClipId owner) const {
@@ -120,7 +120,7 @@ void ScriptSound::start(const avm1::SoundCommand& c) {
 }
 
 void ScriptSound::stop(const avm1::SoundCommand& c) {
-  std::optional<std::uint16_t> only;
+  std::optional<int> only;
   if (!c.linkage.empty()) {
     auto sound = attached(c.owner, c.linkage);
     if (!sound) return;

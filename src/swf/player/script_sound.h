@@ -46,11 +46,11 @@ class ScriptSound {
     double durationMs = 0;
   };
   struct Attached {
-    std::uint16_t id = 0;
+    int id = 0;  // the mixer's, which tells the movies' sounds apart
     std::shared_ptr<const sound::DecodedSound> sound;
   };
   // The exported sound `linkage` of the owner's movie; nothing for a name that exports no sound
-  // that plays, or an owner whose movie the mixer does not hold (one loaded by a script).
+  // that plays.
   std::optional<Attached> attached(avm1::ClipId owner, const std::string& linkage);
   std::optional<int> groupOf(avm1::ClipId owner) const;
   // Whether a group's sounds were started by the owner or a clip inside it.

@@ -9,6 +9,10 @@
 
 namespace swf {
 
+LoadedMovie::~LoadedMovie() {
+  if (sound) sound->forgetMovie(movie);
+}
+
 TimelineInstance::TimelineInstance(PlayerContext& context, const TagTimeline& tags,
                                    std::uint32_t frameCount, unsigned nesting,
                                    TimelineInstance* parent, std::shared_ptr<LoadedMovie> loaded)
@@ -49,9 +53,8 @@ DisplayObject* TimelineInstance::holder() const {
 void TimelineInstance::start() { moveTo(0, Move::Goto); }
 
 void TimelineInstance::soundEnter(bool jumped) {
-  // The mixer knows the player's own movie's sounds only.
-  if (context_.sound && !context_.rebuilding && !loaded_)
-    context_.sound->enterFrame(soundId_, tags_, playhead_.currentFrame(),
+  if (context_.sound && !context_.rebuilding)
+    context_.sound->enterFrame(soundId_, source_->movie, tags_, playhead_.currentFrame(),
                                jumped ? MovieSound::Entry::Jump : MovieSound::Entry::Next,
                                playhead_.isPlaying());
 }
@@ -244,8 +247,8 @@ void TimelineInstance::moveObject(std::int32_t from, std::int32_t to) {
 }
 
 void TimelineInstance::resumeSound() {
-  if (context_.sound && !context_.rebuilding && !loaded_)
-    context_.sound->enterFrame(soundId_, tags_, playhead_.currentFrame(), MovieSound::Entry::Resume,
+  if (context_.sound && !context_.rebuilding)
+    context_.sound->enterFrame(soundId_, source_->movie, tags_, playhead_.currentFrame(), MovieSound::Entry::Resume,
                                playhead_.isPlaying());
 }
 

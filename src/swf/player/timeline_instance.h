@@ -75,9 +75,11 @@ struct LoadedMovie {
       : movie(std::move(loaded)), dictionary(movie, options, shapes, systemFonts), source{movie, dictionary} {}
   LoadedMovie(const LoadedMovie&) = delete;
   LoadedMovie& operator=(const LoadedMovie&) = delete;
+  ~LoadedMovie();
   Movie movie;
   Dictionary dictionary;
   MovieSource source;
+  MovieSound* sound = nullptr;  // told when the movie goes, so that its sounds go with it
 };
 
 // What every timeline of one movie shares: the dictionary, and the budgets that keep a hostile
