@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "action_assembler.h"
 #include "swf/fonts/freetype_outlines.h"
 #include "swf/format/text_reader.h"
 #include "swf/player/player.h"
@@ -288,6 +289,57 @@ TEST(SystemFontText, HtmlStylesChangeTheExpectedPixels) {
   const Ink two = inkOf(field("<p>" + text + "</p><p><a href=\"http://example.com/\">" + text + "</a></p>"));
   EXPECT_GT(two.bottom - two.top, (base.bottom - base.top) * 2);
   EXPECT_NEAR(two.count, base.count * 2, base.count / 20);
+}
+
+// A script's TextFormat styles the whole field as the same HTML tags would: bold, italic,
+// underline and a font by name draw the pixels of <b>, <i>, <u> and <font face>.
+TEST(SystemFontText, TextFormatStylesDrawLikeTheirHtmlTags) {
+  REQUIRE_SYSTEM_FONT();
+  const std::string text = "\xE4\xB8\xAD\xE6\x96\x87 Ab";  // 中文 Ab
+  auto field = [&](bool html, const std::string& content, const std::string& formatScript) {
+    SwfBuilder b = stage(8);
+    b.tag(48, deviceFont(1, "_sans", {}), true);
+    swfwrite::EditTextDef e;
+    e.id = 2;
+    e.html = html;
+    e.useOutlines = false;
+    e.height = 16 * kPx;
+    e.xmax = kWidth * kPx;
+    e.ymax = kHeight * kPx;
+    e.text = content;
+    b.tag(37, swfwrite::defineEditText(e));
+    swfwrite::Place named;
+    named.character = 2;
+    named.depth = 1;
+    named.name = "t";
+    b.placeObject2(named);
+    if (!formatScript.empty())
+      b.doAction({testsupport::AssembleActions("push \"fmt\", 0, \"TextFormat\"\nnewObject\nsetVariable\n" + formatScript +
+                                               "push \"fmt\"\ngetVariable\npush 1, \"t\"\ngetVariable\n"
+                                               "push \"setTextFormat\"\ncallMethod\npop\nend")});
+    b.showFrame().end();
+    return draw(b);
+  };
+  auto set = [](const std::string& property, const std::string& value) {
+    return "push \"fmt\"\ngetVariable\npush \"" + property + "\", " + value + "\nsetMember\n";
+  };
+  struct Case {
+    const char* name;
+    std::string script, open, close;
+  };
+  const Case cases[] = {
+      {"bold", set("bold", "true"), "<b>", "</b>"},
+      {"italic", set("italic", "true"), "<i>", "</i>"},
+      {"underline", set("underline", "true"), "<u>", "</u>"},
+      {"a font by name, bold", set("font", "\"SimSun\"") + set("bold", "true"), "<font face=\"SimSun\"><b>", "</b></font>"},
+  };
+  const swf::render::Surface plain = field(false, text, "");
+  for (const Case& c : cases) {
+    const swf::render::Surface scripted = field(false, text, c.script);
+    const swf::render::Surface tagged = field(true, c.open + text + c.close, "");
+    EXPECT_GT(differingPixels(plain, tagged), 20) << c.name << ": the tag changes the picture";
+    EXPECT_EQ(differingPixels(scripted, tagged), 0) << c.name;
+  }
 }
 
 // Word wrap in Chinese text breaks between characters, where no space is.

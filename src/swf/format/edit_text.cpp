@@ -208,6 +208,10 @@ render::Shape layoutEditText(const EditText& e, const TextFonts& fonts, std::uin
   TextStyle base;
   base.size = e.height;
   base.color = e.color;
+  if (!e.face.empty()) base.face = encodeUtf8(decodeMovieText(e.face, swfVersion));
+  base.bold = e.bold;
+  base.italic = e.italic;
+  base.underline = e.underline;
   const std::u32string chars = decodeMovieText(e.text, swfVersion);
   std::vector<TextParagraph> paragraphs =
       e.html ? parseHtmlText(chars, base, e.align) : plainParagraphs(chars, base, e.align);

@@ -33,6 +33,10 @@ struct EditText {
   std::int16_t leading = 0;
   std::string variable;
   std::string text;  // as stored: ANSI (GBK) bytes before version 6, UTF-8 after; HTML when `html`
+  // The whole field's style as a script's TextFormat set it: a font by name (bytes as the
+  // script gave them, like `text`; empty: the record's font), bold, italic, underline.
+  std::string face;
+  bool bold = false, italic = false, underline = false;
 };
 
 Result<EditText> readEditText(std::span<const std::uint8_t> payload);

@@ -1,6 +1,6 @@
 // TextFormat on text fields: one format for the whole field. Size, colour, alignment, margins,
-// indent and leading change the field's record and so its layout; the font name, bold, italic,
-// underline and link are kept and answered, but the field goes on drawing in its own font.
+// indent, leading, the font name, bold, italic and underline change the field's record and so
+// its layout; the link is kept and answered.
 #include <cmath>
 
 #include "swf/player/script_host.h"
@@ -59,10 +59,10 @@ bool ScriptHost::setTextFieldFormat(avm1::ClipId clip, const avm1::TextFieldForm
   if (f.indent) r.indent = static_cast<std::uint16_t>(twips(std::max(0.0, *f.indent)));
   if (f.leading) r.leading = static_cast<std::int16_t>(std::clamp(std::lround(*f.leading * kTwips), -32768L, 32767L));
   avm1::TextFieldFormat& kept = formatExtras_[clip];
-  if (f.font) kept.font = f.font;
-  if (f.bold) kept.bold = f.bold;
-  if (f.italic) kept.italic = f.italic;
-  if (f.underline) kept.underline = f.underline;
+  if (f.font) kept.font = f.font, r.face = *f.font;
+  if (f.bold) kept.bold = f.bold, r.bold = *f.bold;
+  if (f.italic) kept.italic = f.italic, r.italic = *f.italic;
+  if (f.underline) kept.underline = f.underline, r.underline = *f.underline;
   if (f.url) kept.url = f.url;
   if (f.target) kept.target = f.target;
   ++context_.changes;
