@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 #include "action_assembler.h"
 #include "swf/fonts/freetype_outlines.h"
@@ -340,6 +341,75 @@ TEST(SystemFontText, TextFormatStylesDrawLikeTheirHtmlTags) {
     EXPECT_GT(differingPixels(plain, tagged), 20) << c.name << ": the tag changes the picture";
     EXPECT_EQ(differingPixels(scripted, tagged), 0) << c.name;
   }
+}
+
+// The focused input field shows a caret one pixel wide where typing goes: after the text when
+// the press gives it the focus, a character back after the left key, gone with the focus.
+TEST(SystemFontText, TheFocusedInputFieldShowsItsCaretWhereTypingGoes) {
+  REQUIRE_SYSTEM_FONT();
+  SwfBuilder b = stage(8);
+  b.tag(48, deviceFont(1, "_sans", {}), true);
+  swfwrite::EditTextDef e;
+  e.id = 2;
+  e.readOnly = false;
+  e.useOutlines = false;
+  e.height = 16 * kPx;
+  e.xmax = 150 * kPx;
+  e.ymax = 30 * kPx;
+  e.text = "Ab\xE4\xB8\xAD";  // Ab中
+  b.tag(37, swfwrite::defineEditText(e));
+  b.place(2, 1).showFrame().end();
+  swf::PlayerOptions options;
+  options.systemFonts = systemFonts();
+  auto loaded = swf::Player::load(b.fws(), options);
+  ASSERT_TRUE(loaded.ok());
+  auto player = std::move(loaded).value();
+  player->step();
+  auto shot = [&] {
+    swf::render::Surface s;
+    swf::View v;
+    v.width = kWidth;
+    v.height = kHeight;
+    v.stageColor = v.outsideColor = 0xFFFFFF;
+    player->draw(s, v);
+    return s;
+  };
+  // The columns where two pictures differ.
+  auto changedColumns = [](const swf::render::Surface& a, const swf::render::Surface& c) {
+    std::vector<int> columns;
+    for (int x = 0; x < kWidth; ++x)
+      for (int y = 0; y < kHeight; ++y)
+        if (a.pixel(x, y) != c.pixel(x, y)) {
+          columns.push_back(x);
+          break;
+        }
+    return columns;
+  };
+  const swf::render::Surface unfocused = shot();
+  const Ink text = inkOf(unfocused);
+  ASSERT_GT(text.count, 30);
+
+  player->mouseMove(5, 5);
+  player->mouseDown();
+  player->mouseUp();
+  const swf::render::Surface atEnd = shot();
+  const std::vector<int> end = changedColumns(unfocused, atEnd);
+  ASSERT_FALSE(end.empty()) << "the caret shows";
+  EXPECT_LE(end.size(), 2u) << "one pixel wide";
+  EXPECT_GE(end.front(), text.right - 1) << "after the text";
+  EXPECT_LE(end.front(), text.right + 3);
+
+  player->keyDown(37, 0);
+  player->keyUp(37);
+  const std::vector<int> back = changedColumns(unfocused, shot());
+  ASSERT_FALSE(back.empty());
+  EXPECT_GT(back.front(), text.left + 3) << "between b and the last character";
+  EXPECT_LT(back.front(), end.front() - 8);
+
+  player->mouseMove(190, 55);  // outside the field: the focus goes
+  player->mouseDown();
+  player->mouseUp();
+  EXPECT_TRUE(changedColumns(unfocused, shot()).empty()) << "no caret without the focus";
 }
 
 // Word wrap in Chinese text breaks between characters, where no space is.

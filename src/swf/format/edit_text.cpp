@@ -202,7 +202,15 @@ std::u32string decodeText(const std::string& text, std::uint8_t swfVersion, bool
   return out;
 }
 
-render::Shape layoutEditText(const EditText& e, const TextFonts& fonts, std::uint8_t swfVersion) {
+render::Shape caretShape(const CaretStop& stop, float width, render::Rgba color) {
+  render::Shape out;
+  appendRectangle(out, stop.x, stop.top, stop.x + width, stop.bottom, color);
+  out.bounds = {stop.x, stop.top, stop.x + width, stop.bottom};
+  return out;
+}
+
+render::Shape layoutEditText(const EditText& e, const TextFonts& fonts, std::uint8_t swfVersion,
+                             std::vector<CaretStop>* caretStops) {
   render::Shape out;
   out.bounds = e.bounds;
   TextStyle base;
@@ -215,11 +223,43 @@ render::Shape layoutEditText(const EditText& e, const TextFonts& fonts, std::uin
   const std::u32string chars = decodeMovieText(e.text, swfVersion);
   std::vector<TextParagraph> paragraphs =
       e.html ? parseHtmlText(chars, base, e.align) : plainParagraphs(chars, base, e.align);
+  // For the caret: each paragraph's first character in `chars`, and each laid out character's
+  // place there (plain text splits at CR, LF and CR LF, as plainParagraphs does).
+  std::vector<std::size_t> paragraphStart;
+  std::vector<std::vector<std::size_t>> charIndex;
+  if (caretStops) {
+    caretStops->clear();
+    if (!e.html) {
+      paragraphStart.push_back(0);
+      charIndex.emplace_back();
+      for (std::size_t i = 0; i < chars.size(); ++i) {
+        if (chars[i] == U'\r' || chars[i] == U'\n') {
+          if (chars[i] == U'\r' && i + 1 < chars.size() && chars[i + 1] == U'\n') ++i;
+          paragraphStart.push_back(i + 1);
+          charIndex.emplace_back();
+        } else {
+          charIndex.back().push_back(i);
+        }
+      }
+    }
+  }
   if (!e.multiline && paragraphs.size() > 1) {  // one line: line ends are dropped
     for (std::size_t i = 1; i < paragraphs.size(); ++i)
       for (StyledRun& r : paragraphs[i].runs) paragraphs[0].runs.push_back(std::move(r));
     paragraphs.resize(1);
+    for (std::size_t i = 1; i < charIndex.size(); ++i)
+      charIndex[0].insert(charIndex[0].end(), charIndex[i].begin(), charIndex[i].end());
+    charIndex.resize(std::min<std::size_t>(charIndex.size(), 1));
+    paragraphStart.resize(std::min<std::size_t>(paragraphStart.size(), 1));
   }
+  // Stops are kept only when every laid out character has its place.
+  bool stopsKept = caretStops && !e.html && charIndex.size() == paragraphs.size();
+  for (std::size_t p = 0; stopsKept && p < paragraphs.size(); ++p) {
+    std::size_t n = 0;
+    for (const StyledRun& r : paragraphs[p].runs) n += r.text.size();
+    stopsKept = n == charIndex[p].size();
+  }
+  std::vector<std::optional<CaretStop>> stops(stopsKept ? chars.size() + 1 : 0);
 
   FontChooser chooser(e, fonts, swfVersion);
   std::vector<std::vector<Item>> items(paragraphs.size());
@@ -299,8 +339,10 @@ render::Shape layoutEditText(const EditText& e, const TextFonts& fonts, std::uin
     if (para.align == TextAlign::Center) x = left + (width - lineWidth) / 2;
     if (line.first) x += e.indent;
     float underlineFrom = x;
+    const float lineBottom = baseline + descent;
     for (std::size_t i = line.from; i < line.to; ++i) {
       const Item& it = row[i];
+      if (stopsKept) stops[charIndex[line.paragraph][i]] = CaretStop{x, top, lineBottom};
       if (it.glyph) {
         const double scale = it.style->size / it.source->emUnits();
         appendGlyph(out, *it.glyph, render::Matrix{scale, 0, 0, scale, x, baseline}, it.style->color);
@@ -317,7 +359,21 @@ render::Shape layoutEditText(const EditText& e, const TextFonts& fonts, std::uin
         underlineFrom = x;
       }
     }
+    if (stopsKept) {  // after the line's last character, or where an empty line starts
+      const std::size_t after =
+          line.to > line.from ? charIndex[line.paragraph][line.to - 1] + 1 : paragraphStart[line.paragraph];
+      if (after < stops.size() && !stops[after]) stops[after] = CaretStop{x, top, lineBottom};
+    }
     top = baseline + descent + e.leading;
+  }
+  if (stopsKept) {
+    // Line ends and the spaces a wrap drops stand where the character before them ends.
+    CaretStop last{left + (lines.empty() || !lines.front().first ? 0 : e.indent), e.bounds.ymin + kGutter,
+                   e.bounds.ymin + kGutter + base.size};
+    for (const std::optional<CaretStop>& stop : stops) {
+      if (stop) last = *stop;
+      caretStops->push_back(last);
+    }
   }
   return out;
 }

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "swf/format/html_text.h"
 #include "swf/format/result.h"
@@ -59,6 +60,16 @@ std::u32string decodeText(const std::string& text, std::uint8_t swfVersion, bool
 // Text draws in the edit text's font when that font has outlines and the record asks for them
 // (its useOutlines flag), otherwise in the machine's font of the same name; a font face of the
 // HTML looks for an embedded font of that name first.
-render::Shape layoutEditText(const EditText& e, const TextFonts& fonts, std::uint8_t swfVersion);
+//
+// For a plain (not HTML) text, `caretStops` receives where a caret stands before each of its
+// characters and after the last (one more than the characters): the x and the top and bottom
+// of its line, twips in the field's space. HTML text gives none.
+struct CaretStop {
+  float x = 0, top = 0, bottom = 0;
+};
+render::Shape layoutEditText(const EditText& e, const TextFonts& fonts, std::uint8_t swfVersion,
+                             std::vector<CaretStop>* caretStops = nullptr);
+// A caret at `stop`, `width` twips wide, in `color`.
+render::Shape caretShape(const CaretStop& stop, float width, render::Rgba color);
 
 }  // namespace swf

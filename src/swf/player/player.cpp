@@ -270,6 +270,14 @@ void Player::drawContent(render::Surface& target, Dictionary& dictionary, const 
     if (!box.paths.empty()) renderer_.drawShape(target, box, m, c);
     const std::uint8_t version = field.owner().source().movie.header.version;
     renderer_.drawShape(target, field.layout(dictionary.textFonts(), version), m, c, &dictionary.bitmaps());
+    if (auto caret = scripts_ ? scripts_->caret() : std::nullopt; caret && caret->field == &field) {
+      const std::vector<CaretStop>& stops = field.caretStops();
+      // One pixel wide, however the field is scaled.
+      const double pixel = std::hypot(m.a, m.b);
+      if (!stops.empty() && pixel > 1e-9)
+        renderer_.drawShape(target, caretShape(stops[std::min(caret->index, stops.size() - 1)],
+                                               static_cast<float>(1 / pixel), field.record().color), m, c);
+    }
     return;
   }
   if (const ButtonDefinition* button = dictionary.button(object.characterId)) {

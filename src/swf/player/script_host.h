@@ -233,6 +233,13 @@ class ScriptHost final : public avm1::Host, public TimelineScripts {
   // What a placed video attached to a stream shows now: nullptr when it shows nothing.
   const codec::Image* streamPicture(const VideoInstance& video) const;
 
+  // The input field that has the keyboard's focus, and its caret in characters.
+  struct Caret {
+    const TextField* field = nullptr;
+    std::size_t index = 0;
+  };
+  std::optional<Caret> caret();
+
  private:
   struct NetStreamSlot;
   std::map<std::uint32_t, std::shared_ptr<NetStreamSlot>> netStreams_;

@@ -17,6 +17,12 @@ TextField* ScriptHost::focusedInput() {
   return f && !f->record().readOnly && f->holder() ? f : nullptr;
 }
 
+std::optional<ScriptHost::Caret> ScriptHost::caret() {
+  const TextField* f = focusedInput();
+  if (!f) return std::nullopt;
+  return Caret{f, vm_->caretIndex()};
+}
+
 std::optional<avm1::ClipId> ScriptHost::inputFieldAtPointer() {
   std::optional<avm1::ClipId> found;
   for (auto& [id, f] : context_.texts) {
@@ -36,6 +42,7 @@ void ScriptHost::focusOnPress() {
   const avm1::ClipId focused = vm_->focusedClip();
   if (field) {
     if (*field == focused) return;
+    ++context_.changes;  // the caret shows in its new field
     vm_->guarded("onSetFocus", [&] { vm_->focusClip(*field); });
     // The caret goes to the end of what the field holds.
     if (TextField* f = focusedInput()) {
@@ -43,6 +50,7 @@ void ScriptHost::focusOnPress() {
       vm_->setCaretIndex(avm1::CharCount(text, vm_->encoding()));
     }
   } else if (focused && findText(focused)) {
+    ++context_.changes;  // the caret goes
     vm_->guarded("onKillFocus", [&] { vm_->focusClip(0); });
   }
 }
@@ -58,8 +66,10 @@ void ScriptHost::editFocused(const std::function<bool(TextEditing&)>& edit) {
   editing.encoding = vm_->encoding();
   editing.multiline = f->record().multiline;
   editing.maxChars = f->record().maxLength;
+  const std::size_t caretBefore = editing.caret;
   const bool changed = edit(editing);
   vm_->setCaretIndex(editing.caret);
+  if (editing.caret != caretBefore) ++context_.changes;  // the caret is drawn elsewhere
   if (!changed) return;
   textFieldSet(clip, "text", avm1::Value(editing.text));
   ++context_.changes;

@@ -29,7 +29,7 @@ EditText& TextField::edit() {
 
 const render::Shape& TextField::layout(const TextFonts& fonts, std::uint8_t swfVersion) {
   if (!laidOut_) {
-    layout_ = layoutEditText(record_, fonts, swfVersion);
+    layout_ = layoutEditText(record_, fonts, swfVersion, &caretStops_);
     laidOut_ = true;
   }
   return layout_;

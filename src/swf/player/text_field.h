@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "swf/format/edit_text.h"
 #include "swf/render/shape.h"
@@ -39,6 +40,9 @@ class TextField {
 
   // The text in the movie's or the machine's fonts; laid out again only after a change.
   const render::Shape& layout(const TextFonts& fonts, std::uint8_t swfVersion);
+  // Where a caret stands before each character of the text and after the last, from the last
+  // layout (empty for HTML text).
+  const std::vector<CaretStop>& caretStops() const { return caretStops_; }
   // The background and border; empty when neither is on.
   render::Shape box() const;
 
@@ -48,6 +52,7 @@ class TextField {
   std::uint32_t id_;
   EditText record_;
   render::Shape layout_;
+  std::vector<CaretStop> caretStops_;
   bool laidOut_ = false;
 };
 
