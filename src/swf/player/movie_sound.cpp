@@ -21,7 +21,7 @@ MovieSound::MovieSound(const Movie& movie) : movie_(movie) {
   for (const Tag& t : movie.tags) {
     auto payload = movie.payload(t);
     if (t.code == tag::DefineSound) {
-      if (auto d = readDefineSound(payload)) soundTags_.try_emplace(d->id, t);
+      if (auto d = readDefineSound(payload); d && soundTags_.try_emplace(d->id, t).second) soundOrder_.push_back(d->id);
     } else if (t.code == tag::DefineButtonSound) {
       if (auto b = readDefineButtonSound(payload)) buttonSounds_.insert_or_assign(b->buttonId, *b);
     }
@@ -269,15 +269,33 @@ std::shared_ptr<const sound::DecodedSound> MovieSound::decoded(std::uint16_t id)
   if (auto it = decoded_.find(id); it != decoded_.end()) return it->second;
   std::shared_ptr<const sound::DecodedSound> result;
   if (auto t = soundTags_.find(id); t != soundTags_.end()) {
-    if (auto d = readDefineSound(movie_.payload(t->second))) {
-      auto r = sound::decode_define_sound(d->fields, d->sampleCount, d->data.data(), d->data.size());
-      std::lock_guard lock(mutex_);
-      note(r.silence_reason);
-      result = r.sound;
-    }
+    ++decodedOnStart_;
+    result = decode(t->second);
   }
   decoded_[id] = result;  // a sound that does not decode is not tried again
   return result;
+}
+
+std::shared_ptr<const sound::DecodedSound> MovieSound::decode(const Tag& defineSound) {
+  auto d = readDefineSound(movie_.payload(defineSound));
+  if (!d) return nullptr;
+  auto r = sound::decode_define_sound(d->fields, d->sampleCount, d->data.data(), d->data.size());
+  std::lock_guard lock(mutex_);
+  note(r.silence_reason);
+  return r.sound;
+}
+
+void MovieSound::decodeEventSoundsAhead(const std::function<bool(std::size_t bytes)>& mayHold) {
+  for (std::uint16_t id : soundOrder_) {
+    if (decoded_.count(id)) continue;
+    const Tag& t = soundTags_.at(id);
+    auto d = readDefineSound(movie_.payload(t));
+    if (!d) continue;
+    // What decoding gives at most: the tag's count of samples in each channel.
+    const std::size_t bytes = static_cast<std::size_t>(d->sampleCount) * (d->fields.stereo ? 2 : 1) * sizeof(std::int16_t);
+    if (!mayHold(bytes)) continue;
+    decoded_[id] = decode(t);
+  }
 }
 
 std::size_t MovieSound::decodedBytes() const {

@@ -64,6 +64,12 @@ class MovieSound {
   // Only the player's thread calls them: the decoded sounds are its own.
   std::size_t decodedBytes() const;
   void dropDecoded() { decoded_.clear(); }
+  // Decodes the movie's event sounds before any frame starts them, in the order they are
+  // defined, each while `mayHold(its decoded bytes)` allows; what it refuses decodes when first
+  // started. Off the frame path: the player calls it when an output attaches.
+  void decodeEventSoundsAhead(const std::function<bool(std::size_t bytes)>& mayHold);
+  // Event sounds that a frame, a button or a script had to decode as it started them.
+  std::size_t decodedOnStart() const { return decodedOnStart_; }
 
   // While the timeline's stream leads: how many frames the sound has played beyond the frames
   // the timeline has shown since the stream started (negative when the picture is ahead).
@@ -140,6 +146,7 @@ class MovieSound {
   EventStart prepareEvent(const StartSoundRecord& record);
   void startEvent(const EventStart& event, int group);
   std::shared_ptr<const sound::DecodedSound> decoded(std::uint16_t id);
+  std::shared_ptr<const sound::DecodedSound> decode(const Tag& defineSound);
   void note(const std::string& reason);
 
   const Movie& movie_;
@@ -149,6 +156,8 @@ class MovieSound {
   std::size_t outputDelay_ = 0;
   std::unordered_map<int, Stream> streams_;
   std::unordered_map<std::uint16_t, Tag> soundTags_;
+  std::vector<std::uint16_t> soundOrder_;  // DefineSound ids as the movie defines them
+  std::size_t decodedOnStart_ = 0;
   std::unordered_map<std::uint16_t, std::shared_ptr<const sound::DecodedSound>> decoded_;
   std::unordered_map<std::uint16_t, ButtonSoundRecord> buttonSounds_;
   std::vector<std::string> reasons_;
