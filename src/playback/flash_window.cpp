@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstring>
 #include <utility>
 
 #include "base/guard.h"
@@ -445,8 +444,9 @@ void FlashWindow::RenderIfNeeded(int width, int height) {
     info.bmiHeader.biWidth = width;
     info.bmiHeader.biHeight = -height;  // top row first, as the surface holds them
     info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biBitCount = 32;  // B, G, R and a byte BitBlt ignores: rows of width * 4 bytes
     info.bmiHeader.biCompression = BI_RGB;
+    surface_.resize(0, 0);  // lets go of the old section's bits before the section goes
     dibBits_ = nullptr;
     dib_.reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &dibBits_, nullptr, 0));
     if (!dib_ || !dibBits_) {
@@ -456,10 +456,13 @@ void FlashWindow::RenderIfNeeded(int width, int height) {
     }
     dibWidth_ = width;
     dibHeight_ = height;
+    // The player draws straight into the section: the stage and the view's bars are opaque, so
+    // its premultiplied pixels are the plain colours BitBlt shows.
+    surface_.lend(static_cast<std::uint32_t*>(dibBits_), width, height);
   }
-  loaded_->draw(surface_, view);
   GdiFlush();  // GDI may still be reading the bits for an earlier blit
-  std::memcpy(dibBits_, surface_.bytes(), static_cast<std::size_t>(surface_.stride()) * surface_.height());
+  loaded_->draw(surface_, view);
+  ++picturesDrawn_;
   drawnChanges_ = loaded_->changes();
   drawnView_ = view;
   pictureValid_ = true;
@@ -486,7 +489,7 @@ void FlashWindow::MouseToMovie(UINT msg, int x, int y) {
   } else if (msg == WM_LBUTTONUP) {
     loaded_->mouseUp();
   }
-  Invalidate();
+  InvalidateIfChanged();  // a movie without buttons or mouse listeners is not drawn again
 }
 
 LRESULT FlashWindow::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
@@ -509,7 +512,7 @@ LRESULT FlashWindow::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
           loaded_->keyDown(code, static_cast<int>(MapVirtualKeyA(static_cast<UINT>(code), MAPVK_VK_TO_CHAR) & 0x7F));
         else
           loaded_->keyUp(code);
-        Invalidate();
+        InvalidateIfChanged();
       }
       break;
     case WM_CHAR:
@@ -517,7 +520,7 @@ LRESULT FlashWindow::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
         const std::string typed = typedBytes_.take(static_cast<unsigned char>(wp & 0xFF));
         if (!typed.empty()) {
           loaded_->typeText(typed);
-          Invalidate();
+          InvalidateIfChanged();
         }
       }
       break;

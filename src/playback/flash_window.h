@@ -99,6 +99,9 @@ class FlashWindow : public FlashControl {
   void SetClock(Clock clock);
   // What each movie loaded from now on may hold (see swf/player/memory_budget.h).
   void SetMemoryBudget(std::size_t bytes) { memoryBudget_ = bytes; }
+  // How many times the movie's picture has been drawn: a picture that did not change is shown
+  // again without drawing it.
+  std::uint64_t PicturesDrawn() const { return picturesDrawn_; }
 
   LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
@@ -144,13 +147,15 @@ class FlashWindow : public FlashControl {
   std::unique_ptr<SoundOutput> sound_;  // pulls from loaded_; declared after it, so it goes first
   Clock clock_;
   std::chrono::nanoseconds lastBeat_{0};
-  // The picture: the player draws into surface_, which is copied into the DIB section shown.
+  // The picture: the player draws into surface_, which lies over the bits of the DIB section
+  // shown.
   swf::render::Surface surface_;
   ui::Bitmap dib_;
   void* dibBits_ = nullptr;
   int dibWidth_ = 0, dibHeight_ = 0;
   bool pictureValid_ = false;
   std::uint64_t drawnChanges_ = 0;
+  std::uint64_t picturesDrawn_ = 0;
   std::size_t memoryBudget_ = swf::kDefaultMemoryBudget;
   bool haltReported_ = false;  // OnScriptsHalted or OnMemoryBudgetExceeded was raised for the movie loaded now
   swf::View drawnView_;

@@ -217,6 +217,88 @@ TEST(Player, SpritesRunAndLoopOnTheirOwnTimelines) {
   EXPECT_EQ(squareAt(draw(*p)), 0);
 }
 
+// changes() is what tells a window to draw again: it must move when the picture does and stay
+// put frame after frame while it does not, looping back to the first frame included.
+TEST(Player, ChangesCountOnlyFramesThatChangeThePicture) {
+  struct Case {
+    const char* name;
+    std::uint16_t frameCount;
+    std::function<void(SwfBuilder&)> frames;
+    bool changesWhilePlaying;
+  };
+  const Case cases[] = {
+      {"one frame, looping", 1, [](SwfBuilder& b) { b.place(1, 1).showFrame(); }, false},
+      {"three frames placed once, looping", 3,
+       [](SwfBuilder& b) { b.place(1, 1).showFrame().showFrame().showFrame(); }, false},
+      {"a square moved every frame", 2,
+       [](SwfBuilder& b) {
+         b.placeObject2(placed(1, 1)).showFrame();
+         b.placeObject2(moved(1, Matrix::translate(30 * kPx, 0))).showFrame();
+       },
+       true},
+      {"a one-frame root over a walking sprite", 1,
+       [](SwfBuilder& b) {
+         b.defineSprite(5, 3, walkingSprite(3));
+         b.place(5, 1).showFrame();
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SwfBuilder b = stage(c.frameCount);
+    defineRect(b, 1, Rgba{255, 0, 0}, 0, 0, 10, 10);
+    c.frames(b);
+    b.end();
+    auto p = load(b);
+    ASSERT_TRUE(p);
+    draw(*p);
+    const std::uint64_t first = p->changes();
+    bool changed = false;
+    for (int i = 0; i < 7; ++i) {
+      const std::uint64_t before = p->changes();
+      p->step();
+      changed = changed || p->changes() != before;
+      if (c.changesWhilePlaying) {
+        EXPECT_NE(p->changes(), before) << "step " << i;
+      }
+    }
+    EXPECT_EQ(changed, c.changesWhilePlaying);
+    // The pointer over a movie without buttons or mouse listeners changes nothing either.
+    if (!c.changesWhilePlaying) {
+      p->mouseMove(50, 50);
+      p->mouseMove(5, 5);
+      EXPECT_EQ(p->changes(), first);
+    }
+  }
+}
+
+// A window lends the player the memory it shows (its DIB section): the picture drawn there is
+// the one drawn into the surface's own pixels, whatever the memory held before.
+TEST(Player, DrawsIntoLentPixelsAsIntoItsOwn) {
+  SwfBuilder b = stage(1);
+  defineRect(b, 1, Rgba{255, 0, 0}, 0, 0, 10, 10);
+  b.place(1, 1).showFrame().end();
+  auto p = load(b);
+  ASSERT_TRUE(p);
+  swf::View v = view100();
+  v.width = 130;  // bars beside the stage
+  v.outsideColor = 0x000000;
+  const swf::render::Surface own = draw(*p, v);
+
+  std::vector<std::uint32_t> memory(130 * 100, 0xDEADBEEF);
+  swf::render::Surface lent;
+  lent.lend(memory.data(), 130, 100);
+  p->draw(lent, v);
+  ASSERT_TRUE(lent.lent());
+  EXPECT_EQ(lent.stride(), 130 * 4);
+  EXPECT_EQ(std::vector<std::uint32_t>(own.row(0), own.row(0) + 130 * 100), memory);
+
+  lent.resize(10, 10);  // back to pixels of its own
+  EXPECT_FALSE(lent.lent());
+  lent.fill(0xFF00FF00);
+  EXPECT_EQ(memory[0], own.pixel(0, 0));
+}
+
 TEST(Player, ASpriteStopsItselfAndNotTheRoot) {
   SwfBuilder b = stage(5);
   defineRect(b, 1, Rgba{255, 0, 0}, 0, 0, 10, 10);

@@ -3,6 +3,7 @@
 // soundtracks against libmpg123's decode of the same stream.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -160,6 +161,60 @@ TEST(SoundPlayer, EventSoundsStartStopAndLoopOnTheirFrames) {
       ASSERT_LT(2 * mid, track.size());
       EXPECT_EQ(track[2 * mid], c.levelPerFrame[f]) << c.name << ", frame " << f;
     }
+  }
+}
+
+// A DefineSound of three seconds of MP3 (529,200 bytes decoded): a fixture's frames over and over.
+Bytes longMp3Sound(std::uint16_t id) {
+  std::ifstream in(std::filesystem::path(TL_FIXTURE_DIR) / "mp3" / "mpeg1_44k_joint.mp3", std::ios::binary);
+  const Bytes mp3((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Bytes p;
+  swfwrite::put16(p, id);
+  p.push_back(static_cast<std::uint8_t>((2 << 4) | (3 << 2) | 2 | 1));  // MP3, 44 kHz, 16-bit, stereo
+  swfwrite::put32(p, 3 * 44100);
+  swfwrite::put16(p, 0);  // no samples to seek past
+  for (int i = 0; i < 6 && !mp3.empty(); ++i) p.insert(p.end(), mp3.begin(), mp3.end());
+  return p;
+}
+
+// Event sounds are decoded when the output attaches, before the frames that start them: the
+// frame that starts one decodes nothing and its first samples are mixed at once. A movie with
+// no room for a sound beside what it holds decodes it when it starts instead.
+TEST(SoundPlayer, EventSoundsAreDecodedBeforeTheFramesThatStartThem) {
+  struct Case {
+    const char* name;
+    int startFrame;
+    std::size_t memoryBudget;
+    std::size_t decodedOnStart;
+  };
+  const Case cases[] = {
+      {"started by the first frame", 0, swf::kDefaultMemoryBudget, 0},
+      {"started by the second frame", 1, swf::kDefaultMemoryBudget, 0},
+      {"no room to decode it ahead", 1, 1u << 20, 1},  // half of it is too little
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SwfBuilder b = movie(3);
+    b.tag(14, longMp3Sound(7), true);
+    for (int f = 0; f < 3; ++f) {
+      if (f == c.startFrame) b.tag(15, startSound(7, false));
+      b.showFrame();
+    }
+    swf::PlayerOptions options;
+    options.memoryBudget = c.memoryBudget;
+    auto loaded = swf::Player::load(b.end().fws(), options);
+    ASSERT_TRUE(loaded.ok());
+    swf::Player& player = *loaded.value();
+    player.setSoundOutput(true);
+    if (c.startFrame == 1) {
+      EXPECT_EQ(mixLeft(player, 4410), std::vector<std::int16_t>(4410, 0)) << "nothing before its frame";
+      player.step();
+    }
+    EXPECT_EQ(player.sound().decodedOnStart(), c.decodedOnStart);
+    const auto first = mixLeft(player, 4410);  // 0.1 s
+    EXPECT_TRUE(std::any_of(first.begin(), first.end(), [](std::int16_t v) { return std::abs(v) > 100; }))
+        << "heard from its start";
+    EXPECT_FALSE(player.overMemoryBudget());
   }
 }
 

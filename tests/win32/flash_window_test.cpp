@@ -521,6 +521,63 @@ TEST_F(FlashWindowTest, ShowsTheMoviesPictureWhereTheScaleModePutsIt) {
   EXPECT_EQ(Hex(ScreenPixel(window, 150, 50)), Hex(red));
 }
 
+// The red square of MakeSquareSwf, moved 50 stage pixels right on a second frame.
+std::string MakeMovingSquareSwf() {
+  swfwrite::SwfBuilder b;
+  b.xmax = b.ymax = 2000;
+  b.frameCount = 2;
+  b.rateFixed = 1 << 8;  // 1 fps: no timer beat moves it while the test pumps messages
+  b.background(255, 255, 255);
+  swfwrite::ShapeBuilder square(1, swfwrite::Styles{{swfwrite::Fill::solid(swfwrite::Rgba{255, 0, 0})}, {}});
+  square.select(1, 0, 0).rectangle(0, 0, 1000, 1000);
+  b.defineShape(1, square, 0, 1000, 0, 1000);
+  b.place(1, 1).showFrame();
+  swfwrite::Place move;
+  move.move = true;
+  move.matrix = swfwrite::Matrix::translate(1000, 0);
+  b.placeObject2(move).showFrame().end();
+  const swfwrite::Bytes bytes = b.fws();
+  return std::string(bytes.begin(), bytes.end());
+}
+
+TEST_F(FlashWindowTest, AStillPictureIsNeitherDrawnNorInvalidatedAgain) {
+  host_->Show();
+  HWND window = flash_->Handle();
+  auto invalidated = [&] { return GetUpdateRect(window, nullptr, FALSE) != FALSE; };
+
+  // A one-frame movie that loops: frame after frame and under the moving pointer, the picture
+  // drawn first stays on screen.
+  LoadAndSettle(folder_.Write("still.swf", MakeSquareSwf()));
+  UpdateWindow(window);
+  const std::uint64_t first = flash_->PicturesDrawn();
+  EXPECT_GE(first, 1u);
+  for (int i = 0; i < 10; ++i) {
+    flash_->ClockTick();
+    EXPECT_FALSE(invalidated()) << "frame " << i;
+    SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(100 + 10 * i, 50 + 5 * i));
+    EXPECT_FALSE(invalidated()) << "pointer move " << i;
+    UpdateWindow(window);
+  }
+  EXPECT_EQ(flash_->PicturesDrawn(), first);
+  EXPECT_EQ(Hex(ScreenPixel(window, 150, 50)), Hex(RGB(255, 0, 0)));
+  flash_->Zoom(200);  // a new view is a new picture
+  UpdateWindow(window);
+  EXPECT_EQ(flash_->PicturesDrawn(), first + 1);
+
+  // A square that moves every frame is drawn every frame, where the frame puts it.
+  LoadAndSettle(folder_.Write("moving.swf", MakeMovingSquareSwf()));
+  UpdateWindow(window);
+  const std::uint64_t before = flash_->PicturesDrawn();
+  for (int i = 1; i <= 4; ++i) {
+    flash_->ClockTick();
+    EXPECT_TRUE(invalidated()) << "frame " << i;
+    const bool moved = i % 2 == 1;  // stage 200 x 200 at x 100..300: the square at 150 or 250
+    EXPECT_EQ(Hex(ScreenPixel(window, moved ? 250 : 150, 50)), Hex(RGB(255, 0, 0))) << "frame " << i;
+    EXPECT_EQ(Hex(ScreenPixel(window, moved ? 150 : 250, 50)), Hex(RGB(255, 255, 255))) << "frame " << i;
+    EXPECT_EQ(flash_->PicturesDrawn(), before + i);
+  }
+}
+
 TEST_F(FlashWindowTest, BeatsMoveTheMovieByTheClockNotByTheirCount) {
   LoadAndSettle(folder_.Write("long.swf", MakeSwf(1000, 24)));
   std::chrono::nanoseconds now{0};

@@ -31,7 +31,8 @@ MovieSound::Source& MovieSound::sourceOf(const Movie& movie) {
   for (const Tag& t : movie.tags) {
     auto payload = movie.payload(t);
     if (t.code == tag::DefineSound) {
-      if (auto d = readDefineSound(payload)) source.soundTags.try_emplace(d->id, t);
+      if (auto d = readDefineSound(payload); d && source.soundTags.try_emplace(d->id, t).second)
+        source.soundOrder.push_back(d->id);
     } else if (t.code == tag::DefineButtonSound) {
       if (auto b = readDefineButtonSound(payload)) source.buttonSounds.insert_or_assign(b->buttonId, *b);
     }
@@ -304,15 +305,33 @@ std::shared_ptr<const sound::DecodedSound> MovieSound::decoded(Source& source, s
   if (auto it = source.decoded.find(id); it != source.decoded.end()) return it->second;
   std::shared_ptr<const sound::DecodedSound> result;
   if (auto t = source.soundTags.find(id); t != source.soundTags.end()) {
-    if (auto d = readDefineSound(source.movie->payload(t->second))) {
-      auto r = sound::decode_define_sound(d->fields, d->sampleCount, d->data.data(), d->data.size());
-      std::lock_guard lock(mutex_);
-      note(r.silence_reason);
-      result = r.sound;
-    }
+    ++decodedOnStart_;
+    result = decode(*source.movie, t->second);
   }
   source.decoded[id] = result;  // a sound that does not decode is not tried again
   return result;
+}
+
+std::shared_ptr<const sound::DecodedSound> MovieSound::decode(const Movie& movie, const Tag& defineSound) {
+  auto d = readDefineSound(movie.payload(defineSound));
+  if (!d) return nullptr;
+  auto r = sound::decode_define_sound(d->fields, d->sampleCount, d->data.data(), d->data.size());
+  std::lock_guard lock(mutex_);
+  note(r.silence_reason);
+  return r.sound;
+}
+
+void MovieSound::decodeEventSoundsAhead(const std::function<bool(std::size_t bytes)>& mayHold) {
+  for (std::uint16_t id : own_.soundOrder) {
+    if (own_.decoded.count(id)) continue;
+    const Tag& t = own_.soundTags.at(id);
+    auto d = readDefineSound(movie_.payload(t));
+    if (!d) continue;
+    // What decoding gives at most: the tag's count of samples in each channel.
+    const std::size_t bytes = static_cast<std::size_t>(d->sampleCount) * (d->fields.stereo ? 2 : 1) * sizeof(std::int16_t);
+    if (!mayHold(bytes)) continue;
+    own_.decoded[id] = decode(movie_, t);
+  }
 }
 
 std::size_t MovieSound::decodedBytes() const {

@@ -73,6 +73,12 @@ class MovieSound {
   // A loaded movie went away: its event sounds stop and what was kept of it goes. (Its
   // timelines, and with them its streams, went before it.)
   void forgetMovie(const Movie& movie);
+  // Decodes the player's movie's event sounds before any frame starts them, in the order they
+  // are defined, each while `mayHold(its decoded bytes)` allows; what it refuses decodes when
+  // first started. Off the frame path: the player calls it when an output attaches.
+  void decodeEventSoundsAhead(const std::function<bool(std::size_t bytes)>& mayHold);
+  // Event sounds that a frame, a button or a script had to decode as it started them.
+  std::size_t decodedOnStart() const { return decodedOnStart_; }
 
   // While the timeline's stream leads: how many frames the sound has played beyond the frames
   // the timeline has shown since the stream started (negative when the picture is ahead).
@@ -116,6 +122,7 @@ class MovieSound {
     const Movie* movie = nullptr;
     int key = 0;  // the mixer's ids of its sounds: key << 16 | character id
     std::unordered_map<std::uint16_t, Tag> soundTags;
+    std::vector<std::uint16_t> soundOrder;  // DefineSound ids as the movie defines them
     std::unordered_map<std::uint16_t, std::shared_ptr<const sound::DecodedSound>> decoded;
     std::unordered_map<std::uint16_t, ButtonSoundRecord> buttonSounds;
   };
@@ -165,6 +172,7 @@ class MovieSound {
   EventStart prepareEvent(Source& source, const StartSoundRecord& record);
   void startEvent(const EventStart& event, int group);
   std::shared_ptr<const sound::DecodedSound> decoded(Source& source, std::uint16_t id);
+  std::shared_ptr<const sound::DecodedSound> decode(const Movie& movie, const Tag& defineSound);
   void note(const std::string& reason);
 
   const Movie& movie_;
@@ -176,6 +184,7 @@ class MovieSound {
   std::unordered_map<const Movie*, Source> sources_;
   int nextKey_ = 1;
   Source& own_;  // the player's movie's, in sources_
+  std::size_t decodedOnStart_ = 0;
   std::vector<std::string> reasons_;
   std::vector<std::size_t> frameSizes_;  // samples (not frames) each fed frame added, reused
 };

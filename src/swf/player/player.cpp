@@ -108,6 +108,12 @@ unsigned Player::advance(std::chrono::nanoseconds elapsed) {
 
 void Player::setSoundOutput(bool attached) {
   const bool was = sound_->outputAttached();
+  // Event sounds are decoded now, while nothing plays, so that a frame starting one costs
+  // nothing; they may take up to half of what the movie may hold.
+  if (attached && !was)
+    sound_->decodeEventSoundsAhead([this](std::size_t bytes) {
+      return !overBudget_ && measureMemory(true).total() + bytes <= options_.memoryBudget / 2;
+    });
   sound_->setOutput(attached);
   // Attached to a movie already on a frame: that frame's sound starts now.
   if (attached && !was) root_->restartSound();

@@ -128,8 +128,9 @@ void TimelineInstance::moveTo(std::uint32_t target, Move how) {
   playhead_.gotoFrame(target);
   // This timeline's actions go before those of the children the move makes.
   if (how != Move::Rebuild && scriptsOn()) context_.scripts->frameEntered(*this, target);
+  // Only what the move changes on the list counts as a change of the picture: a frame that
+  // repeats the last (a loop of one frame, frames without tags) leaves the picture as it was.
   reconcile(fromStart ? nullptr : &touched, how);
-  ++context_.changes;
   soundEnter(how != Move::Next);
 }
 
@@ -158,7 +159,7 @@ void TimelineInstance::reconcileDepth(std::int32_t depth, Move how) {
   if (live != list_.end()) {
     if (how != Move::Rebuild && live->second.placedAt == want->second.placedAt &&
         live->second.characterId == want->second.characterId) {
-      update(live->second, want->second);
+      if (update(live->second, want->second)) ++context_.changes;
       return;
     }
     remove(live);
@@ -166,7 +167,13 @@ void TimelineInstance::reconcileDepth(std::int32_t depth, Move how) {
   create(depth, want->second, how);
 }
 
-void TimelineInstance::update(DisplayObject& object, const Placement& p) {
+bool TimelineInstance::update(DisplayObject& object, const Placement& p) {
+  const bool changed = (!object.transformedByScript &&
+                        (object.matrix != p.matrix || object.colorTransform != p.colorTransform)) ||
+                       object.ratio != p.ratio || (!p.name.empty() && object.name != p.name) ||
+                       object.clipDepth != p.clipDepth || object.blendMode != p.blendMode ||
+                       object.filters != p.filters || object.cacheAsBitmap != p.cacheAsBitmap ||
+                       (p.visible && object.visible != *p.visible);
   if (!object.transformedByScript) {
     object.matrix = p.matrix;
     object.colorTransform = p.colorTransform;
@@ -178,6 +185,7 @@ void TimelineInstance::update(DisplayObject& object, const Placement& p) {
   object.filters = p.filters;
   object.cacheAsBitmap = p.cacheAsBitmap;
   if (p.visible) object.visible = *p.visible;
+  return changed;
 }
 
 void TimelineInstance::create(std::int32_t depth, const Placement& p, Move how) {
@@ -186,6 +194,7 @@ void TimelineInstance::create(std::int32_t depth, const Placement& p, Move how) 
   fresh.placedAt = p.placedAt;
   update(fresh, p);
   DisplayObject& object = list_.insert_or_assign(depth, std::move(fresh)).first->second;
+  ++context_.changes;
   object.sprite = instantiate(p.characterId);
   if (object.sprite) object.sprite->setSlot(depth);
   object.text = makeTextField(p.characterId);

@@ -198,7 +198,8 @@ class TimelineInstance {
   void reconcileDepth(std::int32_t depth, Move how);
   void create(std::int32_t depth, const Placement& p, Move how);
   void remove(DisplayList::iterator it);
-  void update(DisplayObject& object, const Placement& p);
+  // Answers whether the object looks any different afterwards.
+  bool update(DisplayObject& object, const Placement& p);
   // Appends the sprites on the list and the sprites of its buttons.
   void runningChildren(std::vector<std::shared_ptr<TimelineInstance>>& out) const;
   void startButtonSprites(std::int32_t depth, DisplayObject& object);
