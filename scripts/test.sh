@@ -62,11 +62,11 @@ for shard in 0 1; do
     echo "native tests, shard $((shard + 1)) of 2, failed; its log ($log):"
     cat "$log"
   fi
-  # googletest's closing lines: "[  PASSED  ] N tests." and "[  FAILED  ] N tests, listed below:".
+  # googletest's closing line "[  PASSED  ] N tests.", and in brief mode one line a failed test:
+  # "[  FAILED  ] Suite.Name (N ms)".
   count=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\.$/\1/p' "$log")
   passed=$((passed + ${count:-0}))
-  count=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) tests\?, listed below:$/\1/p' "$log")
-  failed=$((failed + ${count:-0}))
+  failed=$((failed + $(grep -c '^\[  FAILED  \] .* ([0-9]* ms)$' "$log" || true)))
   # A shard that ended before its summary (a sanitizer's abort) failed at least one test.
   if [ $shard_status != 0 ] && ! grep -q '^\[==========\] .* ran\.' "$log"; then failed=$((failed + 1)); fi
 done
