@@ -68,7 +68,9 @@ target_include_directories(tl_win32_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/win3
 target_compile_definitions(tl_win32_tests PRIVATE TL_CORPUS_DIR="Z:${CMAKE_SOURCE_DIR}/../shared/corpus")
 set_target_properties(tl_win32_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TL_BIN_DIR})
 gtest_add_tests(TARGET tl_win32_tests SOURCES ${TL_WIN32_TESTS} TEST_PREFIX "win32." TEST_LIST TL_WIN32_TEST_LIST)
-set_tests_properties(${TL_WIN32_TEST_LIST} PROPERTIES RUN_SERIAL TRUE TIMEOUT 120)
+# Each test takes one Wine slot (a prefix, wineserver and display of its own: scripts/wine-env.sh),
+# so the test command runs two at a time; ctest without the slots and without -j runs one at a time.
+set_tests_properties(${TL_WIN32_TEST_LIST} PROPERTIES RESOURCE_GROUPS wineslots:1 TIMEOUT 120)
 
 # End-to-end tests: real tlflash.exe processes, driven by our own Win32 driver code.
 file(GLOB TL_E2E_DRIVER CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/driver/*.cpp)
@@ -86,10 +88,11 @@ target_compile_definitions(tl_e2e_tests PRIVATE TL_CORPUS_DIR="Z:${CMAKE_SOURCE_
 set_target_properties(tl_e2e_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TL_BIN_DIR})
 add_dependencies(tl_e2e_tests tlflash demo_swf)
 gtest_add_tests(TARGET tl_e2e_tests SOURCES ${TL_E2E_TESTS} TEST_PREFIX "e2e." TEST_LIST TL_E2E_TEST_LIST)
-set_tests_properties(${TL_E2E_TEST_LIST} PROPERTIES RUN_SERIAL TRUE TIMEOUT 180)
+set_tests_properties(${TL_E2E_TEST_LIST} PROPERTIES RESOURCE_GROUPS wineslots:1 TIMEOUT 180)
 
 # Sound on a real device: the output, and the program playing a music video, heard through a
-# PulseAudio server of the test's own (skipped when PulseAudio is not installed).
+# PulseAudio server of the test's own (skipped when PulseAudio is not installed). It runs alone,
+# since a busy machine makes the recording drop out.
 file(GLOB TL_SOUND_E2E_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/sound/*.cpp)
 add_executable(tl_sound_tests ${TL_SOUND_E2E_TESTS})
 target_link_libraries(tl_sound_tests PRIVATE tldriverlib tlwin gtest gtest_main)

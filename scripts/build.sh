@@ -8,12 +8,19 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
 what="${1:-all}"
 shift || true
+# A tree is configured once; afterwards its build runs CMake again by itself when a list of
+# sources or a CMake file has changed.
+configure() {
+  local tree="$1"
+  shift
+  [ -f "$tree/CMakeFiles/cmake.check_cache" ] || cmake -S "$root" -B "$tree" "$@" >/dev/null
+}
 if [ "$what" = all ] || [ "$what" = native ]; then
-  cmake -S "$root" -B "$root/build/native" -DCMAKE_BUILD_TYPE=Debug >/dev/null
+  configure "$root/build/native" -DCMAKE_BUILD_TYPE=Debug
   cmake --build "$root/build/native" -j "$jobs"
 fi
 if [ "$what" = release ]; then
-  cmake -S "$root" -B "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DTL_RELEASE=ON >/dev/null
+  configure "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DTL_RELEASE=ON
   targets=()
   for t in "$@"; do targets+=(--target "$t"); done
   cmake --build "$root/build/release" -j "$jobs" "${targets[@]}"
@@ -23,8 +30,7 @@ if [ "$what" = all ] || [ "$what" = windows ]; then
   bash "$root/scripts/build-libjpeg-mingw.sh" "$root/build/win/deps"
   # libavcodec with the decoders of Flash video and Nellymoser, likewise.
   bash "$root/scripts/build-ffmpeg-mingw.sh" "$root/build/win/deps"
-  cmake -S "$root" -B "$root/build/win" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
+  configure "$root/build/win" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"
   targets=()
   for t in "$@"; do targets+=(--target "$t"); done
   cmake --build "$root/build/win" -j "$jobs" "${targets[@]}"

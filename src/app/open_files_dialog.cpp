@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cwchar>
 
-#include "playlist/ansi_text.h"
+#include "base/ansi_text.h"
 #include "ui/wide_text.h"
 
 namespace app {
@@ -82,7 +82,7 @@ bool RunOpenFilesDialog(Services& services, const FileDialogRequest& request, st
     if (services.ShowOpenFileDialog(dialog, error)) {
       chosen.clear();
       for (const std::wstring& path : ChosenPaths(answer, dialog))
-        if (auto ansi = playlist_text::ToAnsiExactly(path)) chosen.push_back(std::move(*ansi));
+        if (auto ansi = base::ToAnsiExactly(path)) chosen.push_back(std::move(*ansi));
       return true;
     }
     // Cancelled, or failed for another reason than room.

@@ -322,6 +322,21 @@ void TcflashForm::WireBrowserPanes() {
   flash4->OnClick = [this] { flash4Click(); };
 }
 
+void TcflashForm::ShowChosenAddress(const std::string& address) {
+  Edit1->SetText(address);
+  ShowDownloadLink(Edit1->Text());
+}
+
+void TcflashForm::PlayChosenAddress(const std::string& address) {
+  int listed = playlist.Find(address);
+  if (listed >= 0) {
+    playlist.Select(listed);
+    ListBox1DblClick();
+  }
+  sp1->SetDown(true);
+  sp1Click();
+}
+
 void TcflashForm::BuildMovieArea() {
   ui::Panel::Options border;
   border.singleBorder = true;

@@ -1,7 +1,7 @@
 #pragma once
 // The main form: it owns every control, menu, timer, string list and the settings file for the
-// life of the process. Its handlers are named after the control and the event and live in the
-// folder of the subsystem that owns them.
+// life of the process. Its handlers are named after the control and the event and live beside
+// it in app/form/, one file per subsystem; the subsystem folders hold only what they use.
 #include <windows.h>
 
 #include <cstdint>
@@ -141,6 +141,13 @@ class TcflashForm : public ui::Form {
   long jswbShowContextMenu();
   long downwbShowContextMenu();
   void SaveLinkTarget(const std::string& url);
+
+  // A movie address chosen in the playlist, the address box or a search result: the form, not
+  // the views, ties the playlist to the browser panes.
+  // The address goes into the address box and its download link into the link pane.
+  void ShowChosenAddress(const std::string& address);
+  // A listed address is selected and played as a double-click plays it; then the address plays.
+  void PlayChosenAddress(const std::string& address);
 
   // External launches.
   void LaunchUpgrade();

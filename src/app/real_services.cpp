@@ -10,9 +10,9 @@
 
 #include "app/open_files_dialog.h"
 #include "app/services.h"
+#include "base/ansi_text.h"
 #include "playback/flash_window.h"
 #include "playback/wave_output.h"
-#include "playlist/ansi_text.h"
 #include "ui/wide_text.h"
 #include "web/html_pane.h"
 #include "web/http_get.h"
@@ -29,7 +29,7 @@ bool RunFileDialog(const FileDialogRequest& request, std::string& chosen, bool s
   BOOL ok = save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
   if (!ok) return false;
   // A name the ANSI code page cannot hold would turn into a look-alike naming another file.
-  auto ansi = playlist_text::ToAnsiExactly(file.data());
+  auto ansi = base::ToAnsiExactly(file.data());
   if (!ansi) return false;
   chosen = std::move(*ansi);
   return true;

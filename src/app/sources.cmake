@@ -10,4 +10,5 @@ list(APPEND TL_WIN32_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/single_instance.cpp
   ${CMAKE_CURRENT_LIST_DIR}/open_files_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/real_services.cpp)
+include(${CMAKE_CURRENT_LIST_DIR}/form/sources.cmake)
 set(TL_WIN32_ENTRY ${CMAKE_CURRENT_LIST_DIR}/main.cpp)

@@ -4,3 +4,5 @@ list(APPEND TL_PORTABLE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/png_writer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/wav_writer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text.cpp)
+list(APPEND TL_WIN32_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/ansi_text.cpp)

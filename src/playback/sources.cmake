@@ -1,8 +1,3 @@
-list(APPEND TL_WIN32_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/playback_commands.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/progress.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/volume.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/snapshot_save.cpp)
 list(APPEND TL_WIN32_SOURCES ${CMAKE_CURRENT_LIST_DIR}/flash_window.cpp ${CMAKE_CURRENT_LIST_DIR}/movie_download.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gdi_glyph_outlines.cpp ${CMAKE_CURRENT_LIST_DIR}/local_zone.cpp
   ${CMAKE_CURRENT_LIST_DIR}/wave_output.cpp)

@@ -3,8 +3,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "base/ansi_text.h"
 #include "base/file_io.h"
-#include "playlist/ansi_text.h"
 #include "playlist/drop_data.h"
 #include "playlist/drop_effect.h"
 
@@ -84,7 +84,7 @@ std::vector<std::string> AnsiNames(const std::vector<drop_data::Name>& names) {
       out.push_back(name.ansi);
     } else {
       std::wstring wide(name.utf16.begin(), name.utf16.end());
-      if (auto ansi = playlist_text::ToAnsiExactly(wide)) out.push_back(std::move(*ansi));
+      if (auto ansi = base::ToAnsiExactly(wide)) out.push_back(std::move(*ansi));
     }
   }
   return out;

@@ -11,13 +11,7 @@ list(APPEND TL_PORTABLE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/sequential.cpp)
 list(APPEND TL_WIN32_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/editUnit.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/adding.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ansi_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DropTarget.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IECache.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/cache_scan.cpp
   ${CMAKE_CURRENT_LIST_DIR}/locale_comparison.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/playlist_editor.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/playlist_list_box.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/playlist_view.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/sequential_play.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/playlist_list_box.cpp)

@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/ansi_text.h"
 #include "base/text.h"
-#include "playlist/ansi_text.h"
 #include "ui/wide_text.h"
 #include "web/html/address.h"
 #include "web/http_get.h"
@@ -106,7 +106,7 @@ void SaveTargetAs(HWND owner, const std::string& url) {
   ofn.Flags = OFN_OVERWRITEPROMPT | OFN_EXPLORER;
   if (!GetSaveFileNameW(&ofn)) return;
   // A name the code page cannot hold would turn into a look-alike naming another file.
-  const std::optional<std::string> path = playlist_text::ToAnsiExactly(file.data());
+  const std::optional<std::string> path = base::ToAnsiExactly(file.data());
   if (!path || path->empty()) return;
   URLDownloadToFileA(nullptr, url.c_str(), path->c_str(), 0, nullptr);
 }

@@ -8,9 +8,5 @@ list(APPEND TL_PORTABLE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/search_keywords.cpp
   ${CMAKE_CURRENT_LIST_DIR}/link_safety.cpp)
 list(APPEND TL_WIN32_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/file_association.cpp
   ${CMAKE_CURRENT_LIST_DIR}/http_get.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/html_pane.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/online_search.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/browser_panes.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/external_launches.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/html_pane.cpp)

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "pixel_channels.h"
 #include "swf/codec/image.h"
 
 namespace codectest {
@@ -23,7 +24,7 @@ struct Picture {
   std::uint32_t at(int x, int y) const { return argb[static_cast<std::size_t>(y) * width + x]; }
 };
 
-inline std::uint32_t channel(std::uint32_t argb, int shift) { return (argb >> shift) & 0xFF; }
+using pixels::channel;
 
 // Smooth gradients with a few hard edges: what photos and drawings in movies look like, and
 // enough structure that a swapped channel, a shifted row or a wrong upsampling shows.

@@ -59,9 +59,7 @@ swfwrite::SwfBuilder movie(int bitmaps, int strings) {
 std::unique_ptr<swf::Player> load(const swfwrite::SwfBuilder& b, std::size_t budget) {
   swf::PlayerOptions o;
   o.memoryBudget = budget;
-  auto p = swf::Player::load(b.fws(), o);
-  EXPECT_TRUE(p.ok()) << (p.ok() ? "" : p.error().message);
-  return p.ok() ? std::move(p).value() : nullptr;
+  return player_movie::load(b, o);
 }
 
 struct BudgetCase {

@@ -26,12 +26,6 @@ using swfwrite::Tags;
 
 constexpr swfwrite::Rgba kRed{255, 0, 0, 255};
 
-std::unique_ptr<swf::Player> load(const SwfBuilder& b, const swf::PlayerOptions& o = {}) {
-  auto p = swf::Player::load(b.fws(), o);
-  EXPECT_TRUE(p.ok()) << (p.ok() ? "" : p.error().message);
-  return p.ok() ? std::move(p).value() : nullptr;
-}
-
 // Plays the movie's first frame and gives what its scripts traced, joined by '|'.
 std::string firstFrameTraces(const SwfBuilder& b, const swf::PlayerOptions& o = {},
                              const std::function<void(swf::ScriptHooks&)>& setUp = {}) {

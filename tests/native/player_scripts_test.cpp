@@ -26,12 +26,6 @@ using testsupport::AssembleActions;
 
 constexpr Rgba kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255};
 
-std::unique_ptr<swf::Player> load(const SwfBuilder& b, const swf::PlayerOptions& o = {}) {
-  auto p = swf::Player::load(b.fws(), o);
-  EXPECT_TRUE(p.ok()) << (p.ok() ? "" : p.error().message);
-  return p.ok() ? std::move(p).value() : nullptr;
-}
-
 // Frame 1: a play button (red up, green over, blue down) over a square at 20..60 whose hit
 // area is a triangle, and a stop; frame 2: a grey square that shows the movie went on.
 SwfBuilder preloader() {

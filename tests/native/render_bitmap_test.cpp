@@ -6,11 +6,13 @@
 #include <map>
 #include <vector>
 
+#include "pixel_channels.h"
 #include "render_shapes.h"
 
 namespace {
 
 using namespace render_test;
+using pixels::channel;
 using swf::render::BitmapSource;
 using swf::render::BitmapView;
 using swf::render::ColorTransform;
@@ -65,8 +67,6 @@ Surface draw(const FillStyle& fill, int w, int h, const BitmapSource* bitmaps,
   Renderer().drawShape(s, shape, kTwipsToPixels, cx, bitmaps);
   return s;
 }
-
-int channel(std::uint32_t p, int shift) { return static_cast<int>((p >> shift) & 255); }
 
 // 2x2: red, green / blue, half-transparent grey.
 Bitmaps quad() {

@@ -8,12 +8,16 @@
 #include <limits>
 #include <new>
 
+#include "pixel_channels.h"
 #include "render_shapes.h"
 #include "swf/render/paint.h"
 
 namespace {
 
 using namespace render_test;
+using pixels::blue;
+using pixels::green;
+using pixels::red;
 using swf::render::CapStyle;
 using swf::render::ColorTransform;
 using swf::render::FillKind;
@@ -26,10 +30,6 @@ using swf::render::SpreadMode;
 using swf::render::Surface;
 
 constexpr std::uint32_t kWhite = 0xFFFFFFFF;
-
-int red(std::uint32_t p) { return (p >> 16) & 255; }
-int green(std::uint32_t p) { return (p >> 8) & 255; }
-int blue(std::uint32_t p) { return p & 255; }
 
 Surface whiteSurface(int w, int h) {
   Surface s(w, h);

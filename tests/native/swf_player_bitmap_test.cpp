@@ -8,6 +8,8 @@
 
 #include "codec_fixture.h"
 #include "jpeg_encoder.h"
+#include "pixel_channels.h"
+#include "player_movie_fixture.h"
 #include "swf/codec/jpeg_decoder.h"
 #include "swf/codec/lossless_decoder.h"
 #include "swf/player/player.h"
@@ -16,6 +18,10 @@
 namespace {
 
 using codectest::Picture;
+using player_movie::draw;
+using player_movie::kPx;
+using player_movie::stage;
+using pixels::maxChannelDiff;
 using swfwrite::Bytes;
 using swfwrite::Fill;
 using swfwrite::Matrix;
@@ -24,24 +30,8 @@ using swfwrite::ShapeBuilder;
 using swfwrite::Styles;
 using swfwrite::SwfBuilder;
 
-constexpr std::int32_t kPx = 20;  // twips per pixel
 constexpr int kSide = 23;         // bitmap pixels per side: rows need padding
 constexpr int kZoom = 4;          // stage pixels per bitmap pixel
-
-SwfBuilder stage() {
-  SwfBuilder b;
-  b.xmax = 100 * kPx;
-  b.ymax = 100 * kPx;
-  b.background(255, 255, 255);
-  return b;
-}
-
-swf::View view100() {
-  swf::View v;
-  v.width = v.height = 100;
-  v.stageColor = v.outsideColor = 0xFFFFFF;
-  return v;
-}
 
 // A shape of `side` x `side` pixels at the origin filled with bitmap `id`, each of its pixels
 // `zoom` stage pixels wide.
@@ -195,25 +185,12 @@ std::vector<BitmapCase> bitmapCases() {
   return cases;
 }
 
-swf::render::Surface draw(swf::Player& p) {
-  swf::render::Surface s;
-  p.draw(s, view100());
-  return s;
-}
-
 // A premultiplied pixel over white, as 0xRRGGBB.
 std::uint32_t overWhite(std::uint32_t p) {
   const std::uint32_t keep = 255 - (p >> 24);
   std::uint32_t out = 0;
   for (int shift = 0; shift < 24; shift += 8) out |= std::min(255u, ((p >> shift) & 0xFF) + keep) << shift;
   return out;
-}
-
-int maxChannelDiff(std::uint32_t a, std::uint32_t b) {
-  int d = 0;
-  for (int shift = 0; shift < 24; shift += 8)
-    d = std::max(d, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
-  return d;
 }
 
 TEST(PlayerBitmaps, EveryDefinitionTagDrawsItsPictureThroughAnUnsmoothedFill) {

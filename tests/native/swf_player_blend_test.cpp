@@ -7,10 +7,14 @@
 #include <cstdlib>
 #include <functional>
 
+#include "player_movie_fixture.h"
 #include "swf/player/player.h"
 #include "swf_writer/swf_writer.h"
 
 namespace {
+
+using player_movie::defineRect;
+using player_movie::kPx;
 
 using swfwrite::Fill;
 using swfwrite::Place;
@@ -18,14 +22,6 @@ using swfwrite::Rgba;
 using swfwrite::ShapeBuilder;
 using swfwrite::Styles;
 using swfwrite::SwfBuilder;
-
-constexpr std::int32_t kPx = 20;
-
-void defineRect(SwfBuilder& b, std::uint16_t id, Rgba c, int x0, int y0, int x1, int y1) {
-  ShapeBuilder s(3, Styles{{Fill::solid(c)}, {}});
-  s.select(1, 0, 0).rectangle(x0 * kPx, y0 * kPx, x1 * kPx, y1 * kPx);
-  b.defineShape(id, s, x0 * kPx, x1 * kPx, y0 * kPx, y1 * kPx);
-}
 
 struct ModeCase {
   std::uint8_t mode;  // as stored in PlaceObject3
@@ -56,9 +52,7 @@ TEST(PlayerBlend, EachModeCombinesTheObjectWithWhatLiesBelow) {
   const Rgba top{0x30, 0x90, 0xE0, 255}, below{0x80, 0x40, 0xC8, 255};
   for (const ModeCase& c : cases) {
     SCOPED_TRACE(c.name);
-    SwfBuilder b;
-    b.xmax = b.ymax = 100 * kPx;
-    b.background(255, 255, 255);
+    SwfBuilder b = player_movie::stage();
     defineRect(b, 1, below, 0, 0, 100, 100);
     defineRect(b, 2, top, 20, 20, 60, 60);
     b.place(1, 1);
@@ -83,23 +77,15 @@ TEST(PlayerBlend, EachModeCombinesTheObjectWithWhatLiesBelow) {
 
 // A red 40 x 40 square at (30, 30) on white, placed with a filter list.
 swf::render::Surface drawFiltered(const swfwrite::Bytes& filters) {
-  SwfBuilder b;
-  b.xmax = b.ymax = 100 * kPx;
-  b.background(255, 255, 255);
+  SwfBuilder b = player_movie::stage();
   defineRect(b, 1, Rgba{0xE0, 0x20, 0x20, 255}, 30, 30, 70, 70);
   Place p;
   p.depth = 1;
   p.character = 1;
   p.filters = filters;
   b.placeObject3(p).showFrame().end();
-  auto player = swf::Player::load(b.fws());
-  EXPECT_TRUE(player.ok());
-  swf::View v;
-  v.width = v.height = 100;
-  v.stageColor = v.outsideColor = 0xFFFFFF;
-  swf::render::Surface s;
-  if (player.ok()) (*player)->draw(s, v);
-  return s;
+  auto player = player_movie::load(b);
+  return player ? player_movie::draw(*player) : swf::render::Surface();
 }
 
 std::uint32_t rgbAt(const swf::render::Surface& s, int x, int y) { return s.pixel(x, y) & 0xFFFFFF; }
@@ -195,9 +181,7 @@ namespace {
 // Objects inside a blended clip, which is drawn into a layer of its own: the layer must hold
 // what their filters spread and keep their masks where they fall.
 swf::render::Surface drawInBlendedClip(const std::function<void(SwfBuilder&, swfwrite::Tags&)>& inside) {
-  SwfBuilder b;
-  b.xmax = b.ymax = 100 * kPx;
-  b.background(255, 255, 255);
+  SwfBuilder b = player_movie::stage();
   swfwrite::Tags sprite;
   inside(b, sprite);
   sprite.showFrame().end();
@@ -208,14 +192,8 @@ swf::render::Surface drawInBlendedClip(const std::function<void(SwfBuilder&, swf
   p.matrix = swfwrite::Matrix::translate(40 * kPx, 40 * kPx);
   p.blendMode = 3;  // multiply: on white, the clip's own colours
   b.placeObject3(p).showFrame().end();
-  auto player = swf::Player::load(b.fws());
-  EXPECT_TRUE(player.ok());
-  swf::View v;
-  v.width = v.height = 100;
-  v.stageColor = v.outsideColor = 0xFFFFFF;
-  swf::render::Surface s;
-  if (player.ok()) (*player)->draw(s, v);
-  return s;
+  auto player = player_movie::load(b);
+  return player ? player_movie::draw(*player) : swf::render::Surface();
 }
 
 }  // namespace

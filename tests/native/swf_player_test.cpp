@@ -5,10 +5,18 @@
 #include <cmath>
 #include <functional>
 
+#include "player_movie_fixture.h"
 #include "swf/player/player.h"
 #include "swf_writer/swf_writer.h"
 
 namespace {
+
+using player_movie::defineRect;
+using player_movie::draw;
+using player_movie::kPx;
+using player_movie::load;
+using player_movie::rgb;
+using player_movie::view100;
 
 using swfwrite::Fill;
 using swfwrite::Line;
@@ -20,48 +28,12 @@ using swfwrite::Styles;
 using swfwrite::SwfBuilder;
 using swfwrite::Tags;
 
-constexpr std::int32_t kPx = 20;  // twips per pixel
-
-// A 100 x 100 pixel stage on white.
+// The fixture's stage, at 24 frames a second.
 SwfBuilder stage(std::uint16_t frames = 1) {
-  SwfBuilder b;
-  b.xmax = 100 * kPx;
-  b.ymax = 100 * kPx;
-  b.frameCount = frames;
+  SwfBuilder b = player_movie::stage(frames);
   b.rateFixed = 24 << 8;
-  b.background(255, 255, 255);
   return b;
 }
-
-// A solid rectangle shape, in pixels.
-template <class T>
-void defineRect(T& tags, std::uint16_t id, Rgba color, int x0, int y0, int x1, int y1, int version = 3) {
-  ShapeBuilder s(version, Styles{{Fill::solid(color)}, {}});
-  s.select(1, 0, 0).rectangle(x0 * kPx, y0 * kPx, x1 * kPx, y1 * kPx);
-  tags.defineShape(id, s, x0 * kPx, x1 * kPx, y0 * kPx, y1 * kPx);
-}
-
-std::unique_ptr<swf::Player> load(const SwfBuilder& b) {
-  auto p = swf::Player::load(b.fws());
-  EXPECT_TRUE(p.ok()) << (p.ok() ? "" : p.error().message);
-  return p.ok() ? std::move(p).value() : nullptr;
-}
-
-swf::View view100() {
-  swf::View v;
-  v.width = v.height = 100;
-  v.stageColor = v.outsideColor = 0xFFFFFF;
-  return v;
-}
-
-swf::render::Surface draw(swf::Player& p, const swf::View& v = view100()) {
-  swf::render::Surface s;
-  p.draw(s, v);
-  return s;
-}
-
-// 0xRRGGBB of an opaque pixel.
-std::uint32_t rgb(const swf::render::Surface& s, int x, int y) { return s.pixel(x, y) & 0xFFFFFF; }
 
 Place placed(std::uint16_t depth, std::uint16_t id, Matrix m = {}) {
   Place p;

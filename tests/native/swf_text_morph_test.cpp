@@ -5,10 +5,15 @@
 
 #include "swf/format/font_reader.h"
 #include "swf/format/morph_reader.h"
+#include "player_movie_fixture.h"
 #include "swf/player/player.h"
 #include "swf_writer/swf_writer.h"
 
 namespace {
+
+using player_movie::kPx;
+using player_movie::rgb;
+using player_movie::stage;
 
 using swfwrite::Fill;
 using swfwrite::Matrix;
@@ -18,29 +23,10 @@ using swfwrite::ShapeBuilder;
 using swfwrite::Styles;
 using swfwrite::SwfBuilder;
 
-constexpr std::int32_t kPx = 20;
-
-SwfBuilder stage() {
-  SwfBuilder b;
-  b.xmax = 100 * kPx;
-  b.ymax = 100 * kPx;
-  b.background(255, 255, 255);
-  return b;
-}
-
 swf::render::Surface drawFrame(const SwfBuilder& b) {
-  swf::render::Surface s;
-  auto p = swf::Player::load(b.fws());
-  EXPECT_TRUE(p.ok());
-  if (!p.ok()) return s;
-  swf::View v;
-  v.width = v.height = 100;
-  v.stageColor = v.outsideColor = 0xFFFFFF;
-  p.value()->draw(s, v);
-  return s;
+  auto p = player_movie::load(b);
+  return p ? player_movie::draw(*p) : swf::render::Surface();
 }
-
-std::uint32_t rgb(const swf::render::Surface& s, int x, int y) { return s.pixel(x, y) & 0xFFFFFF; }
 
 Place placed(std::uint16_t depth, std::uint16_t id, std::optional<std::uint16_t> ratio = {}) {
   Place p;

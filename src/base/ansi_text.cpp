@@ -1,8 +1,8 @@
-#include "playlist/ansi_text.h"
+#include "base/ansi_text.h"
 
 #include <windows.h>
 
-namespace playlist_text {
+namespace base {
 
 std::optional<std::string> ToAnsiExactly(std::wstring_view wide) {
   if (wide.empty()) return std::string();
@@ -25,4 +25,4 @@ std::optional<std::string> ToAnsiExactly(std::wstring_view wide) {
   return ansi;
 }
 
-}  // namespace playlist_text
+}  // namespace base

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-namespace playlist_text {
+namespace base {
 
 std::optional<std::string> ToAnsiExactly(std::wstring_view wide);
 
-}  // namespace playlist_text
+}  // namespace base

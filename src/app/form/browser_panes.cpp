@@ -27,15 +27,8 @@ void TcflashForm::wb1BeforeNavigate2(const std::string& url, bool& cancel) {
   // A link that is no web address (a program on the disk, a share) is never taken as the movie.
   std::string movie = web::FirstMovieLink(wbwb->Links());
   if (movie.empty()) return;
-  Edit1->SetText(movie);
-  ShowDownloadLink(Edit1->Text());
-  int listed = playlist.Find(movie);
-  if (listed >= 0) {
-    playlist.Select(listed);
-    ListBox1DblClick();
-  }
-  sp1->SetDown(true);
-  sp1Click();
+  ShowChosenAddress(movie);
+  PlayChosenAddress(movie);
 }
 
 bool TcflashForm::WaitForHiddenPage() {

@@ -47,8 +47,7 @@ void TcflashForm::ListBox1Click() {
 void TcflashForm::ListBox1DblClick() {
   int index = playlist.Selected();
   if (index < 0 || playlist.Empty()) return;
-  Edit1->SetText(playlist.Entry(index));
-  ShowDownloadLink(Edit1->Text());
+  ShowChosenAddress(playlist.Entry(index));
   flash2->Stop();
   sp1->SetDown(true);
   sp1Click();
@@ -56,13 +55,7 @@ void TcflashForm::ListBox1DblClick() {
 
 void TcflashForm::Edit1KeyDown(int key, int) {
   if (key != VK_RETURN) return;
-  int found = playlist.Find(Edit1->Text());
-  if (found >= 0) {
-    playlist.Select(found);
-    ListBox1DblClick();
-  }
-  sp1->SetDown(true);
-  sp1Click();
+  PlayChosenAddress(Edit1->Text());
 }
 
 void TcflashForm::N21Click() {
