@@ -121,7 +121,12 @@ TEST(PlayerMemoryBudgetScripts, EndlessGrowthStopsAtTheBudget) {
                      "loop:\npush \"" + std::string(1000, 'y') + "\", 1, \"a\"\ngetVariable\n"
                      "push \"push\"\ncallMethod\npop\njump loop")});
   b.showFrame().end();
-  auto player = load(b, 8 * kMB);
+  // Only the budget may stop it: the interpreter's clock, which a busy machine runs out before
+  // 8 MB were filled, is taken out of the way.
+  swf::PlayerOptions o;
+  o.memoryBudget = 8 * kMB;
+  o.scripts.millisecondsPerRun = o.scripts.millisecondsPerFrame = 1e9;
+  auto player = player_movie::load(b, o);
   ASSERT_TRUE(player);
   for (int i = 0; i < 5; ++i) player->step();
   EXPECT_TRUE(player->overMemoryBudget());
