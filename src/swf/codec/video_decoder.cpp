@@ -1,12 +1,13 @@
 // VideoDecoder through libavcodec: one codec context per stream, one packet and one frame reused
 // for every picture, and the packet's bytes copied into a padded buffer that only grows (the
-// library reads a little past a packet's end).
+// library reads a little past a packet's end). Pictures are converted block by block where they
+// changed.
 #include "swf/codec/video_decoder.h"
 
 #include <cstring>
 #include <vector>
 
-#include "swf/codec/video_convert.h"
+#include "swf/codec/video_convert_changes.h"
 
 #include "swf/codec/av_handles.h"
 
@@ -40,8 +41,9 @@ class LibraryVideoDecoder final : public VideoDecoder {
     if (!decoder) return false;
     context_.reset(avcodec_alloc_context3(decoder));
     frame_.reset(av_frame_alloc());
+    previous_.reset(av_frame_alloc());
     packet_.reset(av_packet_alloc());
-    if (!context_ || !frame_ || !packet_) return false;
+    if (!context_ || !frame_ || !previous_ || !packet_) return false;
     context_->thread_count = 1;
     if (isVp6()) {
       // The crop byte reaches the decoder as its one byte of codec data, changed per packet.
@@ -101,11 +103,19 @@ class LibraryVideoDecoder final : public VideoDecoder {
           planes.a = f.data[3];
           planes.aStride = f.linesize[3];
         }
-        convertYuv420(planes, f.width, f.height, picture);
+        // The last frame stays referenced until the next one is converted, so the converter can
+        // compare with it; the library keeps a buffer in its pool for it.
+        const AVFrame& before = *previous_;
+        const bool hasBefore = before.width == f.width && before.height == f.height && before.format == f.format;
+        const YuvPlanes previous{before.data[0], before.data[1], before.data[2], hasBefore ? before.data[3] : nullptr,
+                                 before.linesize[0], before.linesize[1], before.linesize[2], before.linesize[3]};
+        converter_.convertYuv420(planes, hasBefore ? &previous : nullptr, f.width, f.height, picture);
+        av_frame_unref(previous_.get());
+        if (av_frame_ref(previous_.get(), frame_.get()) < 0) av_frame_unref(previous_.get());
         return VideoStatus::Ok;
       }
       case AV_PIX_FMT_BGR24:
-        convertBgr24(f.data[0], f.linesize[0], f.width, f.height, picture);
+        converter_.convertBgr24(f.data[0], f.linesize[0], f.width, f.height, picture);
         return VideoStatus::Ok;
       default:
         return VideoStatus::Corrupt;
@@ -117,8 +127,10 @@ class LibraryVideoDecoder final : public VideoDecoder {
   VideoLimits limits_;
   av::Context context_;
   av::Frame frame_;
+  av::Frame previous_;  // the last picture converted
   av::Packet packet_;
   std::vector<std::uint8_t> padded_;
+  VideoPictureConverter converter_;
 };
 
 }  // namespace
