@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "swf/codec/video_convert_changes.h"
+#include "swf/codec/video_deblock.h"
 
 #include "swf/codec/av_handles.h"
 
@@ -62,6 +63,10 @@ class LibraryVideoDecoder final : public VideoDecoder {
     }
     if (packet.empty()) return VideoStatus::NoPicture;
     if (packet.size() > 64u << 20) return VideoStatus::TooLarge;
+    deblockStrength_ = 0;
+    if (codec_ == VideoCodec::SorensonH263 && deblockLevel_ != 1)
+      if (const auto header = readSorensonPictureHeader(packet))
+        deblockStrength_ = sorensonDeblockStrength(deblockLevel_, *header);
     if (padded_.size() < packet.size() + AV_INPUT_BUFFER_PADDING_SIZE)
       padded_.resize(packet.size() + AV_INPUT_BUFFER_PADDING_SIZE);
     std::memcpy(padded_.data(), packet.data(), packet.size());
@@ -83,6 +88,7 @@ class LibraryVideoDecoder final : public VideoDecoder {
   }
 
   void reset() override { avcodec_flush_buffers(context_.get()); }
+  void setDeblocking(int level) { deblockLevel_ = level; }
   VideoCodec codec() const override { return codec_; }
 
  private:
@@ -103,6 +109,11 @@ class LibraryVideoDecoder final : public VideoDecoder {
           planes.a = f.data[3];
           planes.aStride = f.linesize[3];
         }
+        if (deblockStrength_ > 0) {
+          // The decoder predicts the next picture from this one as it is: filter a copy.
+          converter_.convertYuv420(deblocked(planes, f.width, f.height), nullptr, f.width, f.height, picture);
+          return VideoStatus::Ok;
+        }
         // The last frame stays referenced until the next one is converted, so the converter can
         // compare with it; the library keeps a buffer in its pool for it.
         const AVFrame& before = *previous_;
@@ -122,8 +133,29 @@ class LibraryVideoDecoder final : public VideoDecoder {
     }
   }
 
+  // The picture's planes copied into buffers kept from frame to frame, and filtered there.
+  YuvPlanes deblocked(const YuvPlanes& p, int width, int height) {
+    const int chromaWidth = (width + 1) / 2, chromaHeight = (height + 1) / 2;
+    const auto copy = [](std::vector<std::uint8_t>& into, const std::uint8_t* from, int stride, int w, int h) {
+      into.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+      for (int row = 0; row < h; ++row)
+        std::memcpy(into.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(w),
+                    from + static_cast<std::ptrdiff_t>(row) * stride, static_cast<std::size_t>(w));
+    };
+    copy(deblockY_, p.y, p.yStride, width, height);
+    copy(deblockU_, p.u, p.uStride, chromaWidth, chromaHeight);
+    copy(deblockV_, p.v, p.vStride, chromaWidth, chromaHeight);
+    deblockPlane({deblockY_.data(), width, width, height}, deblockStrength_);
+    deblockPlane({deblockU_.data(), chromaWidth, chromaWidth, chromaHeight}, deblockStrength_);
+    deblockPlane({deblockV_.data(), chromaWidth, chromaWidth, chromaHeight}, deblockStrength_);
+    return {deblockY_.data(), deblockU_.data(), deblockV_.data(), p.a, width, chromaWidth, chromaWidth, p.aStride};
+  }
+
   VideoCodec codec_;
   Vp6CropByte cropByte_;
+  int deblockLevel_ = 1;
+  int deblockStrength_ = 0;  // for the packet being decoded
+  std::vector<std::uint8_t> deblockY_, deblockU_, deblockV_;
   VideoLimits limits_;
   av::Context context_;
   av::Frame frame_;
@@ -134,6 +166,10 @@ class LibraryVideoDecoder final : public VideoDecoder {
 };
 
 }  // namespace
+
+void setVideoDeblocking(VideoDecoder& decoder, int level) {
+  if (auto* library = dynamic_cast<LibraryVideoDecoder*>(&decoder)) library->setDeblocking(level);
+}
 
 std::unique_ptr<VideoDecoder> VideoDecoder::create(VideoCodec codec, Vp6CropByte cropByte, const VideoLimits& limits) {
   if (!isKnownVideoCodec(static_cast<unsigned>(codec))) return nullptr;

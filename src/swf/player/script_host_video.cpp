@@ -41,6 +41,11 @@ avm1::Value toScript(avm1::Vm& vm, const flv::AmfValue& v) {
   return avm1::Value();
 }
 
+// A Video's deblocking property as the decoder's level (0 to 7; anything else is 0).
+int deblockingLevel(double property) {
+  return std::isfinite(property) ? static_cast<int>(std::clamp(property, 0.0, 7.0)) : 0;
+}
+
 }  // namespace
 
 struct ScriptHost::NetStreamSlot {
@@ -186,6 +191,7 @@ void ScriptHost::videoAttach(avm1::ClipId video, std::uint32_t stream) {
   if (VideoInstance* v = findVideo(video)) {
     v->stream = netStreams_.count(stream) ? stream : 0;
     v->clearedAt.reset();
+    if (v->stream) netStreams_[v->stream]->playback.setDeblocking(deblockingLevel(v->deblocking));
     ++context_.changes;
   }
 }
@@ -227,6 +233,8 @@ void ScriptHost::videoSet(avm1::ClipId video, const std::string& name, const avm
     v->smoothing = vm_->toBoolean(value);
   } else if (name == "deblocking") {
     v->deblocking = vm_->toNumber(value);
+    auto it = netStreams_.find(v->stream);
+    if (it != netStreams_.end()) it->second->playback.setDeblocking(deblockingLevel(v->deblocking));
   }
   ++context_.changes;
 }
