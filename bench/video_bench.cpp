@@ -83,8 +83,8 @@ void ours(const Packets& packets, swf::codec::VideoCodec codec, FrameTimes& best
   }
 }
 
-// libavcodec's decoding alone, or followed by the plain conversion loop (the reference the
-// vector path replaces) for a before-and-after in the same run.
+// libavcodec's decoding alone, or followed by the plain conversion loop (the per-pixel reference
+// the vector path is tested against), to show in the same run what the vector path saves.
 enum class Library { DecodeOnly, DecodeAndPlainConvert };
 
 void library(const Packets& packets, swf::codec::VideoCodec codec, Library what, FrameTimes& best) {
@@ -144,7 +144,7 @@ void measure(const char* name, const Packets& packets, swf::codec::VideoCodec co
   const double n = static_cast<double>(packets.size());
   std::printf("%-14s %5zu frames  ours %7.1f us/frame  libavcodec %7.1f us/frame  ratio %.2f", name,
               packets.size(), total(mine) / n * 1e6, total(baseline) / n * 1e6, total(mine) / total(baseline));
-  if (planar) std::printf("  (plain conversion %.2f)", total(plain) / total(baseline));
+  if (planar) std::printf("  (reference loop %.2f)", total(plain) / total(baseline));
   std::printf("\n");
 }
 
