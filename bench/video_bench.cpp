@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "swf/codec/video_convert.h"
 #include "swf/codec/video_decoder.h"
 #include "swf/flv/flv_reader.h"
 #include "swf/format/movie.h"
@@ -63,15 +64,30 @@ Packets flvPackets(const std::string& path, swf::codec::VideoCodec& codec) {
   return out;
 }
 
-double ours(const Packets& packets, swf::codec::VideoCodec codec) {
-  auto decoder = swf::codec::VideoDecoder::create(codec);
-  swf::codec::Image picture;
-  const auto start = Clock::now();
-  for (const auto& p : packets) decoder->decode(p.bytes, p.key, picture);
-  return std::chrono::duration<double>(Clock::now() - start).count();
+// Each frame's time is the least of the runs': the machine is shared, and a frame that lost
+// its time slice in one run shows its true cost in another. Both sides decode the same packets
+// in the same order on one thread.
+using FrameTimes = std::vector<double>;
+
+void keepFastest(FrameTimes& best, std::size_t frame, Clock::time_point start) {
+  best[frame] = std::min(best[frame], std::chrono::duration<double>(Clock::now() - start).count());
 }
 
-double library(const Packets& packets, swf::codec::VideoCodec codec) {
+void ours(const Packets& packets, swf::codec::VideoCodec codec, FrameTimes& best) {
+  auto decoder = swf::codec::VideoDecoder::create(codec);
+  swf::codec::Image picture;
+  for (std::size_t i = 0; i < packets.size(); ++i) {
+    const auto start = Clock::now();
+    decoder->decode(packets[i].bytes, packets[i].key, picture);
+    keepFastest(best, i, start);
+  }
+}
+
+// libavcodec's decoding alone, or followed by the plain conversion loop (the per-pixel reference
+// the vector path is tested against), to show in the same run what the vector path saves.
+enum class Library { DecodeOnly, DecodeAndPlainConvert };
+
+void library(const Packets& packets, swf::codec::VideoCodec codec, Library what, FrameTimes& best) {
   const AVCodecID id = codec == swf::codec::VideoCodec::SorensonH263   ? AV_CODEC_ID_FLV1
                        : codec == swf::codec::VideoCodec::ScreenVideo ? AV_CODEC_ID_FLASHSV
                                                                       : AV_CODEC_ID_FLASHSV2;
@@ -82,22 +98,35 @@ double library(const Packets& packets, swf::codec::VideoCodec codec) {
   AVPacket* packet = av_packet_alloc();
   AVFrame* frame = av_frame_alloc();
   std::vector<std::uint8_t> padded;
-  const auto start = Clock::now();
-  for (const auto& p : packets) {
+  swf::codec::Image picture;
+  for (std::size_t i = 0; i < packets.size(); ++i) {
+    const Packet& p = packets[i];
+    const auto start = Clock::now();
     padded.assign(p.bytes.begin(), p.bytes.end());
     padded.resize(p.bytes.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
     packet->data = padded.data();
     packet->size = static_cast<int>(p.bytes.size());
     packet->flags = p.key ? AV_PKT_FLAG_KEY : 0;
     avcodec_send_packet(context, packet);
-    while (avcodec_receive_frame(context, frame) == 0) av_frame_unref(frame);
+    while (avcodec_receive_frame(context, frame) == 0) {
+      if (what == Library::DecodeAndPlainConvert && frame->format == AV_PIX_FMT_YUV420P)
+        swf::codec::convertYuv420({frame->data[0], frame->data[1], frame->data[2], nullptr, frame->linesize[0],
+                                   frame->linesize[1], frame->linesize[2], 0},
+                                  frame->width, frame->height, picture, swf::codec::ConvertPath::Plain);
+      av_frame_unref(frame);
+    }
+    keepFastest(best, i, start);
   }
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   packet->data = nullptr;
   av_packet_free(&packet);
   av_frame_free(&frame);
   avcodec_free_context(&context);
-  return seconds;
+}
+
+double total(const FrameTimes& times) {
+  double sum = 0;
+  for (double t : times) sum += t;
+  return sum;
 }
 
 void measure(const char* name, const Packets& packets, swf::codec::VideoCodec codec) {
@@ -105,15 +134,18 @@ void measure(const char* name, const Packets& packets, swf::codec::VideoCodec co
     std::printf("%-14s no packets\n", name);
     return;
   }
-  // Best of five runs each, alternating, so both see the same machine.
-  double best = 1e9, baseline = 1e9;
-  for (int run = 0; run < 5; ++run) {
-    best = std::min(best, ours(packets, codec));
-    baseline = std::min(baseline, library(packets, codec));
+  FrameTimes mine(packets.size(), 1e9), baseline(packets.size(), 1e9), plain(packets.size(), 1e9);
+  const bool planar = codec == swf::codec::VideoCodec::SorensonH263;
+  for (int run = 0; run < 7; ++run) {
+    ours(packets, codec, mine);
+    library(packets, codec, Library::DecodeOnly, baseline);
+    if (planar) library(packets, codec, Library::DecodeAndPlainConvert, plain);
   }
   const double n = static_cast<double>(packets.size());
-  std::printf("%-14s %5zu frames  ours %7.1f us/frame  libavcodec %7.1f us/frame  ratio %.2f\n", name,
-              packets.size(), best / n * 1e6, baseline / n * 1e6, best / baseline);
+  std::printf("%-14s %5zu frames  ours %7.1f us/frame  libavcodec %7.1f us/frame  ratio %.2f", name,
+              packets.size(), total(mine) / n * 1e6, total(baseline) / n * 1e6, total(mine) / total(baseline));
+  if (planar) std::printf("  (reference loop %.2f)", total(plain) / total(baseline));
+  std::printf("\n");
 }
 
 }  // namespace

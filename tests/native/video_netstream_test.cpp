@@ -6,6 +6,7 @@
 // ffmpeg, the program, is the oracle of these tests only.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "avm1_mini_script.h"
 #include "player_movie_fixture.h"
 #include "swf/flv/amf0.h"
 #include "swf/flv/flv_reader.h"
@@ -139,14 +141,15 @@ pop
 )";
 
 // The movie: a 64x48 stage showing a video character named "v" at its size; frame 1 sets the
-// stream up and plays `url`, then `extra` runs. A second frame holds the movie there.
-Bytes streamMovie(const std::string& url, const std::string& extra = "") {
+// stream up and plays `url`, then `extra` runs, and the movie stops there. Each of `later`
+// (assembler text) is the script of one more frame, run when a test goes to it.
+Bytes streamMovie(const std::string& url, const std::string& extra = "", const std::vector<std::string>& later = {}) {
   swfwrite::SwfBuilder b;
   b.version = 8;
   b.xmax = kWidth * 20;
   b.ymax = kHeight * 20;
   b.rateFixed = kMovieRate << 8;
-  b.frameCount = 1;
+  b.frameCount = static_cast<std::uint16_t>(1 + later.size());
   b.background(255, 255, 255);
   Bytes video;
   swfwrite::put16(video, 1);   // id
@@ -161,7 +164,12 @@ Bytes streamMovie(const std::string& url, const std::string& extra = "") {
   place.name = "v";
   b.placeObject2(place);
   b.doAction({player_movie::script(std::string(kHandlers) + "push \"" + url + "\", 1, \"ns\"\ngetVariable\npush \"play\"\ncallMethod\npop\n" + extra + "stop")});
-  b.showFrame().end();
+  b.showFrame();
+  for (const std::string& script : later) {
+    b.doAction({player_movie::script(script + "stop")});
+    b.showFrame();
+  }
+  b.end();
   return b.fws();
 }
 
@@ -190,10 +198,10 @@ std::unique_ptr<Session> start(const Bytes& movie, const std::function<std::opti
   return s;
 }
 
-std::vector<std::uint8_t> drawn(swf::Player& player) {
+std::vector<std::uint8_t> drawn(swf::Player& player, int scale = 1) {
   swf::View view;
-  view.width = kWidth;
-  view.height = kHeight;
+  view.width = kWidth * scale;
+  view.height = kHeight * scale;
   swf::render::Surface surface;
   player.draw(surface, view);
   return swf::toRgba(surface);
@@ -372,6 +380,109 @@ TEST(NetStream, CuePointsComeAtTheirTimeAndTheBufferCountsWhatIsLeft) {
   p.close();
   EXPECT_EQ(p.bytesTotal(), 0u);
   EXPECT_EQ(p.picture(), nullptr);
+}
+
+// Of the pixels side by side in pairs (the better of the two ways of pairing a row), the share
+// that are equal: 1 for a picture magnified twice by repeating its pixels.
+double pairedShare(const std::vector<std::uint8_t>& rgba, int width, int height) {
+  double best = 0;
+  for (int offset : {0, 1}) {
+    int equal = 0, pairs = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = offset; x + 1 < width; x += 2, ++pairs) {
+        const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 4;
+        equal += std::equal(rgba.begin() + i, rgba.begin() + i + 4, rgba.begin() + i + 4);
+      }
+    best = std::max(best, static_cast<double>(equal) / pairs);
+  }
+  return best;
+}
+
+bool allWhite(const std::vector<std::uint8_t>& rgba) {
+  for (std::size_t i = 0; i < rgba.size(); ++i)
+    if (i % 4 != 3 && rgba[i] != 255) return false;
+  return true;
+}
+
+std::vector<std::string> plainTraces(const std::vector<std::string>& traces) {
+  std::vector<std::string> out;
+  for (const std::string& t : traces)
+    if (t.rfind("status ", 0) != 0 && t.rfind("meta ", 0) != 0) out.push_back(t);
+  return out;
+}
+
+TEST(NetStream, PlacedVideoClearsSmoothsWhenScaledAndKeepsItsDeblocking) {
+  if (!haveEncoder("flv")) GTEST_SKIP() << "no ffmpeg with the Sorenson encoder";
+  TempDir dir;
+  const fs::path file = dir.path() / "clip.flv";
+  ASSERT_TRUE(makeFlv(file, "flv", "adpcm_swf", 22050));
+  const Bytes flv = readAll(file);
+  using avm1test::MiniScript;
+  auto session = start(
+      streamMovie("clip.flv",
+                  MiniScript::compile("trace(v.smoothing); trace(v.deblocking); v.deblocking = 2; trace(v.deblocking);"),
+                  {MiniScript::compile("v.clear();"), MiniScript::compile("v.smoothing = true; trace(v.smoothing);")}),
+      [&](const std::string&) { return std::optional<Bytes>(flv); });
+  Session& s = *session;
+  ASSERT_TRUE(s.player);
+  for (int i = 0; i < 3; ++i) s.player->step();
+  ASSERT_FALSE(allWhite(drawn(*s.player)));
+  const double nearest = pairedShare(drawn(*s.player, 2), 2 * kWidth, 2 * kHeight);
+
+  s.player->gotoFrame(1);  // v.clear()
+  EXPECT_TRUE(allWhite(drawn(*s.player))) << "cleared until the stream's next picture";
+  for (int i = 0; i < 2; ++i) s.player->step();
+  EXPECT_FALSE(allWhite(drawn(*s.player))) << "the next picture shows";
+
+  s.player->gotoFrame(2);  // v.smoothing = true
+  const double smoothed = pairedShare(drawn(*s.player, 2), 2 * kWidth, 2 * kHeight);
+  std::printf("pixel pairs equal at twice the size: %.3f nearest, %.3f smoothed\n", nearest, smoothed);
+  EXPECT_GE(nearest, 0.99) << "not smoothed: each picture pixel drawn as a 2x2 square";
+  EXPECT_LE(smoothed, nearest - 0.2) << "smoothed: neighbours blend";
+  EXPECT_EQ(plainTraces(s.traces), (std::vector<std::string>{"false", "0", "2", "true"}));
+}
+
+TEST(NetStream, AttachAudioPlaysTheStreamsSoundThroughTheClip) {
+  if (!haveEncoder("flv")) GTEST_SKIP() << "no ffmpeg with the Sorenson encoder";
+  TempDir dir;
+  const fs::path file = dir.path() / "clip.flv";
+  ASSERT_TRUE(makeFlv(file, "flv", "adpcm_swf", 22050));
+  const Bytes flv = readAll(file);
+  const std::string holder = "_root.createEmptyMovieClip(\"holder\", 5); holder.attachAudio(ns);";
+  struct Case {
+    const char* name;
+    std::string script;
+    double level;  // of the sound heard without a clip
+  } cases[] = {
+      {"through the movie", "", 1},
+      {"through a clip", holder, 1},
+      {"through a clip whose Sound is at 25", holder + "s = new Sound(holder); s.setVolume(25);", 0.25},
+      {"detached again", holder + "holder.attachAudio(null);", 0},
+  };
+  double reference = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto session = start(streamMovie("clip.flv", avm1test::MiniScript::compile(c.script)),
+                         [&](const std::string&) { return std::optional<Bytes>(flv); });
+    Session& s = *session;
+    ASSERT_TRUE(s.player);
+    s.player->setSoundOutput(true);
+    // A movie frame's worth of the mixer's 44.1 kHz stereo at a time; the first few left out.
+    std::vector<std::int16_t> mixed(2 * 2205);
+    double sum = 0;
+    std::size_t count = 0;
+    for (int i = 0; i < 20; ++i) {
+      s.player->step();
+      s.player->mix(mixed.data(), 2205);
+      if (i < 4) continue;
+      for (std::int16_t v : mixed) sum += static_cast<double>(v) * v;
+      count += mixed.size();
+    }
+    const double rms = std::sqrt(sum / static_cast<double>(count));
+    if (c.level == 1 && reference == 0) reference = rms;
+    ASSERT_GT(reference, 100) << "the tone is heard";
+    EXPECT_NEAR(rms / reference, c.level, 0.05) << rms;
+  }
 }
 
 TEST(NetStream, MissingCutShortAndForeignFilesEndCleanly) {

@@ -223,7 +223,8 @@ class Host {
   virtual std::uint32_t netStreamCreate() { return 0; }
   virtual void netStreamCommand(std::uint32_t /*stream*/, const NetStreamCommand& /*c*/) {}
   virtual NetStreamState netStreamState(std::uint32_t /*stream*/) { return {}; }
-  // MovieClip.attachAudio: the stream's sound plays as the clip's (0: no stream).
+  // MovieClip.attachAudio: the stream's sound plays as the clip's (0: none; a stream the clip let go
+  // of falls silent until attached again).
   virtual void attachAudio(ClipId /*clip*/, std::uint32_t /*stream*/) {}
   // Placed video characters are objects too: attachVideo (0 detaches), clear, and their
   // properties width, height (read only), smoothing and deblocking, by lower-case name.

@@ -17,5 +17,7 @@ list(APPEND TL_PORTABLE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/sound_format.cpp
   ${CMAKE_CURRENT_LIST_DIR}/nellymoser_decoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/video_convert.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/video_convert_changes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/video_deblock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/video_decoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/video_keyframe.cpp)

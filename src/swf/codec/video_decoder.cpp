@@ -1,12 +1,14 @@
 // VideoDecoder through libavcodec: one codec context per stream, one packet and one frame reused
 // for every picture, and the packet's bytes copied into a padded buffer that only grows (the
-// library reads a little past a packet's end).
+// library reads a little past a packet's end). Pictures are converted block by block where they
+// changed.
 #include "swf/codec/video_decoder.h"
 
 #include <cstring>
 #include <vector>
 
-#include "swf/codec/video_convert.h"
+#include "swf/codec/video_convert_changes.h"
+#include "swf/codec/video_deblock.h"
 
 #include "swf/codec/av_handles.h"
 
@@ -40,8 +42,9 @@ class LibraryVideoDecoder final : public VideoDecoder {
     if (!decoder) return false;
     context_.reset(avcodec_alloc_context3(decoder));
     frame_.reset(av_frame_alloc());
+    previous_.reset(av_frame_alloc());
     packet_.reset(av_packet_alloc());
-    if (!context_ || !frame_ || !packet_) return false;
+    if (!context_ || !frame_ || !previous_ || !packet_) return false;
     context_->thread_count = 1;
     if (isVp6()) {
       // The crop byte reaches the decoder as its one byte of codec data, changed per packet.
@@ -60,6 +63,10 @@ class LibraryVideoDecoder final : public VideoDecoder {
     }
     if (packet.empty()) return VideoStatus::NoPicture;
     if (packet.size() > 64u << 20) return VideoStatus::TooLarge;
+    deblockStrength_ = 0;
+    if (codec_ == VideoCodec::SorensonH263 && deblockLevel_ != 1)
+      if (const auto header = readSorensonPictureHeader(packet))
+        deblockStrength_ = sorensonDeblockStrength(deblockLevel_, *header);
     if (padded_.size() < packet.size() + AV_INPUT_BUFFER_PADDING_SIZE)
       padded_.resize(packet.size() + AV_INPUT_BUFFER_PADDING_SIZE);
     std::memcpy(padded_.data(), packet.data(), packet.size());
@@ -81,6 +88,7 @@ class LibraryVideoDecoder final : public VideoDecoder {
   }
 
   void reset() override { avcodec_flush_buffers(context_.get()); }
+  void setDeblocking(int level) { deblockLevel_ = level; }
   VideoCodec codec() const override { return codec_; }
 
  private:
@@ -101,27 +109,67 @@ class LibraryVideoDecoder final : public VideoDecoder {
           planes.a = f.data[3];
           planes.aStride = f.linesize[3];
         }
-        convertYuv420(planes, f.width, f.height, picture);
+        if (deblockStrength_ > 0) {
+          // The decoder predicts the next picture from this one as it is: filter a copy.
+          converter_.convertYuv420(deblocked(planes, f.width, f.height), nullptr, f.width, f.height, picture);
+          return VideoStatus::Ok;
+        }
+        // The last frame stays referenced until the next one is converted, so the converter can
+        // compare with it; the library keeps a buffer in its pool for it.
+        const AVFrame& before = *previous_;
+        const bool hasBefore = before.width == f.width && before.height == f.height && before.format == f.format;
+        const YuvPlanes previous{before.data[0], before.data[1], before.data[2], hasBefore ? before.data[3] : nullptr,
+                                 before.linesize[0], before.linesize[1], before.linesize[2], before.linesize[3]};
+        converter_.convertYuv420(planes, hasBefore ? &previous : nullptr, f.width, f.height, picture);
+        av_frame_unref(previous_.get());
+        if (av_frame_ref(previous_.get(), frame_.get()) < 0) av_frame_unref(previous_.get());
         return VideoStatus::Ok;
       }
       case AV_PIX_FMT_BGR24:
-        convertBgr24(f.data[0], f.linesize[0], f.width, f.height, picture);
+        converter_.convertBgr24(f.data[0], f.linesize[0], f.width, f.height, picture);
         return VideoStatus::Ok;
       default:
         return VideoStatus::Corrupt;
     }
   }
 
+  // The picture's planes copied into buffers kept from frame to frame, and filtered there.
+  YuvPlanes deblocked(const YuvPlanes& p, int width, int height) {
+    const int chromaWidth = (width + 1) / 2, chromaHeight = (height + 1) / 2;
+    const auto copy = [](std::vector<std::uint8_t>& into, const std::uint8_t* from, int stride, int w, int h) {
+      into.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+      for (int row = 0; row < h; ++row)
+        std::memcpy(into.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(w),
+                    from + static_cast<std::ptrdiff_t>(row) * stride, static_cast<std::size_t>(w));
+    };
+    copy(deblockY_, p.y, p.yStride, width, height);
+    copy(deblockU_, p.u, p.uStride, chromaWidth, chromaHeight);
+    copy(deblockV_, p.v, p.vStride, chromaWidth, chromaHeight);
+    deblockPlane({deblockY_.data(), width, width, height}, deblockStrength_);
+    deblockPlane({deblockU_.data(), chromaWidth, chromaWidth, chromaHeight}, deblockStrength_);
+    deblockPlane({deblockV_.data(), chromaWidth, chromaWidth, chromaHeight}, deblockStrength_);
+    return {deblockY_.data(), deblockU_.data(), deblockV_.data(), p.a, width, chromaWidth, chromaWidth, p.aStride};
+  }
+
   VideoCodec codec_;
   Vp6CropByte cropByte_;
+  int deblockLevel_ = 1;
+  int deblockStrength_ = 0;  // for the packet being decoded
+  std::vector<std::uint8_t> deblockY_, deblockU_, deblockV_;
   VideoLimits limits_;
   av::Context context_;
   av::Frame frame_;
+  av::Frame previous_;  // the last picture converted
   av::Packet packet_;
   std::vector<std::uint8_t> padded_;
+  VideoPictureConverter converter_;
 };
 
 }  // namespace
+
+void setVideoDeblocking(VideoDecoder& decoder, int level) {
+  if (auto* library = dynamic_cast<LibraryVideoDecoder*>(&decoder)) library->setDeblocking(level);
+}
 
 std::unique_ptr<VideoDecoder> VideoDecoder::create(VideoCodec codec, Vp6CropByte cropByte, const VideoLimits& limits) {
   if (!isKnownVideoCodec(static_cast<unsigned>(codec))) return nullptr;

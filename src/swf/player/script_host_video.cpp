@@ -41,11 +41,17 @@ avm1::Value toScript(avm1::Vm& vm, const flv::AmfValue& v) {
   return avm1::Value();
 }
 
+// A Video's deblocking property as the decoder's level (0 to 7; anything else is 0).
+int deblockingLevel(double property) {
+  return std::isfinite(property) ? static_cast<int>(std::clamp(property, 0.0, 7.0)) : 0;
+}
+
 }  // namespace
 
 struct ScriptHost::NetStreamSlot {
   NetStreamPlayback playback;
   avm1::ClipId audioClip = 0;  // attachAudio: the clip whose sound group it plays in
+  bool detached = false;       // its clip took another stream or none: silent until attached again
   std::uint32_t soundVersion = 0;
   bool soundOn = false;
   int group = 0;  // the mixer group its sound plays in
@@ -105,11 +111,13 @@ void ScriptHost::attachAudio(avm1::ClipId clip, std::uint32_t stream) {
   for (auto& [id, slot] : netStreams_)
     if (slot->audioClip == clip && id != stream) {
       slot->audioClip = 0;
-      ++slot->soundVersion;  // restarts in the movie's group
+      slot->detached = true;
+      ++slot->soundVersion;
     }
   auto it = netStreams_.find(stream);
   if (it == netStreams_.end()) return;
   it->second->audioClip = clip;
+  it->second->detached = false;
   ++it->second->soundVersion;
 }
 
@@ -119,7 +127,8 @@ void ScriptHost::updateNetStreamSound(std::uint32_t stream, NetStreamSlot& slot)
   const NetStreamPlayback& p = slot.playback;
   const std::uint32_t handle = kSoundHandleBase + stream;
   const std::uint32_t version = p.soundVersion() * 2 + (slot.audioClip ? 1 : 0);
-  const bool wanted = p.playing() && p.sound() && sound->outputAttached() && p.time() >= p.soundStart();
+  const bool wanted =
+      p.playing() && p.sound() && !slot.detached && sound->outputAttached() && p.time() >= p.soundStart();
   if (slot.soundOn && (!wanted || version != slot.soundVersion)) {
     // Streams' sounds are not characters (0); the group tells this one's apart.
     sound->stopEventSounds(0, [&](int group) { return group == slot.group; });
@@ -182,6 +191,7 @@ void ScriptHost::videoAttach(avm1::ClipId video, std::uint32_t stream) {
   if (VideoInstance* v = findVideo(video)) {
     v->stream = netStreams_.count(stream) ? stream : 0;
     v->clearedAt.reset();
+    if (v->stream) netStreams_[v->stream]->playback.setDeblocking(deblockingLevel(v->deblocking));
     ++context_.changes;
   }
 }
@@ -219,8 +229,13 @@ std::optional<avm1::Value> ScriptHost::videoGet(avm1::ClipId video, const std::s
 void ScriptHost::videoSet(avm1::ClipId video, const std::string& name, const avm1::Value& value) {
   VideoInstance* v = findVideo(video);
   if (!v) return;
-  if (name == "smoothing") v->smoothing = vm_->toBoolean(value);
-  else if (name == "deblocking") v->deblocking = vm_->toNumber(value);
+  if (name == "smoothing") {
+    v->smoothing = vm_->toBoolean(value);
+  } else if (name == "deblocking") {
+    v->deblocking = vm_->toNumber(value);
+    auto it = netStreams_.find(v->stream);
+    if (it != netStreams_.end()) it->second->playback.setDeblocking(deblockingLevel(v->deblocking));
+  }
   ++context_.changes;
 }
 

@@ -23,7 +23,7 @@ class VideoInstance {
 
   std::uint32_t stream = 0;                 // the attached NetStream; 0: none
   std::optional<bool> smoothing;            // set by a script; unset: the definition's flag
-  double deblocking = 0;                    // as a script set it (kept, not applied)
+  double deblocking = 0;                    // as a script set it; filters the attached NetStream
   std::optional<std::uint64_t> clearedAt;   // clear(): the stream's picture version then hidden
 
  private:

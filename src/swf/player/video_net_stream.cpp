@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "swf/codec/video_deblock.h"
+
 namespace swf {
 
 NetStreamPlayback::NetStreamPlayback(const codec::VideoLimits& limits) : limits_(limits) {}
@@ -67,6 +69,7 @@ void NetStreamPlayback::index() {
   // Tags are meant to come in time order; a file that says otherwise plays in file order.
   for (std::size_t i = 1; i < video_.size(); ++i) video_[i].timeMs = std::max(video_[i].timeMs, video_[i - 1].timeMs);
   if (codecId_) decoder_ = codec::VideoDecoder::create(static_cast<codec::VideoCodec>(codecId_), codec::Vp6CropByte::Leading, limits_);
+  if (decoder_) codec::setVideoDeblocking(*decoder_, deblocking_);
 }
 
 std::size_t NetStreamPlayback::keyFrameBefore(std::uint32_t ms) const {
@@ -176,6 +179,11 @@ void NetStreamPlayback::seek(double seconds) {
   if (state_ == State::Stopped) state_ = State::Playing;
   ++soundVersion_;
   status("NetStream.Seek.Notify");
+}
+
+void NetStreamPlayback::setDeblocking(int level) {
+  deblocking_ = level;
+  if (decoder_) codec::setVideoDeblocking(*decoder_, level);
 }
 
 void NetStreamPlayback::close() {

@@ -47,6 +47,8 @@ class NetStreamPlayback {
   void seek(double seconds);
   void close();
   void setBufferTime(double seconds) { bufferTime_ = seconds > 0 ? seconds : 0; }
+  // The deblocking level of the Video showing it (see codec::setVideoDeblocking).
+  void setDeblocking(int level);
 
   // The clock: while playing, moves by `seconds`; or is set to the time its sound is at.
   void advance(double seconds);
@@ -105,6 +107,7 @@ class NetStreamPlayback {
   std::uint64_t pictureVersion_ = 0;
   std::size_t nextVideo_ = 0, nextScript_ = 0;
   double time_ = 0, bufferTime_ = 0.1;
+  int deblocking_ = 0;
   std::shared_ptr<const sound::DecodedSound> sound_;
   std::uint32_t soundStartMs_ = 0, soundVersion_ = 0;
   std::vector<NetStreamEvent> events_;

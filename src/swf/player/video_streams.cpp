@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "swf/codec/video_deblock.h"
+
 namespace swf {
 
 VideoStreams::VideoStreams(const Movie& movie, const codec::VideoLimits& limits) : movie_(movie), limits_(limits) {}
@@ -73,6 +75,7 @@ const codec::Image* VideoStreams::picture(std::uint16_t id, std::uint32_t frameN
   std::uint32_t target = std::min<std::uint32_t>(frameNumber, static_cast<std::uint32_t>(s.packets.size() - 1));
   if (!s.decoder) {
     s.decoder = codec::VideoDecoder::create(static_cast<codec::VideoCodec>(s.definition.codecId), s.cropByte, limits_);
+    if (s.decoder) codec::setVideoDeblocking(*s.decoder, s.definition.deblocking);
     if (!s.decoder) {
       s.failed = true;
       return nullptr;
