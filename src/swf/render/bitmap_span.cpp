@@ -237,7 +237,8 @@ TL_SSE2 void rowsLerpSse2(const std::uint32_t* r0, const std::uint32_t* r1, std:
 
 TL_SSE2 void twoRowsSse2(const std::uint32_t* r0, const std::uint32_t* r1, std::uint32_t wy, std::int64_t u,
                          std::int64_t du, int n, std::uint32_t* out) {
-  if (du <= 0 || du > kOne) {
+  // Up to two columns a sample, mixing each column once is less work than two a sample.
+  if (du <= 0 || du > 2 * kOne) {
     const __m128i w = _mm_set1_epi16(static_cast<short>(wy));
     for (int i = 0; i < n; ++i, u += du) {
       const int x = wholeOf(u);
@@ -245,7 +246,7 @@ TL_SSE2 void twoRowsSse2(const std::uint32_t* r0, const std::uint32_t* r1, std::
     }
     return;
   }
-  // Enlarged: neighbouring samples share columns, so the two rows are mixed once per column,
+  // Neighbouring samples share columns, so the two rows are mixed once per column,
   // a chunk of columns at a time, and the samples then mix neighbouring columns of the chunk.
   constexpr int kChunk = 256;
   std::uint32_t columns[kChunk];
