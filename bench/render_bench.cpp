@@ -569,6 +569,69 @@ void benchEffects() {
   }
 }
 
+// A complex clip that never changes inside (400 small polygons with curved edges), moved across
+// the stage by whole pixels frame after frame: cached as a bitmap it is drawn once, else each
+// frame rasterises all of it.
+swfwrite::Bytes movingClipMovie(bool cacheAsBitmap, int frames) {
+  namespace sw = swfwrite;
+  sw::SwfBuilder b;
+  b.xmax = kW * 20;
+  b.ymax = kH * 20;
+  b.frameCount = static_cast<std::uint16_t>(frames);
+  sw::Tags clip;
+  std::mt19937 rng(3);
+  std::uniform_int_distribution<int> pos(0, 300 * 20), size(4 * 20, 24 * 20), channel(0, 255);
+  for (std::uint16_t i = 0; i < 400; ++i) {
+    const sw::Rgba color{static_cast<std::uint8_t>(channel(rng)), static_cast<std::uint8_t>(channel(rng)),
+                         static_cast<std::uint8_t>(channel(rng)), 255};
+    sw::ShapeBuilder shape(3, sw::Styles{{sw::Fill::solid(color)}, {}});
+    const int x = pos(rng), y = pos(rng), r = size(rng);
+    shape.select(1, 0, 0).moveTo(x, y).curveTo(x + r, y - r / 2, x + r, y).lineTo(x + r / 2, y + r).lineTo(x, y);
+    b.defineShape(static_cast<std::uint16_t>(10 + i), shape, x, x + r, y - r, y + r);
+    clip.place(static_cast<std::uint16_t>(10 + i), static_cast<std::uint16_t>(1 + i));
+  }
+  clip.showFrame().end();
+  b.defineSprite(1, 1, clip);
+  for (int f = 0; f < frames; ++f) {
+    sw::Place p;
+    p.depth = 1;
+    p.matrix = sw::Matrix::translate((20 + 6 * f) * 20, (30 + 2 * f) * 20);
+    if (f == 0) {
+      p.character = 1;
+      p.cacheAsBitmap = cacheAsBitmap;
+      b.placeObject3(p);
+    } else {
+      p.move = true;
+      b.placeObject2(p);
+    }
+    b.showFrame();
+  }
+  b.end();
+  return b.fws();
+}
+
+// Seconds per frame played and drawn.
+double movingClipFrameTime(bool cacheAsBitmap) {
+  constexpr int kFrames = 60;
+  auto loaded = swf::Player::load(movingClipMovie(cacheAsBitmap, kFrames));
+  if (!loaded) return 0;
+  swf::Player& player = **loaded;
+  const swf::View view{kW, kH, swf::ScaleMode::ShowAll, {}};
+  Surface target;
+  return timeBest([&] {
+           for (int f = 0; f < kFrames; ++f) {
+             player.step();
+             player.draw(target, view);
+           }
+         }) / kFrames;
+}
+
+void benchCachedClip() {
+  const double plain = movingClipFrameTime(false), cached = movingClipFrameTime(true);
+  std::printf("%-40s %10.3f %10.2f\n", "complex static clip moved, uncached", plain * 1e3, 1.0);
+  std::printf("%-40s %10.3f %10.2f\n", "the same, cacheAsBitmap", cached * 1e3, cached / plain);
+}
+
 }  // namespace
 
 // Usage: render_bench [movie.swf]; without one, the 48-frame animation of the corpus.
@@ -608,6 +671,7 @@ int main(int argc, char** argv) {
   }
   std::printf("%-40s %10s %10s %8.2f\n", "geometric mean", "", "", std::exp(logSum / lines));
   benchEffects();
+  benchCachedClip();
   cairo_destroy(cr);
   cairo_surface_destroy(theirs);
   return 0;
