@@ -157,44 +157,90 @@ Frame longStrokes() {
 
 // A tiled picture where neighbouring regions of one shape share their edges (each cell's edges
 // carry a fill on both sides), as drawings from an authoring tool do.
-// The bitmap of the bitmap frames: 400x300, a smooth picture with some detail, as a photo.
+// The bitmaps of the bitmap frames: 400x300, a smooth picture with some detail, as a photo;
+// opaque, and the same with an alpha that falls off towards its edges.
 constexpr int kBitmapW = 400, kBitmapH = 300;
-constexpr std::uint16_t kBitmapId = 1;
+constexpr std::uint16_t kBitmapId = 1, kTranslucentId = 2;
 
 struct BenchBitmaps final : BitmapSource {
-  std::vector<std::uint32_t> pixels;
-  BitmapView view;
-  BenchBitmaps() : pixels(static_cast<std::size_t>(kBitmapW) * kBitmapH) {
+  std::vector<std::uint32_t> pixels, translucent;
+  BitmapView view, translucentView;
+  BenchBitmaps() : pixels(static_cast<std::size_t>(kBitmapW) * kBitmapH), translucent(pixels.size()) {
     for (int y = 0; y < kBitmapH; ++y) {
       for (int x = 0; x < kBitmapW; ++x) {
         const auto r = static_cast<std::uint32_t>(128 + 127 * std::sin(x * 0.05));
         const auto g = static_cast<std::uint32_t>(128 + 127 * std::cos(y * 0.07));
         const auto b = static_cast<std::uint32_t>((x * y) & 255);
-        pixels[static_cast<std::size_t>(y) * kBitmapW + x] = 0xFF000000u | r << 16 | g << 8 | b;
+        const std::size_t i = static_cast<std::size_t>(y) * kBitmapW + x;
+        pixels[i] = 0xFF000000u | r << 16 | g << 8 | b;
+        const auto a = static_cast<std::uint32_t>(255 * std::min(1.0, std::min({x, y, kBitmapW - 1 - x, kBitmapH - 1 - y}) / 60.0));
+        translucent[i] = a << 24 | (r * a / 255) << 16 | (g * a / 255) << 8 | (b * a / 255);
       }
     }
     view = {pixels.data(), kBitmapW, kBitmapH, true};
+    translucentView = {translucent.data(), kBitmapW, kBitmapH, false};
   }
-  const BitmapView* bitmap(std::uint16_t id) const override { return id == kBitmapId ? &view : nullptr; }
+  const BitmapView* bitmap(std::uint16_t id) const override {
+    return id == kBitmapId ? &view : id == kTranslucentId ? &translucentView : nullptr;
+  }
 };
 
-// The whole view filled by one bitmap, as a slideshow frame is: stretched to the view and
-// smoothed, or at its own size, repeating, nearest pixel.
-Frame fullViewBitmap(bool stretched) {
-  Frame f{stretched ? "full-view bitmap, stretched, smoothed" : "full-view bitmap 1:1, repeating", {}};
+// One shape filled by one bitmap: `bitmapToTwips` places the bitmap (20 twips per bitmap pixel
+// draws it 1:1), `outline` is the shape in view pixels.
+Frame bitmapFrame(const char* name, std::uint16_t id, const Matrix& bitmapToTwips, bool repeat, bool smooth,
+                  const std::vector<std::pair<double, double>>& outline) {
+  Frame f{name, {}};
   Shape shape;
   FillStyle fill;
   fill.kind = FillKind::Bitmap;
-  fill.bitmapId = kBitmapId;
-  fill.bitmapRepeat = !stretched;
-  fill.bitmapSmooth = stretched;
-  // Twips per bitmap pixel: 20 draws it 1:1.
-  fill.matrix = stretched ? Matrix{20.0 * kW / kBitmapW, 0, 0, 20.0 * kH / kBitmapH, 0, 0}
-                          : Matrix{20, 0, 0, 20, 0, 0};
+  fill.bitmapId = id;
+  fill.bitmapRepeat = repeat;
+  fill.bitmapSmooth = smooth;
+  fill.matrix = bitmapToTwips;
   shape.fills = {fill};
-  shape.paths = {polygonPath({{0, 0}, {kW, 0}, {kW, kH}, {0, kH}}, 1)};
+  shape.paths = {polygonPath(outline, 1)};
   f.shapes.push_back(shape);
   return f;
+}
+
+const std::vector<std::pair<double, double>> kWholeView = {{0, 0}, {kW, 0}, {kW, kH}, {0, kH}};
+
+// The bitmap's own rectangle through `m` (bitmap pixels to view pixels).
+std::vector<std::pair<double, double>> bitmapOutline(const Matrix& m) {
+  std::vector<std::pair<double, double>> out;
+  for (auto [u, v] : {std::pair{0, 0}, {kBitmapW, 0}, {kBitmapW, kBitmapH}, {0, kBitmapH}}) {
+    out.push_back({m.a * u + m.c * v + m.tx, m.b * u + m.d * v + m.ty});
+  }
+  return out;
+}
+
+// Bitmap pixels to view pixels turned by `degrees`, scaled, its centre at the view's centre.
+Matrix turnedBitmap(double degrees, double scale) {
+  const double r = degrees * M_PI / 180, c = std::cos(r) * scale, s = std::sin(r) * scale;
+  const double cx = kBitmapW / 2.0, cy = kBitmapH / 2.0;
+  return {c, s, -s, c, kW / 2.0 - (c * cx - s * cy), kH / 2.0 - (s * cx + c * cy)};
+}
+
+Matrix toTwips(const Matrix& pixels) {
+  return {20 * pixels.a, 20 * pixels.b, 20 * pixels.c, 20 * pixels.d, 20 * pixels.tx, 20 * pixels.ty};
+}
+
+// The bitmap frames: a slideshow's whole-view picture stretched and smoothed, a photo placed at
+// its own size, tiles repeating at their own size and scaled, a turned photo, turned tiles, and
+// a translucent picture stretched.
+std::vector<Frame> bitmapFrames() {
+  const Matrix stretch{20.0 * kW / kBitmapW, 0, 0, 20.0 * kH / kBitmapH, 0, 0};
+  const Matrix placed{1, 0, 0, 1, 150, 100};
+  const Matrix turned = turnedBitmap(20, 1.3);
+  return {
+      bitmapFrame("full-view bitmap, stretched, smoothed", kBitmapId, stretch, false, true, kWholeView),
+      bitmapFrame("full-view bitmap 1:1, repeating", kBitmapId, Matrix{20, 0, 0, 20, 0, 0}, true, false, kWholeView),
+      bitmapFrame("bitmap 1:1 at a pixel offset, smoothed", kBitmapId, toTwips(placed), false, true, bitmapOutline(placed)),
+      bitmapFrame("full-view tiles at 0.75, smoothed", kBitmapId, Matrix{15, 0, 0, 15, 33, 47}, true, true, kWholeView),
+      bitmapFrame("bitmap turned 20 degrees, smoothed", kBitmapId, toTwips(turned), false, true, bitmapOutline(turned)),
+      bitmapFrame("full-view tiles turned, nearest", kBitmapId, toTwips(turnedBitmap(-35, 0.8)), true, false, kWholeView),
+      bitmapFrame("translucent bitmap stretched, smoothed", kTranslucentId, stretch, false, true, kWholeView),
+  };
 }
 
 const BenchBitmaps& benchBitmaps() {
@@ -253,9 +299,9 @@ void setCairoSource(cairo_t* cr, const FillStyle& fill, const Matrix& toPixels, 
                     cairo_pattern_t*& pattern) {
   if (fill.kind == FillKind::Bitmap) {
     // Cairo's ARGB32 is the same premultiplied 0xAARRGGBB layout as ours.
-    const BenchBitmaps& b = benchBitmaps();
+    const BitmapView& b = *benchBitmaps().bitmap(fill.bitmapId);
     cairo_surface_t* image = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(b.pixels.data())),
+        reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(b.pixels)),
         CAIRO_FORMAT_ARGB32, kBitmapW, kBitmapH, kBitmapW * 4);
     pattern = cairo_pattern_create_for_surface(image);
     cairo_surface_destroy(image);
@@ -384,7 +430,7 @@ void benchMovie(const std::string& path, cairo_t* cr, cairo_surface_t* theirs, d
     return;
   }
   swf::Player& player = **loaded;
-  const swf::View view{kW, kH, swf::ScaleMode::ShowAll};
+  const swf::View view{kW, kH, swf::ScaleMode::ShowAll, {}};
   const Matrix toPixels = swf::stageToView(player.movie().header.frameRect, view);
   swf::Dictionary dictionary(player.movie(), {}, {});
   const std::uint32_t frames = player.totalFrames();
@@ -502,7 +548,7 @@ double effectFrameTime(Effect effect, int objects) {
   auto loaded = swf::Player::load(bytes);
   if (!loaded) return 0;
   swf::Player& player = **loaded;
-  const swf::View view{kW, kH, swf::ScaleMode::ShowAll};
+  const swf::View view{kW, kH, swf::ScaleMode::ShowAll, {}};
   Surface target;
   return timeBest([&] { player.draw(target, view); });
 }
@@ -523,14 +569,77 @@ void benchEffects() {
   }
 }
 
+// A complex clip that never changes inside (400 small polygons with curved edges), moved across
+// the stage by whole pixels frame after frame: cached as a bitmap it is drawn once, else each
+// frame rasterises all of it.
+swfwrite::Bytes movingClipMovie(bool cacheAsBitmap, int frames) {
+  namespace sw = swfwrite;
+  sw::SwfBuilder b;
+  b.xmax = kW * 20;
+  b.ymax = kH * 20;
+  b.frameCount = static_cast<std::uint16_t>(frames);
+  sw::Tags clip;
+  std::mt19937 rng(3);
+  std::uniform_int_distribution<int> pos(0, 300 * 20), size(4 * 20, 24 * 20), channel(0, 255);
+  for (std::uint16_t i = 0; i < 400; ++i) {
+    const sw::Rgba color{static_cast<std::uint8_t>(channel(rng)), static_cast<std::uint8_t>(channel(rng)),
+                         static_cast<std::uint8_t>(channel(rng)), 255};
+    sw::ShapeBuilder shape(3, sw::Styles{{sw::Fill::solid(color)}, {}});
+    const int x = pos(rng), y = pos(rng), r = size(rng);
+    shape.select(1, 0, 0).moveTo(x, y).curveTo(x + r, y - r / 2, x + r, y).lineTo(x + r / 2, y + r).lineTo(x, y);
+    b.defineShape(static_cast<std::uint16_t>(10 + i), shape, x, x + r, y - r, y + r);
+    clip.place(static_cast<std::uint16_t>(10 + i), static_cast<std::uint16_t>(1 + i));
+  }
+  clip.showFrame().end();
+  b.defineSprite(1, 1, clip);
+  for (int f = 0; f < frames; ++f) {
+    sw::Place p;
+    p.depth = 1;
+    p.matrix = sw::Matrix::translate((20 + 6 * f) * 20, (30 + 2 * f) * 20);
+    if (f == 0) {
+      p.character = 1;
+      p.cacheAsBitmap = cacheAsBitmap;
+      b.placeObject3(p);
+    } else {
+      p.move = true;
+      b.placeObject2(p);
+    }
+    b.showFrame();
+  }
+  b.end();
+  return b.fws();
+}
+
+// Seconds per frame played and drawn.
+double movingClipFrameTime(bool cacheAsBitmap) {
+  constexpr int kFrames = 60;
+  auto loaded = swf::Player::load(movingClipMovie(cacheAsBitmap, kFrames));
+  if (!loaded) return 0;
+  swf::Player& player = **loaded;
+  const swf::View view{kW, kH, swf::ScaleMode::ShowAll, {}};
+  Surface target;
+  return timeBest([&] {
+           for (int f = 0; f < kFrames; ++f) {
+             player.step();
+             player.draw(target, view);
+           }
+         }) / kFrames;
+}
+
+void benchCachedClip() {
+  const double plain = movingClipFrameTime(false), cached = movingClipFrameTime(true);
+  std::printf("%-40s %10.3f %10.2f\n", "complex static clip moved, uncached", plain * 1e3, 1.0);
+  std::printf("%-40s %10.3f %10.2f\n", "the same, cacheAsBitmap", cached * 1e3, cached / plain);
+}
+
 }  // namespace
 
 // Usage: render_bench [movie.swf]; without one, the 48-frame animation of the corpus.
 int main(int argc, char** argv) {
   const std::string moviePath =
       argc > 1 ? argv[1] : std::string(TL_CORPUS_DIR) + "/freehep/fhll_anim_48frames_24fps_fws.swf";
-  const Frame frames[] = {manySmallShapes(),         largeGradients(),        longStrokes(),
-                          sharedEdgeRegions(),       fullViewBitmap(true),    fullViewBitmap(false)};
+  std::vector<Frame> frames = {manySmallShapes(), largeGradients(), longStrokes(), sharedEdgeRegions()};
+  for (Frame& f : bitmapFrames()) frames.push_back(std::move(f));
   Surface ours(kW, kH);
   Renderer renderer;
   cairo_surface_t* theirs = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kW, kH);
@@ -562,6 +671,7 @@ int main(int argc, char** argv) {
   }
   std::printf("%-40s %10s %10s %8.2f\n", "geometric mean", "", "", std::exp(logSum / lines));
   benchEffects();
+  benchCachedClip();
   cairo_destroy(cr);
   cairo_surface_destroy(theirs);
   return 0;

@@ -2,6 +2,7 @@
 // Counted by replacing the global allocation functions for this test program.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -129,8 +130,7 @@ TEST(RenderAllocation, BitmapFillsAndLayerWorkAllocateNothingTheSecondTime) {
 
 // A movie as they come: a root stopped on its first frame, a blurred and glowing clip that its
 // script moves each frame, a multiply-blended shape, a shape under a mask and a button. Once
-// every buffer has grown, playing and drawing its frames allocates nothing. (A timeline that
-// loops still reads its first frame's placements again at each wrap.)
+// every buffer has grown, playing and drawing its frames allocates nothing.
 TEST(PlayerAllocation, SteadyFramesOfAScriptedFilteredMovieAllocateNothing) {
   using namespace player_movie;
   namespace sw = swfwrite;
@@ -188,6 +188,60 @@ TEST(PlayerAllocation, SteadyFramesOfAScriptedFilteredMovieAllocateNothing) {
   EXPECT_EQ(p.displayList().at(1).matrix.tx, x + 8 * kPx) << "its script moved the clip a pixel a frame";
   EXPECT_EQ(s.pixel(50, 50), before) << "the blended square is drawn the same";
   EXPECT_NE(before & 0xFFFFFF, 0xFFFFFFu);
+}
+
+// A clip whose three frames place, move and remove shapes on both sides of its loop point: at
+// each wrap the shape its last frame placed goes, the one its first frame placed comes back and
+// the one both frames keep moves back. Once it has been round, its loops allocate nothing.
+TEST(PlayerAllocation, ALoopingTimelineAllocatesNothingWhenItWraps) {
+  using namespace player_movie;
+  namespace sw = swfwrite;
+  sw::SwfBuilder b = stage(1);
+  defineRect(b, 4, sw::Rgba{200, 30, 30}, 0, 0, 20, 20);
+  defineRect(b, 5, sw::Rgba{30, 30, 200}, 40, 0, 60, 20);
+  defineRect(b, 6, sw::Rgba{30, 160, 30}, 70, 0, 90, 20);
+  sw::Tags loop;
+  sw::Place kept;
+  kept.depth = 1;
+  kept.character = 4;
+  kept.matrix = sw::Matrix::translate(0, 0);
+  sw::Place movedOn = kept;
+  movedOn.character.reset();
+  movedOn.move = true;
+  movedOn.matrix = sw::Matrix::translate(10 * kPx, 0);
+  loop.placeObject2(kept).place(5, 2).showFrame();
+  loop.placeObject2(movedOn).removeObject2(2).showFrame();
+  loop.place(6, 3).place(5, 2).showFrame().end();
+  b.defineSprite(30, 3, loop);
+  sw::Place clip;
+  clip.depth = 1;
+  clip.character = 30;
+  clip.name = "loop";
+  b.placeObject2(clip).doAction({script("stop")}).showFrame().end();
+  auto loaded = swf::Player::load(b.fws());
+  ASSERT_TRUE(loaded.ok());
+  swf::Player& p = **loaded;
+  swf::View view;
+  view.width = view.height = 100;
+  swf::render::Surface s;
+  // What each frame shows at the kept shape's first place, the one that comes and goes, and the
+  // last frame's.
+  auto frame = [&] {
+    p.step();
+    p.draw(s, view);
+    return std::array<std::uint32_t, 3>{s.pixel(5, 5), s.pixel(50, 10), s.pixel(80, 10)};
+  };
+  for (int i = 0; i < 5; ++i) frame();
+  std::array<std::uint32_t, 3> cycle[3];
+  for (auto& shown : cycle) shown = frame();
+  EXPECT_NE(cycle[0], cycle[1]);
+  EXPECT_NE(cycle[1], cycle[2]);
+  EXPECT_NE(cycle[2], cycle[0]);
+  std::array<std::uint32_t, 3> again[6];
+  const long start = allocations.load();
+  for (auto& shown : again) shown = frame();
+  EXPECT_EQ(allocations.load() - start, 0);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(again[i], cycle[i % 3]) << "frame " << i;
 }
 
 }  // namespace

@@ -78,9 +78,12 @@ void ClipDrawing::closeFill() {
 
 void ClipDrawing::apply(const avm1::DrawCommand& c) {
   using avm1::DrawOp;
+  const std::uint64_t version = version_ + 1;
+  version_ = version;
   switch (c.op) {
     case DrawOp::Clear:
       *this = ClipDrawing();
+      version_ = version;
       return;
     case DrawOp::LineStyle: {
       pathOpen_ = false;

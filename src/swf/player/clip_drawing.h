@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "swf/avm1/host.h"
 #include "swf/render/shape.h"
@@ -18,6 +19,8 @@ class ClipDrawing {
   void apply(const avm1::DrawCommand& c);
   const render::Shape& shape() const { return shape_; }
   bool empty() const { return shape_.paths.empty(); }
+  // Grows with every command, so a picture made of the drawing can tell it changed.
+  std::uint64_t version() const { return version_; }
 
  private:
   void closeFill();
@@ -31,6 +34,7 @@ class ClipDrawing {
   render::Point pen_, fillStart_;
   bool pathOpen_ = false;  // the last path takes the next edge
   bool any_ = false;       // bounds hold something
+  std::uint64_t version_ = 0;
 };
 
 }  // namespace swf

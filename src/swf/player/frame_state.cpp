@@ -9,7 +9,7 @@ namespace {
 
 constexpr std::uint16_t kDefineButton = 7, kDefineButton2 = 34, kDoInitAction = 59;
 
-void placeInto(FrameState& state, const PlaceRecord& r, std::uint32_t frame, const Tag& t,
+void placeInto(FrameState& state, FrameStateNodes& nodes, const PlaceRecord& r, std::uint32_t frame, const Tag& t,
                std::vector<std::int32_t>* touched) {
   auto existing = state.find(r.depth);
   Placement* p = nullptr;
@@ -25,11 +25,10 @@ void placeInto(FrameState& state, const PlaceRecord& r, std::uint32_t frame, con
     }
   } else {
     if (!r.characterId) return;
-    Placement fresh;
-    fresh.characterId = *r.characterId;
-    fresh.placedFrame = frame;
-    fresh.placedAt = t.offset;
-    p = &state.insert_or_assign(r.depth, std::move(fresh)).first->second;
+    p = &nodes.place(state, r.depth);
+    p->characterId = *r.characterId;
+    p->placedFrame = frame;
+    p->placedAt = t.offset;
   }
   if (r.matrix) p->matrix = *r.matrix;
   if (r.colorTransform) p->colorTransform = *r.colorTransform;
@@ -49,8 +48,54 @@ void placeInto(FrameState& state, const PlaceRecord& r, std::uint32_t frame, con
 
 }  // namespace
 
-bool applyFrameTags(FrameState& state, const Movie& movie, const TagTimeline& tags, std::uint32_t frame,
-                    Dictionary& dictionary, std::vector<std::int32_t>* touched, std::size_t& tagBudget) {
+Placement& FrameStateNodes::place(FrameState& state, std::int32_t depth) {
+  auto it = state.find(depth);
+  if (it == state.end()) {
+    if (spare_.empty()) {
+      it = state.emplace(depth, Placement{}).first;
+    } else {
+      FrameState::node_type node = std::move(spare_.back());
+      spare_.pop_back();
+      node.key() = depth;
+      it = state.insert(std::move(node)).position;
+    }
+  }
+  // Reset field by field: the name and the handlers keep their room.
+  Placement& p = it->second;
+  p.characterId = 0;
+  p.placedFrame = 0;
+  p.placedAt = 0;
+  p.matrix = {};
+  p.colorTransform = {};
+  p.ratio = 0;
+  p.name.clear();
+  p.clipDepth = 0;
+  p.blendMode = 0;
+  p.filters.reset();
+  p.cacheAsBitmap = false;
+  p.visible.reset();
+  p.clipActions.clear();
+  return p;
+}
+
+bool FrameStateNodes::erase(FrameState& state, std::int32_t depth) {
+  auto it = state.find(depth);
+  if (it == state.end()) return false;
+  it->second.filters.reset();  // a spare node holds nothing shared
+  spare_.push_back(state.extract(it));
+  return true;
+}
+
+void FrameStateNodes::clear(FrameState& state) {
+  while (!state.empty()) {
+    state.begin()->second.filters.reset();
+    spare_.push_back(state.extract(state.begin()));
+  }
+}
+
+bool applyFrameTags(FrameState& state, FrameStateNodes& nodes, const Movie& movie, const TagTimeline& tags,
+                    std::uint32_t frame, Dictionary& dictionary, std::vector<std::int32_t>* touched,
+                    std::size_t& tagBudget) {
   if (frame >= tags.frames.size()) return true;
   for (const Tag& t : tags.frames[frame].displayTags) {
     if (tagBudget == 0) return false;
@@ -61,11 +106,11 @@ bool applyFrameTags(FrameState& state, const Movie& movie, const TagTimeline& ta
       case tag::PlaceObject2:
       case tag::PlaceObject3:
         if (auto record = readPlaceObject(t.code, payload, movie.header.version))
-          placeInto(state, *record, frame, t, touched);
+          placeInto(state, nodes, *record, frame, t, touched);
         break;
       case tag::RemoveObject:
       case tag::RemoveObject2:
-        if (auto depth = readRemoveObject(t.code, payload); depth && state.erase(*depth) && touched)
+        if (auto depth = readRemoveObject(t.code, payload); depth && nodes.erase(state, *depth) && touched)
           touched->push_back(*depth);
         break;
       case tag::FreeCharacter:

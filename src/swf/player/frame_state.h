@@ -41,12 +41,28 @@ struct Placement {
 
 using FrameState = std::map<std::int32_t, Placement>;
 
+// The nodes of a frame state kept for reuse: a placement removed gives its node back and the next
+// one placed takes it, so a timeline that places and removes objects as it plays and loops
+// allocates nothing for them once it has been round.
+class FrameStateNodes {
+ public:
+  // A placement with nothing set at `depth`, replacing what was there.
+  Placement& place(FrameState& state, std::int32_t depth);
+  bool erase(FrameState& state, std::int32_t depth);
+  // Every placement removed, to be placed again from the first frame.
+  void clear(FrameState& state);
+
+ private:
+  std::vector<FrameState::node_type> spare_;
+};
+
 // Applies the display tags of `frame` of `tags` (a timeline of `movie`) to `state`: places,
 // moves, replaces and removes; bitmap definitions and FreeCharacter go to `dictionary`. The
 // depths changed are appended to `touched` when given. Answers false when `tagBudget` ran out
 // on the way (the rest of the frame is left out).
-bool applyFrameTags(FrameState& state, const Movie& movie, const TagTimeline& tags, std::uint32_t frame,
-                    Dictionary& dictionary, std::vector<std::int32_t>* touched, std::size_t& tagBudget);
+bool applyFrameTags(FrameState& state, FrameStateNodes& nodes, const Movie& movie, const TagTimeline& tags,
+                    std::uint32_t frame, Dictionary& dictionary, std::vector<std::int32_t>* touched,
+                    std::size_t& tagBudget);
 
 // True when the movie holds anything a script runs from: frame or init actions, clip event
 // handlers, or button actions, at the top or inside any sprite.

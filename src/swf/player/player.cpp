@@ -165,6 +165,7 @@ void Player::draw(render::Surface& target, const View& hostView) {
   fillBackground(target, topLeft.x, topLeft.y, bottomRight.x, bottomRight.y, opaque(view.stageColor),
                  opaque(view.outsideColor));
   if (overBudget_) return;
+  ++drawings_;
   std::vector<Dictionary*>& loaded = loadedDictionaries_;
   scripts_->loadedDictionaries(loaded);
   dictionary_.bitmaps().beginDraw();
@@ -178,6 +179,7 @@ void Player::draw(render::Surface& target, const View& hostView) {
     drawSprite(target, *level, toView, render::ColorTransform{}, 0);
   dictionary_.bitmaps().endDraw();
   for (Dictionary* d : loaded) d->bitmaps().endDraw();
+  std::erase_if(pictures_, [&](const auto& entry) { return entry.second.lastDraw != drawings_; });
   checkMemory();
 }
 
@@ -231,9 +233,13 @@ void Player::drawShown(render::Surface& target, Dictionary& dictionary, const Di
   // Blend modes past normal (0 and 1 in the file) and layer (2), and filters, draw the object
   // apart first.
   const bool blended = object.blendMode > 2 && object.blendMode <= 14;
+  const render::BlendMode mode =
+      blended ? static_cast<render::BlendMode>(object.blendMode - 1) : render::BlendMode::Normal;
+  if (object.sprite && (object.cacheAsBitmap || object.filters) && layersOpen_ < context_.maxNesting &&
+      drawPicture(target, dictionary, object, toPixels, color, nesting, mode))
+    return;
   if ((blended || object.filters) && layersOpen_ < context_.maxNesting) {
-    drawLayered(target, dictionary, object, toPixels, color, nesting,
-                blended ? static_cast<render::BlendMode>(object.blendMode - 1) : render::BlendMode::Normal);
+    drawLayered(target, dictionary, object, toPixels, color, nesting, mode);
     return;
   }
   drawContent(target, dictionary, object, toPixels, color, nesting);
@@ -259,6 +265,56 @@ void Player::drawLayered(render::Surface& target, Dictionary& dictionary, const 
   }
   // The alpha mode keeps of what lies below only what the layer covers: nothing outside it.
   if (mode == render::BlendMode::Alpha) clearOutside(target, r);
+}
+
+bool Player::drawPicture(render::Surface& target, Dictionary& dictionary, const DisplayObject& object,
+                         const render::Matrix& toPixels, const render::ColorTransform& color, unsigned nesting,
+                         render::BlendMode mode) {
+  // Masks are drawn as plain white shapes, and a clip a script masks is drawn into its mask's layer.
+  if (drawingMask_ || unmasked_) return false;
+  bool cacheable = true;
+  const std::uint64_t signature = pictureSignature(*object.sprite, nesting + 1, context_.maxNesting, cacheable);
+  if (!cacheable) return false;
+  const render::PixelBox box = objectBox(dictionary, object, toPixels, nesting, context_.maxNesting);
+  if (box.empty()) return false;
+  if (!(std::isfinite(box.x0) && std::isfinite(box.y0) && std::isfinite(box.x1) && std::isfinite(box.y1)))
+    return false;
+  const double x0 = std::floor(box.x0), y0 = std::floor(box.y0), x1 = std::ceil(box.x1), y1 = std::ceil(box.y1);
+  // A picture of any size the view can show; beyond, the clip is drawn as it is each time.
+  constexpr double kLargestSide = 4096;
+  if (x1 - x0 > kLargestSide || y1 - y0 > kLargestSide || std::fabs(x0) > 1e6 || std::fabs(y0) > 1e6)
+    return false;
+  const bool inside = x0 >= 0 && y0 >= 0 && x1 <= target.width() && y1 <= target.height();
+  // Filters spread what the target holds of the clip: one cut by its edge is filtered as cut.
+  if (!object.cacheAsBitmap && !inside) return false;
+  const LayerRect r{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1), static_cast<int>(y1)};
+  const int width = r.x1 - r.x0, height = r.y1 - r.y0;
+  const render::Matrix m = toPixels * object.matrix;
+  const render::ColorTransform c = color * object.colorTransform;
+  auto found = pictures_.find(object.sprite->id());
+  if (found == pictures_.end() || !found->second.shows(signature, m, x0, y0, c, width, height)) {
+    auto bytesOf = [](int w, int h) { return static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4; };
+    const std::size_t had =
+        found == pictures_.end() ? 0 : bytesOf(found->second.pixels.width(), found->second.pixels.height());
+    const std::size_t bytes = bytesOf(width, height);
+    // Pictures count against the movie's memory budget, as layers do.
+    if (bytes > had && !mayKeep(bytes - had)) return false;
+    if (found == pictures_.end()) found = pictures_.emplace(object.sprite->id(), ClipPicture{}).first;
+    ClipPicture& picture = found->second;
+    picture.pixels.resize(width, height);  // cleared to transparent
+    const render::Matrix inPicture = toLayer(r) * toPixels;
+    ++layersOpen_;
+    enterLayer(r);
+    drawContent(picture.pixels, dictionary, object, inPicture, color, nesting);
+    leaveLayer(r);
+    --layersOpen_;
+    if (object.filters) applyFilters(picture.pixels, *object.filters, inPicture);
+    picture.keep(signature, m, x0, y0, c);
+  }
+  found->second.lastDraw = drawings_;
+  render::compositeLayer(target, found->second.pixels, mode, r.x0, r.y0);
+  if (mode == render::BlendMode::Alpha) clearOutside(target, layerRect(box, target));
+  return true;
 }
 
 void Player::drawContent(render::Surface& target, Dictionary& dictionary, const DisplayObject& object,

@@ -10,10 +10,12 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "swf/format/movie.h"
 #include "swf/format/shape_reader.h"
+#include "swf/player/clip_picture.h"
 #include "swf/player/dictionary.h"
 #include "swf/player/filter_list.h"
 #include "swf/player/frame_clock.h"
@@ -157,6 +159,9 @@ class Player {
   // Draws the current frame into `target` (resized to the view) for the view. What the
   // movie's scripts have still to run for it (the first frame's actions) runs first.
   void draw(render::Surface& target, const View& view);
+  // Shapes rasterised by this player's drawings so far; clips shown from their cached pictures
+  // add none.
+  std::uint64_t shapesDrawn() const { return renderer_.shapesDrawn(); }
   // Runs what the timelines have queued for their scripts: the frame is then ready to draw.
   void settle() {
     if (!framed_ && !scripts_->queueEmpty()) {
@@ -240,6 +245,14 @@ class Player {
   // Surfaces of objects drawn apart to be filtered or blended with what lies below, one per
   // such object inside another; kept between frames, as are the filters' buffers.
   void applyFilters(render::Surface& layer, const FilterList& filters, const render::Matrix& toPixels);
+  // A sprite cached as a bitmap, or filtered and wholly inside the target, shown from its picture
+  // (drawn again first when it changed). False when it cannot be: drawn as any other then.
+  bool drawPicture(render::Surface& target, Dictionary& dictionary, const DisplayObject& object,
+                   const render::Matrix& toPixels, const render::ColorTransform& color, unsigned nesting,
+                   render::BlendMode mode);
+  // Pictures of cached clips by clip id; those a drawing did not show are let go after it.
+  std::unordered_map<std::uint32_t, ClipPicture> pictures_;
+  std::uint64_t drawings_ = 0;
   std::vector<std::unique_ptr<render::Surface>> layers_;
   std::size_t layersOpen_ = 0;
   render::FilterWorkspace filterWork_;

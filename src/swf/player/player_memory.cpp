@@ -21,6 +21,7 @@ MemoryUse Player::measureMemory(bool countScriptsNow) const {
   use.sounds = sound_->decodedBytes();
   for (const auto& layer : layers_) use.layers += surfaceBytes(*layer);
   for (const auto& layer : maskLayers_) use.layers += surfaceBytes(layer->mask) + surfaceBytes(layer->content);
+  for (const auto& [id, picture] : pictures_) use.layers += surfaceBytes(picture.pixels);
   use.scripts = countScriptsNow ? scripts_->vm().heldBytes() : scripts_->vm().chargedBytes();
   return use;
 }
@@ -54,6 +55,7 @@ void Player::checkMemory() {
   sound_->dropDecoded();
   layers_.clear();
   maskLayers_.clear();
+  pictures_.clear();
 }
 
 }  // namespace swf

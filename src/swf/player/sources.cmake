@@ -3,6 +3,7 @@ list(APPEND TL_PORTABLE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/bitmap_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/button_instance.cpp
   ${CMAKE_CURRENT_LIST_DIR}/clip_drawing.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/clip_picture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dictionary.cpp
   ${CMAKE_CURRENT_LIST_DIR}/filter_list.cpp
   ${CMAKE_CURRENT_LIST_DIR}/frame_clock.cpp

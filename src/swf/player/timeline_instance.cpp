@@ -113,15 +113,19 @@ void TimelineInstance::rebuild(std::uint32_t frame) {
 void TimelineInstance::moveTo(std::uint32_t target, Move how) {
   std::size_t budget = context_.maxTagsPerStep > context_.tagsThisStep ? context_.maxTagsPerStep - context_.tagsThisStep : 0;
   const Movie& movie = source_->movie;
+  // The kept room is taken while this move runs: a script that moves this timeline again from
+  // within (frameEntered) gets room of its own.
   std::vector<std::int32_t> touched;
+  touched.swap(touchedRoom_);
+  touched.clear();
   const bool fromStart = how == Move::Rebuild || target <= shown_;
   if (fromStart) {
-    state_.clear();
+    stateNodes_.clear(state_);
     for (std::uint32_t f = 0; f <= target; ++f)
-      if (!applyFrameTags(state_, movie, tags_, f, source_->dictionary, nullptr, budget)) break;
+      if (!applyFrameTags(state_, stateNodes_, movie, tags_, f, source_->dictionary, nullptr, budget)) break;
   } else {
     for (std::uint32_t f = shown_ + 1; f <= target; ++f)
-      if (!applyFrameTags(state_, movie, tags_, f, source_->dictionary, &touched, budget)) break;
+      if (!applyFrameTags(state_, stateNodes_, movie, tags_, f, source_->dictionary, &touched, budget)) break;
   }
   context_.tagsThisStep = context_.maxTagsPerStep - budget;
   shown_ = target;
@@ -131,11 +135,14 @@ void TimelineInstance::moveTo(std::uint32_t target, Move how) {
   // Only what the move changes on the list counts as a change of the picture: a frame that
   // repeats the last (a loop of one frame, frames without tags) leaves the picture as it was.
   reconcile(fromStart ? nullptr : &touched, how);
+  touchedRoom_.swap(touched);
   soundEnter(how != Move::Next);
 }
 
 void TimelineInstance::reconcile(const std::vector<std::int32_t>* depths, Move how) {
   std::vector<std::int32_t> all;
+  all.swap(depthsRoom_);
+  all.clear();
   if (depths) {
     all = *depths;
   } else {
@@ -146,6 +153,7 @@ void TimelineInstance::reconcile(const std::vector<std::int32_t>* depths, Move h
   std::sort(all.begin(), all.end());
   all.erase(std::unique(all.begin(), all.end()), all.end());
   for (std::int32_t depth : all) reconcileDepth(depth, how);
+  depthsRoom_.swap(all);
 }
 
 void TimelineInstance::reconcileDepth(std::int32_t depth, Move how) {
@@ -193,7 +201,7 @@ void TimelineInstance::create(std::int32_t depth, const Placement& p, Move how) 
   fresh.characterId = p.characterId;
   fresh.placedAt = p.placedAt;
   update(fresh, p);
-  DisplayObject& object = list_.insert_or_assign(depth, std::move(fresh)).first->second;
+  DisplayObject& object = insertObject(depth, std::move(fresh));
   ++context_.changes;
   object.sprite = instantiate(p.characterId);
   if (object.sprite) object.sprite->setSlot(depth);
@@ -215,9 +223,23 @@ void TimelineInstance::create(std::int32_t depth, const Placement& p, Move how) 
   }
 }
 
+DisplayObject& TimelineInstance::insertObject(std::int32_t depth, DisplayObject object) {
+  if (auto it = list_.find(depth); it != list_.end()) {
+    it->second = std::move(object);
+    return it->second;
+  }
+  if (spareObjects_.empty()) return list_.emplace(depth, std::move(object)).first->second;
+  DisplayList::node_type node = std::move(spareObjects_.back());
+  spareObjects_.pop_back();
+  node.key() = depth;
+  node.mapped() = std::move(object);
+  return list_.insert(std::move(node)).position->second;
+}
+
 void TimelineInstance::remove(DisplayList::iterator it) {
   DisplayObject gone = std::move(it->second);
-  list_.erase(it);
+  // The node is kept for the next object placed; what it held went with `gone`.
+  spareObjects_.push_back(list_.extract(it));
   ++context_.changes;
   for (auto& [record, sprite] : gone.buttonSprites) sprite->leaveList();
   if (gone.sprite) {

@@ -198,6 +198,7 @@ class TimelineInstance {
   void reconcileDepth(std::int32_t depth, Move how);
   void create(std::int32_t depth, const Placement& p, Move how);
   void remove(DisplayList::iterator it);
+  DisplayObject& insertObject(std::int32_t depth, DisplayObject object);
   // Answers whether the object looks any different afterwards.
   bool update(DisplayObject& object, const Placement& p);
   // Appends the sprites on the list and the sprites of its buttons.
@@ -217,6 +218,11 @@ class TimelineInstance {
   TimelineInstance* parent_;
   std::uint32_t id_;
   FrameState state_;        // what the tags place at shown_
+  // Room kept between frames, so that playing and looping allocate nothing once warm: nodes of
+  // the state and of the list that removals gave back, and the depths a move touched.
+  FrameStateNodes stateNodes_;
+  std::vector<DisplayList::node_type> spareObjects_;
+  std::vector<std::int32_t> touchedRoom_, depthsRoom_;
   std::uint32_t shown_ = 0;  // the frame the list was last brought to
   std::int32_t slot_ = 0;
   bool onList_ = false;

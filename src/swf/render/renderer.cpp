@@ -282,6 +282,7 @@ void Renderer::drawShape(Surface& target, const Shape& shape, const Matrix& toPi
   // A shape wholly outside the target is not flattened at all.
   const PixelBox box = drawnBox(shape, toPixels);
   if (!(box.x1 > 0 && box.y1 > 0 && box.x0 < target.width() && box.y0 < target.height())) return;
+  ++shapesDrawn_;
   Impl& r = *impl_;
   r.target = &target;
   const std::size_t w = static_cast<std::size_t>(target.width());

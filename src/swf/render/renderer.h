@@ -3,6 +3,7 @@
 // frame allocates nothing once they are warm.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "swf/render/bitmap.h"
@@ -26,10 +27,13 @@ class Renderer {
   // they draw nothing.
   void drawShape(Surface& target, const Shape& shape, const Matrix& toPixels,
                  const ColorTransform& color = {}, const BitmapSource* bitmaps = nullptr);
+  // Shapes that reached the target so far (not those wholly outside it): how often work was done.
+  std::uint64_t shapesDrawn() const { return shapesDrawn_; }
 
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
+  std::uint64_t shapesDrawn_ = 0;
 };
 
 }  // namespace swf::render

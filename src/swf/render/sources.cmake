@@ -1,4 +1,5 @@
 list(APPEND TL_PORTABLE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/bitmap_span.cpp
   ${CMAKE_CURRENT_LIST_DIR}/blend.cpp
   ${CMAKE_CURRENT_LIST_DIR}/composite.cpp
   ${CMAKE_CURRENT_LIST_DIR}/coverage.cpp
