@@ -1,6 +1,8 @@
 #include "swf/player/clip_picture.h"
 
 #include <cmath>
+#include <concepts>
+#include <cstdint>
 #include <cstring>
 
 #include "swf/player/timeline_instance.h"
@@ -11,7 +13,11 @@ namespace {
 
 struct Signature {
   std::uint64_t value = 1469598103934665603ull;
-  void add(std::uint64_t v) { value = (value ^ v) * 1099511628211ull + (value >> 29); }
+  // Any integer (ids, counts, addresses, whatever their width on this build) as 64 bits.
+  template <std::integral T>
+  void add(T v) {
+    value = (value ^ static_cast<std::uint64_t>(v)) * 1099511628211ull + (value >> 29);
+  }
   void add(double v) {
     std::uint64_t bits;
     std::memcpy(&bits, &v, sizeof bits);
