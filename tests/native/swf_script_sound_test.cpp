@@ -187,6 +187,25 @@ TEST(ScriptSound, DurationAndPositionReadInMillisecondsAndThePositionStaysAfterA
   EXPECT_EQ(traces[3], traces[2]) << "a stopped sound keeps its position";
 }
 
+// A player of `main` with its sound output attached, whose first frame asked for one movie and
+// was handed `child` as the answer; nullptr (with a failure noted) when either went wrong.
+std::unique_ptr<swf::Player> playerWithLoadedChild(SwfBuilder& main, const SwfBuilder& child) {
+  auto loaded = swf::Player::load(main.end().fws());
+  EXPECT_TRUE(loaded.ok());
+  if (!loaded.ok()) return nullptr;
+  auto player = std::move(loaded).value();
+  std::vector<std::uint32_t> tickets;
+  player->scriptHooks().movieFolder = "C:\\movies\\";
+  player->scriptHooks().fetch = [&](std::uint32_t ticket, const std::string&) { tickets.push_back(ticket); };
+  player->setSoundOutput(true);
+  player->settle();
+  EXPECT_EQ(tickets.size(), 1u);
+  if (tickets.size() != 1) return nullptr;
+  player->deliver(tickets[0], child.fws());
+  player->scriptHooks().fetch = nullptr;
+  return player;
+}
+
 // Movies loaded into a level sound with their own sounds: their character ids are their own,
 // so the main movie's sound of the same id never plays in their place.
 TEST(ScriptSound, AMovieLoadedIntoALevelPlaysItsOwnSounds) {
@@ -224,16 +243,8 @@ TEST(ScriptSound, AMovieLoadedIntoALevelPlaysItsOwnSounds) {
     b.tag(14, defineSound(7, kLongSamples), true).exportAsset(7, "hit");
     b.doAction({player_movie::script("push \"child.swf\", \"_level1\"\ngetUrl2 0")});
     for (int f = 0; f < kFrames; ++f) b.showFrame();
-    auto loaded = swf::Player::load(b.end().fws());
-    ASSERT_TRUE(loaded.ok());
-    auto player = std::move(loaded).value();
-    std::vector<std::uint32_t> tickets;
-    player->scriptHooks().movieFolder = "C:\\movies\\";
-  player->scriptHooks().fetch = [&](std::uint32_t ticket, const std::string&) { tickets.push_back(ticket); };
-    player->setSoundOutput(true);
-    player->settle();
-    ASSERT_EQ(tickets.size(), 1u) << c.name;
-    player->deliver(tickets[0], child.fws());
+    auto player = playerWithLoadedChild(b, child);
+    ASSERT_TRUE(player) << c.name;
     player->step();
     std::vector<std::int16_t> out(2 * kPerFrame);
     player->mix(out.data(), kPerFrame);
@@ -250,16 +261,8 @@ TEST(ScriptSound, UnloadingALoadedMovieStopsItsSounds) {
   b.doAction({player_movie::script("push \"child.swf\", \"_level1\"\ngetUrl2 0")}).showFrame().showFrame();
   b.doAction({player_movie::script("push \"\", \"_level1\"\ngetUrl2 0")});
   for (int f = 2; f < kFrames; ++f) b.showFrame();
-  auto loaded = swf::Player::load(b.end().fws());
-  ASSERT_TRUE(loaded.ok());
-  auto player = std::move(loaded).value();
-  std::vector<std::uint32_t> tickets;
-  player->scriptHooks().movieFolder = "C:\\movies\\";
-  player->scriptHooks().fetch = [&](std::uint32_t ticket, const std::string&) { tickets.push_back(ticket); };
-  player->setSoundOutput(true);
-  player->settle();
-  ASSERT_EQ(tickets.size(), 1u);
-  player->deliver(tickets[0], child.fws());
+  auto player = playerWithLoadedChild(b, child);
+  ASSERT_TRUE(player);
   std::vector<std::int16_t> out(2 * kPerFrame);
   player->mix(out.data(), kPerFrame);
   EXPECT_EQ(out[kPerFrame], -3000) << "the loaded movie's sound plays";
