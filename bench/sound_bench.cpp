@@ -13,6 +13,7 @@
 
 #include "swf/format/sound_tags.h"
 #include "swf/player/player.h"
+#include "swf/sound/sound_decode.h"
 
 namespace {
 

@@ -93,11 +93,11 @@ std::optional<ButtonDefinition> readButton(std::uint16_t code, std::span<const s
   return b;
 }
 
-std::optional<render::ColorTransform> readButtonCxform(std::span<const std::uint8_t> payload) {
+std::optional<model::ColorTransform> readButtonCxform(std::span<const std::uint8_t> payload) {
   if (payload.size() < 3) return std::nullopt;
   BitReader r(payload);
   r.u16();
-  render::ColorTransform c = readColorTransform(r, false);
+  model::ColorTransform c = readColorTransform(r, false);
   if (r.overrun()) return std::nullopt;
   return c;
 }

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "swf/render/shape.h"
+#include "swf/model/shape.h"
 
 namespace swf {
 
@@ -19,8 +19,8 @@ struct ButtonRecord {
   std::uint8_t states = 0;  // ButtonStateBit flags
   std::uint16_t characterId = 0;
   std::uint16_t depth = 0;
-  render::Matrix matrix;
-  render::ColorTransform colorTransform;
+  model::Matrix matrix;
+  model::ColorTransform colorTransform;
   std::uint8_t blendMode = 0;
 };
 
@@ -61,7 +61,7 @@ struct ButtonDefinition {
 std::optional<ButtonDefinition> readButton(std::uint16_t code, std::span<const std::uint8_t> payload,
                                            std::size_t maxRecords = 4096);
 // DefineButtonCxform (23): the colour transform of a DefineButton's records.
-std::optional<render::ColorTransform> readButtonCxform(std::span<const std::uint8_t> payload);
+std::optional<model::ColorTransform> readButtonCxform(std::span<const std::uint8_t> payload);
 // DefineButtonSound (17) applied to a definition with the same id.
 void readButtonSound(std::span<const std::uint8_t> payload, ButtonDefinition& button);
 

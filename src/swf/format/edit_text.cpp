@@ -40,7 +40,7 @@ class FontSource {
   }
 
   // The glyph of `c` (its outline in em units, nullptr for none) and its advance in ems.
-  std::pair<const render::Shape*, float> glyph(char32_t c) {
+  std::pair<const model::Shape*, float> glyph(char32_t c) {
     if (embedded_) {
       auto it = index_.find(c);
       if (it == index_.end()) return {nullptr, 0.5f};  // a font without it: half an em
@@ -66,7 +66,7 @@ class FontSource {
 
  private:
   struct SystemGlyph {
-    render::Shape shape;
+    model::Shape shape;
     float advance = 0.5f;
   };
   const Font* embedded_ = nullptr;
@@ -130,7 +130,7 @@ struct Item {
   char32_t c;
   const TextStyle* style;
   FontSource* source;
-  const render::Shape* glyph;
+  const model::Shape* glyph;
   float advance;  // twips
 };
 
@@ -139,15 +139,15 @@ struct Line {
   bool first;  // the paragraph's first line: indented
 };
 
-void appendRectangle(render::Shape& out, float x0, float y0, float x1, float y1, render::Rgba color) {
-  render::Shape r;
+void appendRectangle(model::Shape& out, float x0, float y0, float x1, float y1, model::Rgba color) {
+  model::Shape r;
   r.fills.resize(1);
-  render::Path p;
+  model::Path p;
   p.fill1 = 1;
   p.start = {x0, y0};
   p.segments = {{{}, {x1, y0}, false}, {{}, {x1, y1}, false}, {{}, {x0, y1}, false}, {{}, {x0, y0}, false}};
   r.paths.push_back(std::move(p));
-  appendGlyph(out, r, render::Matrix{}, color);
+  appendGlyph(out, r, model::Matrix{}, color);
 }
 
 }  // namespace
@@ -202,16 +202,16 @@ std::u32string decodeText(const std::string& text, std::uint8_t swfVersion, bool
   return out;
 }
 
-render::Shape caretShape(const CaretStop& stop, float width, render::Rgba color) {
-  render::Shape out;
+model::Shape caretShape(const CaretStop& stop, float width, model::Rgba color) {
+  model::Shape out;
   appendRectangle(out, stop.x, stop.top, stop.x + width, stop.bottom, color);
   out.bounds = {stop.x, stop.top, stop.x + width, stop.bottom};
   return out;
 }
 
-render::Shape layoutEditText(const EditText& e, const TextFonts& fonts, std::uint8_t swfVersion,
+model::Shape layoutEditText(const EditText& e, const TextFonts& fonts, std::uint8_t swfVersion,
                              std::vector<CaretStop>* caretStops) {
-  render::Shape out;
+  model::Shape out;
   out.bounds = e.bounds;
   TextStyle base;
   base.size = e.height;
@@ -345,7 +345,7 @@ render::Shape layoutEditText(const EditText& e, const TextFonts& fonts, std::uin
       if (stopsKept) stops[charIndex[line.paragraph][i]] = CaretStop{x, top, lineBottom};
       if (it.glyph) {
         const double scale = it.style->size / it.source->emUnits();
-        appendGlyph(out, *it.glyph, render::Matrix{scale, 0, 0, scale, x, baseline}, it.style->color);
+        appendGlyph(out, *it.glyph, model::Matrix{scale, 0, 0, scale, x, baseline}, it.style->color);
       }
       x += it.advance;
       // Underlines go under each run of one style, a twentieth of its size thick.

@@ -14,12 +14,12 @@
 #include "swf/format/result.h"
 #include "swf/format/system_fonts.h"
 #include "swf/format/text_reader.h"
-#include "swf/render/shape.h"
+#include "swf/model/shape.h"
 
 namespace swf {
 
 struct EditText {
-  render::Bounds bounds;
+  model::Bounds bounds;
   bool wordWrap = false, multiline = false, password = false, html = false, useOutlines = false;
   // An input field takes typed text unless read-only; noSelect keeps the pointer from it; the
   // border flag draws a border around a white background; maxLength 0 sets no limit.
@@ -28,7 +28,7 @@ struct EditText {
   bool hasFont = false;
   std::uint16_t fontId = 0;
   std::uint16_t height = 240;  // twips
-  render::Rgba color{0, 0, 0, 255};
+  model::Rgba color{0, 0, 0, 255};
   TextAlign align = TextAlign::Left;
   std::uint16_t leftMargin = 0, rightMargin = 0, indent = 0;
   std::int16_t leading = 0;
@@ -67,9 +67,9 @@ std::u32string decodeText(const std::string& text, std::uint8_t swfVersion, bool
 struct CaretStop {
   float x = 0, top = 0, bottom = 0;
 };
-render::Shape layoutEditText(const EditText& e, const TextFonts& fonts, std::uint8_t swfVersion,
+model::Shape layoutEditText(const EditText& e, const TextFonts& fonts, std::uint8_t swfVersion,
                              std::vector<CaretStop>* caretStops = nullptr);
 // A caret at `stop`, `width` twips wide, in `color`.
-render::Shape caretShape(const CaretStop& stop, float width, render::Rgba color);
+model::Shape caretShape(const CaretStop& stop, float width, model::Rgba color);
 
 }  // namespace swf

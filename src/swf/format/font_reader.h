@@ -10,7 +10,7 @@
 
 #include "swf/format/result.h"
 #include "swf/format/shape_reader.h"
-#include "swf/render/shape.h"
+#include "swf/model/shape.h"
 
 namespace swf {
 
@@ -18,7 +18,7 @@ struct Font {
   std::string name;  // as stored: ANSI bytes before version 6, UTF-8 after
   bool bold = false, italic = false, wideCodes = false;
   float emSize = 1024;
-  std::vector<render::Shape> glyphs;  // each with one fill, index 1
+  std::vector<model::Shape> glyphs;  // each with one fill, index 1
   std::vector<std::uint16_t> codes;   // per glyph, when the font has a code table
   std::vector<std::int16_t> advances; // per glyph, when the font has its layout
   std::int32_t ascent = 0, descent = 0, leading = 0;  // em units, with the layout

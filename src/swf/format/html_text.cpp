@@ -120,7 +120,7 @@ std::optional<char32_t> entityAt(std::u32string_view s, std::size_t& i) {
   return c;
 }
 
-std::optional<render::Rgba> parseColor(std::u32string_view text, std::uint8_t alpha) {
+std::optional<model::Rgba> parseColor(std::u32string_view text, std::uint8_t alpha) {
   if (!text.empty() && text[0] == U'#') text.remove_prefix(1);
   if (text.size() != 6) return std::nullopt;
   std::uint32_t v = 0;
@@ -130,7 +130,7 @@ std::optional<render::Rgba> parseColor(std::u32string_view text, std::uint8_t al
     if (d < 0) return std::nullopt;
     v = v * 16 + static_cast<std::uint32_t>(d);
   }
-  return render::Rgba{static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
+  return model::Rgba{static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
                       static_cast<std::uint8_t>(v), alpha};
 }
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "swf/render/shape.h"
+#include "swf/model/shape.h"
 
 namespace swf {
 
@@ -19,7 +19,7 @@ enum class TextAlign : std::uint8_t { Left, Right, Center, Justify };
 struct TextStyle {
   std::string face;  // UTF-8; empty: the edit text's own font
   float size = 240;  // twips
-  render::Rgba color{0, 0, 0, 255};
+  model::Rgba color{0, 0, 0, 255};
   bool bold = false, italic = false, underline = false;
   std::string url;  // of the <a> the text is in, UTF-8
   bool operator==(const TextStyle&) const = default;

@@ -9,9 +9,9 @@ namespace swf {
 
 namespace {
 
-using render::FillKind;
-using render::FillStyle;
-using render::LineStyle;
+using model::FillKind;
+using model::FillStyle;
+using model::LineStyle;
 
 // Reads one morph fill style into its start and end forms.
 void readFill(BitReader& r, FillStyle& a, FillStyle& b) {
@@ -32,15 +32,15 @@ void readFill(BitReader& r, FillStyle& a, FillStyle& b) {
       r.align();
       unsigned spread = r.ub(2), interpolation = r.ub(2), count = r.ub(4);
       for (FillStyle* f : {&a, &b}) {
-        f->spread = spread == 1 ? render::SpreadMode::Reflect
-                  : spread == 2 ? render::SpreadMode::Repeat
-                                : render::SpreadMode::Pad;
-        f->interpolation = interpolation == 1 ? render::Interpolation::LinearRgb
-                                              : render::Interpolation::Rgb;
+        f->spread = spread == 1 ? model::SpreadMode::Reflect
+                  : spread == 2 ? model::SpreadMode::Repeat
+                                : model::SpreadMode::Pad;
+        f->interpolation = interpolation == 1 ? model::Interpolation::LinearRgb
+                                              : model::Interpolation::Rgb;
       }
       std::uint8_t lastA = 0, lastB = 0;
       for (unsigned i = 0; i < count && !r.overrun(); ++i) {
-        render::GradientStop sa, sb;
+        model::GradientStop sa, sb;
         sa.ratio = std::max(r.u8(), lastA);
         sa.color = readRgba(r);
         sb.ratio = std::max(r.u8(), lastB);
@@ -55,7 +55,7 @@ void readFill(BitReader& r, FillStyle& a, FillStyle& b) {
         b.focalPoint = std::clamp(static_cast<float>(r.fixed8()), -1.0f, 1.0f);
       }
       if (a.stops.empty()) {
-        a.stops.push_back({0, render::Rgba{0, 0, 0, 0}});
+        a.stops.push_back({0, model::Rgba{0, 0, 0, 0}});
         b.stops = a.stops;
       }
       break;
@@ -73,7 +73,7 @@ void readFill(BitReader& r, FillStyle& a, FillStyle& b) {
       break;
     default:  // unknown: the rest cannot be found
       r.skip(r.remaining());
-      a.color = b.color = render::Rgba{0, 0, 0, 0};
+      a.color = b.color = model::Rgba{0, 0, 0, 0};
       break;
   }
 }
@@ -87,11 +87,11 @@ void readLine(BitReader& r, bool second, LineStyle& a, LineStyle& b) {
     return;
   }
   auto cap = [](unsigned v) {
-    return v == 1 ? render::CapStyle::None : v == 2 ? render::CapStyle::Square : render::CapStyle::Round;
+    return v == 1 ? model::CapStyle::None : v == 2 ? model::CapStyle::Square : model::CapStyle::Round;
   };
   a.startCap = cap(r.ub(2));
   unsigned join = r.ub(2);
-  a.join = join == 1 ? render::JoinStyle::Bevel : join == 2 ? render::JoinStyle::Miter : render::JoinStyle::Round;
+  a.join = join == 1 ? model::JoinStyle::Bevel : join == 2 ? model::JoinStyle::Miter : model::JoinStyle::Round;
   bool hasFill = r.flag();
   a.noHScale = r.flag();
   a.noVScale = r.flag();
@@ -137,11 +137,11 @@ double mix(double a, double b, double t) { return a + (b - a) * t; }
 std::uint8_t mix8(std::uint8_t a, std::uint8_t b, float t) {
   return static_cast<std::uint8_t>(std::clamp(a + (b - a) * t + 0.5f, 0.0f, 255.0f));
 }
-render::Rgba mix(render::Rgba a, render::Rgba b, float t) {
+model::Rgba mix(model::Rgba a, model::Rgba b, float t) {
   return {mix8(a.r, b.r, t), mix8(a.g, b.g, t), mix8(a.b, b.b, t), mix8(a.a, b.a, t)};
 }
-render::Point mix(render::Point a, render::Point b, float t) { return {mix(a.x, b.x, t), mix(a.y, b.y, t)}; }
-render::Matrix mix(const render::Matrix& a, const render::Matrix& b, double t) {
+model::Point mix(model::Point a, model::Point b, float t) { return {mix(a.x, b.x, t), mix(a.y, b.y, t)}; }
+model::Matrix mix(const model::Matrix& a, const model::Matrix& b, double t) {
   return {mix(a.a, b.a, t), mix(a.b, b.b, t), mix(a.c, b.c, t), mix(a.d, b.d, t), mix(a.tx, b.tx, t), mix(a.ty, b.ty, t)};
 }
 FillStyle mix(const FillStyle& a, const FillStyle& b, float t) {
@@ -158,15 +158,15 @@ FillStyle mix(const FillStyle& a, const FillStyle& b, float t) {
 
 // An edge with the point it starts from.
 struct Edge {
-  render::Point from;
-  render::Segment segment;
+  model::Point from;
+  model::Segment segment;
 };
 
-std::vector<Edge> edgesOf(const render::Shape& s) {
+std::vector<Edge> edgesOf(const model::Shape& s) {
   std::vector<Edge> out;
-  for (const render::Path& p : s.paths) {
-    render::Point at = p.start;
-    for (const render::Segment& seg : p.segments) {
+  for (const model::Path& p : s.paths) {
+    model::Point at = p.start;
+    for (const model::Segment& seg : p.segments) {
       out.push_back({at, seg});
       at = seg.to;
     }
@@ -174,7 +174,7 @@ std::vector<Edge> edgesOf(const render::Shape& s) {
   return out;
 }
 
-render::Point controlOf(const Edge& e) {
+model::Point controlOf(const Edge& e) {
   if (e.segment.curved) return e.segment.control;
   return {(e.from.x + e.segment.to.x) / 2, (e.from.y + e.segment.to.y) / 2};
 }
@@ -233,19 +233,19 @@ Result<MorphShape> readMorphShape(std::uint16_t code, std::span<const std::uint8
   return m;
 }
 
-render::Shape morphAt(const MorphShape& morph, std::uint16_t ratio) {
+model::Shape morphAt(const MorphShape& morph, std::uint16_t ratio) {
   const float t = ratio / 65535.0f;
-  render::Shape out;
-  const render::Bounds &a = morph.start.bounds, &b = morph.end.bounds;
+  model::Shape out;
+  const model::Bounds &a = morph.start.bounds, &b = morph.end.bounds;
   out.bounds = {mix(a.xmin, b.xmin, t), mix(a.ymin, b.ymin, t), mix(a.xmax, b.xmax, t), mix(a.ymax, b.ymax, t)};
   out.fills.reserve(morph.start.fills.size());
   for (std::size_t i = 0; i < morph.start.fills.size(); ++i)
     out.fills.push_back(i < morph.end.fills.size() ? mix(morph.start.fills[i], morph.end.fills[i], t)
                                                    : morph.start.fills[i]);
   for (std::size_t i = 0; i < morph.start.lines.size(); ++i) {
-    render::LineStyle l = morph.start.lines[i];
+    model::LineStyle l = morph.start.lines[i];
     if (i < morph.end.lines.size()) {
-      const render::LineStyle& e = morph.end.lines[i];
+      const model::LineStyle& e = morph.end.lines[i];
       l.width = static_cast<std::uint16_t>(mix(float(l.width), float(e.width), t) + 0.5f);
       l.color = mix(l.color, e.color, t);
       if (l.hasFill) l.fill = mix(l.fill, e.fill, t);
@@ -254,14 +254,14 @@ render::Shape morphAt(const MorphShape& morph, std::uint16_t ratio) {
   }
   const std::vector<Edge> ends = edgesOf(morph.end);
   std::size_t k = 0;
-  for (const render::Path& p : morph.start.paths) {
-    render::Path q;
+  for (const model::Path& p : morph.start.paths) {
+    model::Path q;
     q.fill0 = p.fill0;
     q.fill1 = p.fill1;
     q.line = p.line;
-    render::Point from = p.start;
+    model::Point from = p.start;
     q.start = k < ends.size() ? mix(p.start, ends[k].from, t) : p.start;
-    for (const render::Segment& s : p.segments) {
+    for (const model::Segment& s : p.segments) {
       if (k >= ends.size()) {
         q.segments.push_back(s);  // an end shape with fewer edges: the rest stays put
         from = s.to;
@@ -269,7 +269,7 @@ render::Shape morphAt(const MorphShape& morph, std::uint16_t ratio) {
       }
       const Edge start{from, s};
       const Edge& end = ends[k++];
-      render::Segment m;
+      model::Segment m;
       m.to = mix(s.to, end.segment.to, t);
       m.curved = s.curved || end.segment.curved;
       if (m.curved) m.control = mix(controlOf(start), controlOf(end), t);

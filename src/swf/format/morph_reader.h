@@ -7,13 +7,13 @@
 
 #include "swf/format/result.h"
 #include "swf/format/shape_reader.h"
-#include "swf/render/shape.h"
+#include "swf/model/shape.h"
 
 namespace swf {
 
 struct MorphShape {
-  render::Shape start;  // bounds, styles and paths at ratio 0
-  render::Shape end;    // bounds, styles and edges at ratio 65535 (paths carry no styles)
+  model::Shape start;  // bounds, styles and paths at ratio 0
+  model::Shape end;    // bounds, styles and edges at ratio 65535 (paths carry no styles)
 };
 
 bool isMorphTag(std::uint16_t code);  // 46, 84
@@ -24,6 +24,6 @@ Result<MorphShape> readMorphShape(std::uint16_t code, std::span<const std::uint8
 // The shape at `ratio`: points, colours, widths, gradient stops and matrices interpolated.
 // Edges of the end shape pair with the start's in order; a straight edge paired with a curve
 // is a curve with its control point half way.
-render::Shape morphAt(const MorphShape& morph, std::uint16_t ratio);
+model::Shape morphAt(const MorphShape& morph, std::uint16_t ratio);
 
 }  // namespace swf

@@ -80,7 +80,7 @@ std::optional<PlaceRecord> readPlaceObject(std::uint16_t code, std::span<const s
     rec.matrix = readMatrix(r);
     if (r.overrun()) rec.matrix.reset();
     if (r.remaining() > 0) {
-      render::ColorTransform c = readColorTransform(r, false);
+      model::ColorTransform c = readColorTransform(r, false);
       if (!r.overrun()) rec.colorTransform = c;
     }
     return rec;

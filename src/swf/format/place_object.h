@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "swf/render/shape.h"
+#include "swf/model/shape.h"
 
 namespace swf {
 
@@ -27,8 +27,8 @@ struct PlaceRecord {
   // PlaceObject, and PlaceObject2/3 without it: a new object goes to the depth.
   bool move = false;
   std::optional<std::uint16_t> characterId;
-  std::optional<render::Matrix> matrix;
-  std::optional<render::ColorTransform> colorTransform;
+  std::optional<model::Matrix> matrix;
+  std::optional<model::ColorTransform> colorTransform;
   std::optional<std::uint16_t> ratio;
   std::optional<std::string> name;
   std::optional<std::uint16_t> clipDepth;
@@ -38,7 +38,7 @@ struct PlaceRecord {
   std::optional<std::vector<std::uint8_t>> filters;  // the filter list as stored, count included
   std::optional<bool> cacheAsBitmap;
   std::optional<bool> visible;
-  std::optional<render::Rgba> opaqueBackground;
+  std::optional<model::Rgba> opaqueBackground;
   // PlaceObject2/3 of a sprite: its clip event handlers (at most kMaxClipActions).
   std::vector<ClipActionRecord> clipActions;
 };

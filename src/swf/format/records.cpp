@@ -2,9 +2,9 @@
 
 namespace swf {
 
-render::Matrix readMatrix(BitReader& r) {
+model::Matrix readMatrix(BitReader& r) {
   r.align();
-  render::Matrix m;
+  model::Matrix m;
   if (r.flag()) {
     unsigned n = r.ub(5);
     m.a = r.sb(n) / 65536.0;
@@ -22,9 +22,9 @@ render::Matrix readMatrix(BitReader& r) {
   return m;
 }
 
-render::ColorTransform readColorTransform(BitReader& r, bool withAlpha) {
+model::ColorTransform readColorTransform(BitReader& r, bool withAlpha) {
   r.align();
-  render::ColorTransform t;
+  model::ColorTransform t;
   bool hasAdd = r.flag();
   bool hasMult = r.flag();
   unsigned n = r.ub(4);
@@ -44,24 +44,24 @@ render::ColorTransform readColorTransform(BitReader& r, bool withAlpha) {
   return t;
 }
 
-render::Rgba readRgb(BitReader& r) {
-  render::Rgba c;
+model::Rgba readRgb(BitReader& r) {
+  model::Rgba c;
   c.r = r.u8();
   c.g = r.u8();
   c.b = r.u8();
   return c;
 }
 
-render::Rgba readRgba(BitReader& r) {
-  render::Rgba c = readRgb(r);
+model::Rgba readRgba(BitReader& r) {
+  model::Rgba c = readRgb(r);
   c.a = r.u8();
   return c;
 }
 
-render::Bounds readRect(BitReader& r) {
+model::Bounds readRect(BitReader& r) {
   r.align();
   unsigned n = r.ub(5);
-  render::Bounds b;
+  model::Bounds b;
   b.xmin = static_cast<float>(r.sb(n));
   b.xmax = static_cast<float>(r.sb(n));
   b.ymin = static_cast<float>(r.sb(n));

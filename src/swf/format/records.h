@@ -6,16 +6,16 @@
 #include <string>
 
 #include "swf/format/bit_reader.h"
-#include "swf/render/shape.h"
+#include "swf/model/shape.h"
 
 namespace swf {
 
-render::Matrix readMatrix(BitReader& r);
+model::Matrix readMatrix(BitReader& r);
 // `withAlpha`: CXFORMWITHALPHA; otherwise CXFORM, whose alpha stays untouched.
-render::ColorTransform readColorTransform(BitReader& r, bool withAlpha);
-render::Rgba readRgb(BitReader& r);
-render::Rgba readRgba(BitReader& r);
-render::Bounds readRect(BitReader& r);  // twips
+model::ColorTransform readColorTransform(BitReader& r, bool withAlpha);
+model::Rgba readRgb(BitReader& r);
+model::Rgba readRgba(BitReader& r);
+model::Bounds readRect(BitReader& r);  // twips
 // Bytes up to the NUL (which is consumed); all that is left when there is none.
 std::string readString(BitReader& r);
 

@@ -9,16 +9,16 @@ namespace swf {
 
 namespace {
 
-using render::FillKind;
-using render::FillStyle;
-using render::LineStyle;
+using model::FillKind;
+using model::FillStyle;
+using model::LineStyle;
 
 class ShapeReader {
  public:
   ShapeReader(std::uint16_t code, std::span<const std::uint8_t> payload, const ShapeLimits& limits)
       : r_(payload), limits_(limits), version_(versionOf(code)) {}
 
-  Result<render::Shape> read() {
+  Result<model::Shape> read() {
     r_.u16();  // character id
     shape_.bounds = readRect(r_);
     if (version_ == 4) {
@@ -35,7 +35,7 @@ class ShapeReader {
 
   // A SHAPE record alone (glyphs, morph edges): the index widths, then edges and style changes
   // that refer to `fills` and `lines` styles the caller supplies.
-  Result<render::Shape> readRecordsOnly(std::size_t fills, std::size_t lines) {
+  Result<model::Shape> readRecordsOnly(std::size_t fills, std::size_t lines) {
     if (fills > limits_.maxStyles || lines > limits_.maxStyles) return tooMany();
     shape_.fills.resize(fills);
     shape_.lines.resize(lines);
@@ -63,28 +63,28 @@ class ShapeReader {
 
   bool hasAlpha() const { return version_ >= 3; }
 
-  render::Rgba color() { return hasAlpha() ? readRgba(r_) : readRgb(r_); }
+  model::Rgba color() { return hasAlpha() ? readRgba(r_) : readRgb(r_); }
 
   void readGradient(FillStyle& f, bool focal) {
     r_.align();
     unsigned spread = r_.ub(2);
     unsigned interpolation = r_.ub(2);
     unsigned count = r_.ub(4);
-    f.spread = spread == 1 ? render::SpreadMode::Reflect
-             : spread == 2 ? render::SpreadMode::Repeat
-                           : render::SpreadMode::Pad;
-    f.interpolation = interpolation == 1 ? render::Interpolation::LinearRgb
-                                         : render::Interpolation::Rgb;
+    f.spread = spread == 1 ? model::SpreadMode::Reflect
+             : spread == 2 ? model::SpreadMode::Repeat
+                           : model::SpreadMode::Pad;
+    f.interpolation = interpolation == 1 ? model::Interpolation::LinearRgb
+                                         : model::Interpolation::Rgb;
     std::uint8_t lastRatio = 0;
     for (unsigned i = 0; i < count; ++i) {
-      render::GradientStop s;
+      model::GradientStop s;
       s.ratio = std::max(r_.u8(), lastRatio);  // ratios never go back
       lastRatio = s.ratio;
       s.color = color();
       f.stops.push_back(s);
     }
     if (focal) f.focalPoint = std::clamp(static_cast<float>(r_.fixed8()), -1.0f, 1.0f);
-    if (f.stops.empty()) f.stops.push_back({0, render::Rgba{0, 0, 0, 0}});
+    if (f.stops.empty()) f.stops.push_back({0, model::Rgba{0, 0, 0, 0}});
   }
 
   FillStyle fillStyle() {
@@ -118,7 +118,7 @@ class ShapeReader {
         // An unknown fill type has no known length: the records after it cannot be found.
         r_.skip(r_.remaining());
         f.kind = FillKind::Solid;
-        f.color = render::Rgba{0, 0, 0, 0};
+        f.color = model::Rgba{0, 0, 0, 0};
         break;
     }
     return f;
@@ -132,13 +132,13 @@ class ShapeReader {
       return l;
     }
     auto cap = [](unsigned v) {
-      return v == 1 ? render::CapStyle::None : v == 2 ? render::CapStyle::Square : render::CapStyle::Round;
+      return v == 1 ? model::CapStyle::None : v == 2 ? model::CapStyle::Square : model::CapStyle::Round;
     };
     l.startCap = cap(r_.ub(2));
     unsigned join = r_.ub(2);
-    l.join = join == 1 ? render::JoinStyle::Bevel
-           : join == 2 ? render::JoinStyle::Miter
-                       : render::JoinStyle::Round;
+    l.join = join == 1 ? model::JoinStyle::Bevel
+           : join == 2 ? model::JoinStyle::Miter
+                       : model::JoinStyle::Round;
     l.hasFill = r_.flag();
     l.noHScale = r_.flag();
     l.noVScale = r_.flag();
@@ -194,9 +194,9 @@ class ShapeReader {
     return g <= shape_.lines.size() ? g : 0;
   }
 
-  render::Path& openPath() {
+  model::Path& openPath() {
     if (shape_.paths.empty() || !shape_.paths.back().segments.empty()) {
-      render::Path p = shape_.paths.empty() ? render::Path{} : shape_.paths.back();
+      model::Path p = shape_.paths.empty() ? model::Path{} : shape_.paths.back();
       p.segments.clear();
       p.start = here();
       shape_.paths.push_back(std::move(p));
@@ -204,9 +204,9 @@ class ShapeReader {
     return shape_.paths.back();
   }
 
-  render::Point here() const { return {static_cast<float>(x_), static_cast<float>(y_)}; }
+  model::Point here() const { return {static_cast<float>(x_), static_cast<float>(y_)}; }
 
-  bool addSegment(render::Segment s) {
+  bool addSegment(model::Segment s) {
     if (++edges_ > limits_.maxEdges) {
       tooMany_ = true;
       return false;
@@ -218,12 +218,12 @@ class ShapeReader {
 
   void readRecords() {
     // Paths start with no styles at the origin.
-    shape_.paths.push_back(render::Path{});
+    shape_.paths.push_back(model::Path{});
     while (!r_.overrun()) {
       if (r_.flag()) {  // edge
         bool straight = r_.flag();
         unsigned bits = r_.ub(4) + 2;
-        render::Segment s;
+        model::Segment s;
         if (straight) {
           std::int64_t dx = 0, dy = 0;
           if (r_.flag()) {
@@ -262,7 +262,7 @@ class ShapeReader {
       std::uint32_t f1 = fill1 ? r_.ub(fillBits_) : 0;
       std::uint32_t ls = lineStyle ? r_.ub(lineBits_) : 0;
       if (r_.overrun()) break;
-      render::Path previous = shape_.paths.empty() ? render::Path{} : shape_.paths.back();
+      model::Path previous = shape_.paths.empty() ? model::Path{} : shape_.paths.back();
       if (newStyles) {
         if (!readStyleArrays()) {
           tooMany_ = true;
@@ -274,14 +274,14 @@ class ShapeReader {
       }
       x_ = mx;
       y_ = my;
-      render::Path& p = openPath();
+      model::Path& p = openPath();
       p.start = here();
       p.fill0 = fill0 ? globalFill(f0) : previous.fill0;
       p.fill1 = fill1 ? globalFill(f1) : previous.fill1;
       p.line = lineStyle ? globalLine(ls) : previous.line;
     }
     // Paths with no edges draw nothing.
-    std::erase_if(shape_.paths, [](const render::Path& p) { return p.segments.empty(); });
+    std::erase_if(shape_.paths, [](const model::Path& p) { return p.segments.empty(); });
   }
 
   void move(std::int64_t dx, std::int64_t dy) {
@@ -293,7 +293,7 @@ class ShapeReader {
   BitReader r_;
   const ShapeLimits& limits_;
   int version_;
-  render::Shape shape_;
+  model::Shape shape_;
   std::uint32_t fillBase_ = 0, lineBase_ = 0;
   unsigned fillBits_ = 0, lineBits_ = 0;
   std::int64_t x_ = 0, y_ = 0;
@@ -305,12 +305,12 @@ class ShapeReader {
 
 bool isShapeTag(std::uint16_t code) { return code == 2 || code == 22 || code == 32 || code == 83; }
 
-Result<render::Shape> readShape(std::uint16_t code, std::span<const std::uint8_t> payload,
+Result<model::Shape> readShape(std::uint16_t code, std::span<const std::uint8_t> payload,
                                 const ShapeLimits& limits) {
   return ShapeReader(code, payload, limits).read();
 }
 
-Result<render::Shape> readShapeRecords(std::span<const std::uint8_t> record, std::size_t fills,
+Result<model::Shape> readShapeRecords(std::span<const std::uint8_t> record, std::size_t fills,
                                        std::size_t lines, const ShapeLimits& limits) {
   return ShapeReader(2, record, limits).readRecordsOnly(fills, lines);
 }

@@ -8,7 +8,7 @@
 #include <span>
 
 #include "swf/format/result.h"
-#include "swf/render/shape.h"
+#include "swf/model/shape.h"
 
 namespace swf {
 
@@ -20,13 +20,13 @@ struct ShapeLimits {
 // `code` is the tag's code (2, 22, 32 or 83); `payload` starts with the character id.
 // Malformed records end the shape where they start (what was read before is kept); only a
 // payload too short for the header, or a shape beyond a limit, is an error.
-Result<render::Shape> readShape(std::uint16_t code, std::span<const std::uint8_t> payload,
+Result<model::Shape> readShape(std::uint16_t code, std::span<const std::uint8_t> payload,
                                 const ShapeLimits& limits = {});
 
 // A bare SHAPE record (a font's glyph, a morph shape's edges): the fill and line index widths,
 // then the records. Its paths refer to `fills` and `lines` styles, left default for the caller
 // to fill in (a glyph has one fill; a morph shape's styles come from its own arrays).
-Result<render::Shape> readShapeRecords(std::span<const std::uint8_t> record, std::size_t fills,
+Result<model::Shape> readShapeRecords(std::span<const std::uint8_t> record, std::size_t fills,
                                        std::size_t lines, const ShapeLimits& limits = {});
 
 bool isShapeTag(std::uint16_t code);

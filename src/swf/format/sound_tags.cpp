@@ -33,8 +33,8 @@ class Fields {
   bool ok_ = true;
 };
 
-sound::SoundFormatFields formatFields(std::uint32_t byte) {
-  sound::SoundFormatFields f;
+model::SoundFormatFields formatFields(std::uint32_t byte) {
+  model::SoundFormatFields f;
   f.format = (byte >> 4) & 0xF;
   f.rate_field = (byte >> 2) & 3;
   f.sixteen_bit = (byte & 2) != 0;
@@ -43,7 +43,7 @@ sound::SoundFormatFields formatFields(std::uint32_t byte) {
 }
 
 // The sound-info record; false when its flags byte is missing or its fields are cut short.
-bool readSoundInfo(Fields& r, sound::SoundInfo& info) {
+bool readSoundInfo(Fields& r, model::SoundInfo& info) {
   const std::uint32_t flags = r.u8();
   if (!r.ok()) return false;
   info.stop = flags & 0x20;
@@ -54,7 +54,7 @@ bool readSoundInfo(Fields& r, sound::SoundInfo& info) {
   if (flags & 0x08) {
     const std::uint32_t points = r.u8();
     for (std::uint32_t i = 0; i < points && r.ok(); ++i) {
-      sound::EnvelopePoint p;
+      model::EnvelopePoint p;
       p.position44 = r.u32();
       p.left_level = static_cast<std::uint16_t>(r.u16());
       p.right_level = static_cast<std::uint16_t>(r.u16());

@@ -9,8 +9,7 @@
 #include <span>
 #include <string>
 
-#include "swf/sound/sound_decode.h"
-#include "swf/sound/sound_mixer.h"
+#include "swf/model/sound.h"
 
 namespace swf {
 
@@ -21,7 +20,7 @@ inline constexpr std::uint16_t DefineSound = 14, StartSound = 15, DefineButtonSo
 
 struct DefineSoundRecord {
   std::uint16_t id = 0;
-  sound::SoundFormatFields fields;
+  model::SoundFormatFields fields;
   std::uint32_t sampleCount = 0;
   std::span<const std::uint8_t> data;  // into the payload; MP3 data opens with its seek field
 };
@@ -30,7 +29,7 @@ std::optional<DefineSoundRecord> readDefineSound(std::span<const std::uint8_t> p
 struct StartSoundRecord {
   std::uint16_t soundId = 0;      // StartSound
   std::string className;          // StartSound2: a sound named by class, which we cannot play
-  sound::SoundInfo info;
+  model::SoundInfo info;
 };
 // `code` is 15 or 89.
 std::optional<StartSoundRecord> readStartSound(std::uint16_t code, std::span<const std::uint8_t> payload);
@@ -39,7 +38,7 @@ struct ButtonSoundRecord {
   std::uint16_t buttonId = 0;
   struct Entry {
     std::uint16_t soundId = 0;  // 0: no sound for this change of state
-    sound::SoundInfo info;
+    model::SoundInfo info;
   };
   // Pointer leaving the button, entering it, pressing it, releasing it over it.
   std::array<Entry, 4> sounds{};
@@ -47,7 +46,7 @@ struct ButtonSoundRecord {
 std::optional<ButtonSoundRecord> readDefineButtonSound(std::span<const std::uint8_t> payload);
 
 struct StreamHeadRecord {
-  sound::SoundFormatFields fields;  // of the stream
+  model::SoundFormatFields fields;  // of the stream
   std::uint16_t samplesPerBlock = 0;
   std::int16_t latencySeek = 0;     // MP3 only: samples to drop at the start
 };

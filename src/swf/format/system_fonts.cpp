@@ -55,30 +55,30 @@ void addFace(std::vector<std::string>& faces, std::string face) {
   faces.push_back(std::move(face));
 }
 
-render::Point mid(render::Point a, render::Point b, float t) {
+model::Point mid(model::Point a, model::Point b, float t) {
   return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
 }
 
 // A cubic curve as four quadratic ones, each over a quarter of it: close enough for glyphs at
 // any size a movie shows.
-void appendCubic(std::vector<render::Segment>& out, render::Point p0, render::Point c1,
-                 render::Point c2, render::Point p3) {
+void appendCubic(std::vector<model::Segment>& out, model::Point p0, model::Point c1,
+                 model::Point c2, model::Point p3) {
   constexpr int kPieces = 4;
   auto at = [&](float t) {
-    render::Point a = mid(p0, c1, t), b = mid(c1, c2, t), c = mid(c2, p3, t);
+    model::Point a = mid(p0, c1, t), b = mid(c1, c2, t), c = mid(c2, p3, t);
     return mid(mid(a, b, t), mid(b, c, t), t);
   };
   auto tangent = [&](float t) {  // derivative / 3
     const float u = 1 - t;
-    return render::Point{u * u * (c1.x - p0.x) + 2 * u * t * (c2.x - c1.x) + t * t * (p3.x - c2.x),
+    return model::Point{u * u * (c1.x - p0.x) + 2 * u * t * (c2.x - c1.x) + t * t * (p3.x - c2.x),
                          u * u * (c1.y - p0.y) + 2 * u * t * (c2.y - c1.y) + t * t * (p3.y - c2.y)};
   };
   for (int i = 0; i < kPieces; ++i) {
     const float t0 = static_cast<float>(i) / kPieces, t1 = static_cast<float>(i + 1) / kPieces;
-    const render::Point a = at(t0), b = at(t1), da = tangent(t0), db = tangent(t1);
+    const model::Point a = at(t0), b = at(t1), da = tangent(t0), db = tangent(t1);
     const float h = (t1 - t0) * 3 / 2;  // each end's tangent reaches half way
     // The control point: the mean of the two ends' tangent lines' points at half the piece.
-    const render::Point control{(a.x + da.x * h + b.x - db.x * h) / 2, (a.y + da.y * h + b.y - db.y * h) / 2};
+    const model::Point control{(a.x + da.x * h + b.x - db.x * h) / 2, (a.y + da.y * h + b.y - db.y * h) / 2};
     out.push_back({control, b, true});
   }
 }
@@ -141,11 +141,11 @@ std::string encodeUtf8(std::u32string_view text) {
   return out;
 }
 
-render::Shape glyphShape(const GlyphOutline& outline) {
-  render::Shape shape;
+model::Shape glyphShape(const GlyphOutline& outline) {
+  model::Shape shape;
   shape.fills.resize(1);
-  render::Path* path = nullptr;
-  render::Point pen;
+  model::Path* path = nullptr;
+  model::Point pen;
   auto close = [&] {
     if (path && !path->segments.empty() && !(pen == path->start)) path->segments.push_back({{}, path->start, false});
   };
@@ -167,7 +167,7 @@ render::Shape glyphShape(const GlyphOutline& outline) {
     }
   }
   close();
-  std::erase_if(shape.paths, [](const render::Path& p) { return p.segments.empty(); });
+  std::erase_if(shape.paths, [](const model::Path& p) { return p.segments.empty(); });
   return shape;
 }
 

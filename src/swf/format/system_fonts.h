@@ -15,7 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "swf/render/shape.h"
+#include "swf/model/shape.h"
 
 namespace swf {
 
@@ -25,7 +25,7 @@ namespace swf {
 struct OutlineStep {
   enum Kind : std::uint8_t { Move, Line, Quad, Cubic };
   Kind kind = Move;
-  render::Point p[3];  // Move/Line: p[0]; Quad: control p[0], end p[1]; Cubic: p[0], p[1], end p[2]
+  model::Point p[3];  // Move/Line: p[0]; Quad: control p[0], end p[1]; Cubic: p[0], p[1], end p[2]
   bool operator==(const OutlineStep&) const = default;
 };
 
@@ -72,7 +72,7 @@ std::string encodeUtf8(std::u32string_view text);
 
 // The outline as a glyph shape in em units with one fill (index 1); cubic curves become
 // quadratic ones.
-render::Shape glyphShape(const GlyphOutline& outline);
+model::Shape glyphShape(const GlyphOutline& outline);
 
 // A bounded cache in front of another provider: outlines by (font, code point), metrics by
 // font. Safe to share between threads.

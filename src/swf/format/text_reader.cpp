@@ -12,7 +12,7 @@ namespace swf {
 
 bool hasOutlines(const Font& font) {
   return std::any_of(font.glyphs.begin(), font.glyphs.end(),
-                     [](const render::Shape& g) { return !g.paths.empty(); });
+                     [](const model::Shape& g) { return !g.paths.empty(); });
 }
 
 std::string fontNameUtf8(const Font& font, std::uint8_t swfVersion) {
@@ -21,51 +21,51 @@ std::string fontNameUtf8(const Font& font, std::uint8_t swfVersion) {
 
 bool isTextTag(std::uint16_t code) { return code == 11 || code == 33; }
 
-void appendGlyph(render::Shape& out, const render::Shape& glyph, const render::Matrix& m,
-                 render::Rgba color) {
+void appendGlyph(model::Shape& out, const model::Shape& glyph, const model::Matrix& m,
+                 model::Rgba color) {
   if (glyph.paths.empty()) return;
   if (out.fills.empty() || out.fills.back().color != color) {
-    render::FillStyle f;
+    model::FillStyle f;
     f.color = color;
     out.fills.push_back(f);
   }
   const auto fill = static_cast<std::uint32_t>(out.fills.size());
-  for (const render::Path& p : glyph.paths) {
-    render::Path q;
+  for (const model::Path& p : glyph.paths) {
+    model::Path q;
     q.fill0 = p.fill0 ? fill : 0;
     q.fill1 = p.fill1 ? fill : 0;
     q.start = m.apply(p.start);
     q.segments.reserve(p.segments.size());
-    for (const render::Segment& s : p.segments)
+    for (const model::Segment& s : p.segments)
       q.segments.push_back({m.apply(s.control), m.apply(s.to), s.curved});
     out.paths.push_back(std::move(q));
   }
 }
 
-Result<render::Shape> readText(std::uint16_t code, std::span<const std::uint8_t> payload,
+Result<model::Shape> readText(std::uint16_t code, std::span<const std::uint8_t> payload,
                                const FontLookup& fonts, std::size_t maxEdges,
                                GlyphOutlines* system, std::uint8_t swfVersion) {
   BitReader r(payload);
   r.u16();  // id
-  render::Shape out;
+  model::Shape out;
   out.bounds = readRect(r);
-  render::Matrix textMatrix = readMatrix(r);
+  model::Matrix textMatrix = readMatrix(r);
   unsigned glyphBits = r.u8(), advanceBits = r.u8();
   if (r.overrun()) return Error{ErrorCode::Truncated, "text ends in its header"};
   const Font* font = nullptr;
   // A device font: its name as the machine's fonts know it, and its glyphs as they are drawn.
   bool device = false;
   FontRequest request;
-  std::unordered_map<char32_t, render::Shape> deviceGlyphs;
-  auto deviceGlyph = [&](char32_t c) -> const render::Shape& {
+  std::unordered_map<char32_t, model::Shape> deviceGlyphs;
+  auto deviceGlyph = [&](char32_t c) -> const model::Shape& {
     auto it = deviceGlyphs.find(c);
     if (it == deviceGlyphs.end()) {
       std::optional<GlyphOutline> o = system->outline(request, c);
-      it = deviceGlyphs.emplace(c, o ? glyphShape(*o) : render::Shape{}).first;
+      it = deviceGlyphs.emplace(c, o ? glyphShape(*o) : model::Shape{}).first;
     }
     return it->second;
   };
-  render::Rgba color;
+  model::Rgba color;
   double x = 0, y = 0, height = 0;
   std::size_t edges = 0;
   while (!r.overrun()) {
@@ -89,12 +89,12 @@ Result<render::Shape> readText(std::uint16_t code, std::span<const std::uint8_t>
       std::int32_t advance = r.sb(advanceBits);
       if (font && index < font->glyphs.size()) {
         const bool fromSystem = device && index < font->codes.size();
-        const render::Shape& glyph =
+        const model::Shape& glyph =
             fromSystem ? deviceGlyph(fontCodeToUnicode(font->codes[index], swfVersion)) : font->glyphs[index];
         for (const auto& p : glyph.paths) edges += p.segments.size();
         if (edges > maxEdges) return Error{ErrorCode::TooLarge, "text beyond the cap of edges"};
         const double scale = height / (fromSystem ? kSystemEm : font->emSize);
-        render::Matrix place{scale, 0, 0, scale, x, y};
+        model::Matrix place{scale, 0, 0, scale, x, y};
         appendGlyph(out, glyph, textMatrix * place, color);
       }
       x += advance;

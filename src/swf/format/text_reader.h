@@ -10,7 +10,7 @@
 #include "swf/format/font_reader.h"
 #include "swf/format/result.h"
 #include "swf/format/system_fonts.h"
-#include "swf/render/shape.h"
+#include "swf/model/shape.h"
 
 namespace swf {
 
@@ -26,13 +26,13 @@ bool hasOutlines(const Font& font);
 // Glyphs of a font that is missing, or past its glyph count, draw nothing but still advance.
 // A font without outlines (a device font) draws its characters in the machine's font of its
 // name through `system`, when given; its codes are GBK before version 6.
-Result<render::Shape> readText(std::uint16_t code, std::span<const std::uint8_t> payload,
+Result<model::Shape> readText(std::uint16_t code, std::span<const std::uint8_t> payload,
                                const FontLookup& fonts, std::size_t maxEdges = 1u << 20,
                                GlyphOutlines* system = nullptr, std::uint8_t swfVersion = 6);
 
 // Adds `glyph` to `out`, mapped by `m`, filled with `color` (a fill of its own when the colour
 // changes from the last one added).
-void appendGlyph(render::Shape& out, const render::Shape& glyph, const render::Matrix& m,
-                 render::Rgba color);
+void appendGlyph(model::Shape& out, const model::Shape& glyph, const model::Matrix& m,
+                 model::Rgba color);
 
 }  // namespace swf

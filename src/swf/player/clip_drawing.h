@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "swf/avm1/host.h"
-#include "swf/render/shape.h"
+#include "swf/model/shape.h"
 
 namespace swf {
 

@@ -17,7 +17,7 @@
 #include "swf/format/system_fonts.h"
 #include "swf/player/bitmap_cache.h"
 #include "swf/player/video_streams.h"
-#include "swf/render/shape.h"
+#include "swf/model/shape.h"
 
 namespace swf {
 

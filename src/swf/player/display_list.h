@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "swf/player/filter_list.h"
-#include "swf/render/shape.h"
+#include "swf/model/shape.h"
 
 namespace swf {
 

@@ -16,7 +16,7 @@
 #include "swf/format/movie.h"
 #include "swf/format/place_object.h"
 #include "swf/player/filter_list.h"
-#include "swf/render/shape.h"
+#include "swf/model/shape.h"
 
 namespace swf {
 

@@ -11,7 +11,7 @@
 
 #include "swf/format/button.h"
 #include "swf/player/display_list.h"
-#include "swf/render/shape.h"
+#include "swf/model/shape.h"
 
 namespace swf::script_detail {
 

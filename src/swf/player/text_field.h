@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "swf/format/edit_text.h"
-#include "swf/render/shape.h"
+#include "swf/model/shape.h"
 
 namespace swf {
 

@@ -5,7 +5,7 @@
 
 #include "swf/codec/image.h"
 #include "swf/render/bitmap.h"
-#include "swf/render/shape.h"
+#include "swf/model/shape.h"
 
 namespace swf {
 

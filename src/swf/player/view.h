@@ -7,7 +7,7 @@
 #include <string>
 
 #include "swf/format/movie.h"
-#include "swf/render/shape.h"
+#include "swf/model/shape.h"
 
 namespace swf {
 

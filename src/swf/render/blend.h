@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "swf/render/shape.h"
+#include "swf/model/shape.h"
 #include "swf/render/surface.h"
 
 namespace swf::render {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "swf/render/shape.h"
+#include "swf/model/shape.h"
 #include "swf/render/surface.h"
 
 namespace swf::render {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "swf/render/shape.h"
+#include "swf/model/shape.h"
 #include "swf/render/stroke.h"
 
 namespace swf::render {

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "swf/render/bitmap.h"
-#include "swf/render/shape.h"
+#include "swf/model/shape.h"
 
 namespace swf::render {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "swf/render/shape.h"
+#include "swf/model/shape.h"
 
 namespace swf::render {
 

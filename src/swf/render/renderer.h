@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "swf/render/bitmap.h"
-#include "swf/render/shape.h"
+#include "swf/model/shape.h"
 #include "swf/render/surface.h"
 
 namespace swf::render {

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "swf/render/shape.h"
+#include "swf/model/shape.h"
 
 namespace swf::render {
 

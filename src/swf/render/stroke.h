@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "swf/render/shape.h"
+#include "swf/model/shape.h"
 
 namespace swf::render {
 

@@ -12,17 +12,10 @@
 #include "swf/codec/mp3_stream.h"
 #include "swf/codec/nellymoser_decoder.h"
 #include "swf/codec/sound_format.h"
+#include "swf/model/sound.h"
 #include "swf/sound/sound_mixer.h"
 
 namespace swf::sound {
-
-// The format fields shared by DefineSound and SoundStreamHead(2).
-struct SoundFormatFields {
-  unsigned format = 0;      // 4-bit codec field
-  unsigned rate_field = 0;  // 0..3: 5.5, 11, 22, 44 kHz
-  bool sixteen_bit = true;
-  bool stereo = false;
-};
 
 struct DefineSoundResult {
   std::shared_ptr<const DecodedSound> sound;  // null when nothing plays

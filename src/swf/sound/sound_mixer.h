@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+#include "swf/model/sound.h"
 #include "swf/sound/sinc_filter.h"
 
 namespace swf::sound {
@@ -29,23 +30,6 @@ struct DecodedSound {
   int channels = 1;                    // 1 or 2
   std::vector<std::int16_t> samples;   // interleaved
   std::size_t frames() const { return channels > 0 ? samples.size() / static_cast<std::size_t>(channels) : 0; }
-};
-
-struct EnvelopePoint {
-  std::uint32_t position44 = 0;  // in 44.1 kHz samples from the start of the sound
-  std::uint16_t left_level = 32768;   // 0..32768 = silence..unchanged
-  std::uint16_t right_level = 32768;
-};
-
-// The sound-info record of StartSound, StartSound2 and button sounds. Points are in 44.1 kHz
-// samples of the sound, whatever its own rate.
-struct SoundInfo {
-  bool stop = false;         // stop the sound's playing instances instead of starting one
-  bool no_multiple = false;  // do not start when an instance already plays
-  std::optional<std::uint32_t> in_point;
-  std::optional<std::uint32_t> out_point;
-  std::uint16_t loop_count = 1;  // plays of the [in, out) part; 0 plays once
-  std::vector<EnvelopePoint> envelope;
 };
 
 // How much of each input channel a group's sound puts into each speaker, 65536 being all of

@@ -1,12 +1,14 @@
-// What the drawing layer draws: a shape as the player hands it over, already read from its tag.
-// Coordinates are twips in the shape's own space; the matrix given to the renderer maps them to
-// pixels. Nothing here knows about tags or the file.
+// The engine's shared model of what a movie draws: points, matrices, colours and colour
+// transforms, fill and line styles, shapes. The reader makes them from the tags, the drawing
+// layer draws them and the player places them. Coordinates are twips in the shape's own space;
+// the matrix given to the renderer maps them to pixels. Nothing here knows about tags, the file
+// or pixels.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-namespace swf::render {
+namespace swf::model {
 
 struct Point {
   float x = 0, y = 0;
@@ -129,4 +131,24 @@ struct Shape {
   bool operator==(const Shape&) const = default;
 };
 
+}  // namespace swf::model
+
+// The drawing layer and the player name these types as their own.
+namespace swf::render {
+using model::Bounds;
+using model::CapStyle;
+using model::ColorTransform;
+using model::FillKind;
+using model::FillStyle;
+using model::GradientStop;
+using model::Interpolation;
+using model::JoinStyle;
+using model::LineStyle;
+using model::Matrix;
+using model::Path;
+using model::Point;
+using model::Rgba;
+using model::Segment;
+using model::Shape;
+using model::SpreadMode;
 }  // namespace swf::render
