@@ -17,7 +17,7 @@
 #include "player.h"
 #include "polling.h"
 #include "program_folder.h"
-#include "swf_writer.h"
+#include "blank_movie.h"
 #include "window_search.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "polling.h"
 #include "program_folder.h"
 #include "screen_capture.h"
-#include "swf_writer.h"
+#include "blank_movie.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "loopback_http_server.h"
 #include "playback/flash_window.h"
 #include "playback/movie_download.h"
-#include "swf_writer.h"
+#include "blank_movie.h"
 #include "swf_writer/swf_writer.h"
 #include "ui/gdi.h"
 #include "ui/windowed_controls.h"

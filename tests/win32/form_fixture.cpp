@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "swf_writer.h"
+#include "blank_movie.h"
 
 namespace testing_support {
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/byte_reader.h"
 #include "swf/avm1/vm.h"
 
 namespace swf::avm1 {
@@ -101,11 +102,12 @@ class Writer {
 
 class Reader {
  public:
-  Reader(Vm& vm, std::string_view bytes) : vm_(vm), s_(bytes) {}
+  Reader(Vm& vm, std::string_view bytes)
+      : vm_(vm), s_(bytes), in_(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()) {}
   // The stored top object's members, in order; false when the bytes are not a whole value.
   bool run(std::vector<std::pair<std::string, Value>>& members) {
     if (s_.substr(0, kMagic.size()) != kMagic) return false;
-    pos_ = kMagic.size();
+    in_.skip(kMagic.size());
     if (take() != 'o') return false;
     std::uint32_t count;
     if (!u32(count)) return false;
@@ -115,24 +117,22 @@ class Reader {
       if (!string(name) || !value(v, 1)) return false;
       members.emplace_back(std::move(name), std::move(v));
     }
-    return pos_ == s_.size();
+    return in_.atEnd();
   }
 
  private:
-  char take() { return pos_ < s_.size() ? s_[pos_++] : '\0'; }
+  char take() { return static_cast<char>(in_.u8()); }  // '\0' past the end
   bool u32(std::uint32_t& v) {
-    if (s_.size() - pos_ < 4) return false;
-    v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<unsigned char>(s_[pos_ + i])) << (8 * i);
-    pos_ += 4;
+    if (!in_.has(4)) return false;
+    v = in_.u32();
     // Every element takes at least one byte: a count beyond what is left is a lie.
-    return v <= s_.size() - pos_;
+    return v <= in_.remaining();
   }
   bool string(std::string& out) {
     std::uint32_t n;
     if (!u32(n)) return false;
-    out.assign(s_.substr(pos_, n));
-    pos_ += n;
+    const std::span<const std::uint8_t> chars = in_.take(n);
+    out.assign(reinterpret_cast<const char*>(chars.data()), chars.size());
     return true;
   }
   bool value(Value& out, int depth) {
@@ -143,10 +143,9 @@ class Reader {
       case 't': out = Value(true); return true;
       case 'f': out = Value(false); return true;
       case 'n': {
-        if (s_.size() - pos_ < 8) return false;
-        std::uint64_t bits = 0;
-        for (int i = 0; i < 8; ++i) bits |= static_cast<std::uint64_t>(static_cast<unsigned char>(s_[pos_ + i])) << (8 * i);
-        pos_ += 8;
+        if (!in_.has(8)) return false;
+        const std::uint64_t low = in_.u32();
+        const std::uint64_t bits = low | (std::uint64_t{in_.u32()} << 32);
         double d;
         std::memcpy(&d, &bits, sizeof d);
         out = Value(d);
@@ -187,7 +186,7 @@ class Reader {
 
   Vm& vm_;
   std::string_view s_;
-  std::size_t pos_ = 0;
+  base::ByteReader in_;  // over s_
 };
 
 }  // namespace

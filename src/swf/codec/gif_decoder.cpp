@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/byte_reader.h"
+
 namespace swf::codec {
 namespace {
 
@@ -13,41 +15,17 @@ constexpr unsigned kMaxCodes = 4096;  // 12-bit codes
 
 ImageResult corrupt(const std::string& why) { return {ImageError::Corrupt, "GIF: " + why}; }
 
-unsigned le16(const std::uint8_t* p) { return unsigned{p[0]} | unsigned{p[1]} << 8; }
+using base::le16;
 
-// A bounded reader over the file; reads past the end give zeros and set `overrun`.
-class Reader {
- public:
-  explicit Reader(std::span<const std::uint8_t> data) : data_(data) {}
-  std::uint8_t byte() {
-    if (pos_ >= data_.size()) {
-      overrun = true;
-      return 0;
-    }
-    return data_[pos_++];
+// The data sub-blocks that follow an image or extension, joined (or skipped when `out` is null).
+void readSubBlocks(base::ByteReader& in, std::vector<std::uint8_t>* out) {
+  for (;;) {
+    const std::uint8_t size = in.u8();
+    if (size == 0 || in.overrun()) return;
+    std::span<const std::uint8_t> block = in.take(size);
+    if (out) out->insert(out->end(), block.begin(), block.end());
   }
-  std::span<const std::uint8_t> take(std::size_t n) {
-    const std::size_t have = std::min(n, data_.size() - std::min(pos_, data_.size()));
-    if (have < n) overrun = true;
-    std::span<const std::uint8_t> out = data_.subspan(std::min(pos_, data_.size()), have);
-    pos_ += have;
-    return out;
-  }
-  // The data sub-blocks that follow an image or extension, joined (or skipped when `out` is null).
-  void subBlocks(std::vector<std::uint8_t>* out) {
-    for (;;) {
-      const std::uint8_t size = byte();
-      if (size == 0 || overrun) return;
-      std::span<const std::uint8_t> block = take(size);
-      if (out) out->insert(out->end(), block.begin(), block.end());
-    }
-  }
-  bool overrun = false;
-
- private:
-  std::span<const std::uint8_t> data_;
-  std::size_t pos_ = 0;
-};
+}
 
 // Puts decoded colour indices on the screen in the order the file sends them: left to right,
 // rows top to bottom or in the four passes of an interlaced frame. Parts of the frame beyond the
@@ -166,7 +144,7 @@ void decodeLzw(std::span<const std::uint8_t> data, unsigned minCodeSize, FrameSi
 
 ImageResult decodeGif(std::span<const std::uint8_t> data, const ImageLimits& limits) {
   if (data.size() < 13 || std::memcmp(data.data(), "GIF8", 4) != 0) return corrupt("no signature");
-  Reader in(data.subspan(6));
+  base::ByteReader in(data.subspan(6));
   const std::span<const std::uint8_t> screen = in.take(7);
   unsigned screenWidth = le16(&screen[0]), screenHeight = le16(&screen[2]);
   const std::uint8_t screenFlags = screen[4];
@@ -177,24 +155,24 @@ ImageResult decodeGif(std::span<const std::uint8_t> data, const ImageLimits& lim
   }
 
   int transparent = -1;
-  while (!in.overrun) {
-    const std::uint8_t introducer = in.byte();
-    if (in.overrun || introducer == 0x3B) break;  // trailer
+  while (!in.overrun()) {
+    const std::uint8_t introducer = in.u8();
+    if (in.overrun() || introducer == 0x3B) break;  // trailer
     if (introducer == 0x21) {
-      const std::uint8_t label = in.byte();
+      const std::uint8_t label = in.u8();
       if (label == 0xF9) {  // graphic control: the first frame's transparent colour
         std::vector<std::uint8_t> gce;
-        in.subBlocks(&gce);
+        readSubBlocks(in, &gce);
         if (gce.size() >= 4 && (gce[0] & 1)) transparent = gce[3];
       } else {
-        in.subBlocks(nullptr);
+        readSubBlocks(in, nullptr);
       }
       continue;
     }
     if (introducer != 0x2C) return corrupt("unknown block");
 
     const std::span<const std::uint8_t> d = in.take(9);
-    if (in.overrun) break;
+    if (in.overrun()) break;
     const unsigned left = le16(&d[0]), top = le16(&d[2]), width = le16(&d[4]),
                    height = le16(&d[6]);
     const std::uint8_t flags = d[8];
@@ -203,7 +181,7 @@ ImageResult decodeGif(std::span<const std::uint8_t> data, const ImageLimits& lim
       const std::span<const std::uint8_t> t = in.take(3u << ((flags & 7) + 1));
       table.assign(t.begin(), t.end());
     }
-    const unsigned minCodeSize = in.byte();
+    const unsigned minCodeSize = in.u8();
     if (minCodeSize < 1 || minCodeSize > 8) return corrupt("bad LZW code size");
     if (table.empty()) return corrupt("no colour table");
     // A screen of no size (some writers leave it zero) is the frame's extent.
@@ -217,7 +195,7 @@ ImageResult decodeGif(std::span<const std::uint8_t> data, const ImageLimits& lim
     if (width == 0 || height == 0) return result;  // an empty frame: nothing drawn
 
     std::vector<std::uint8_t> lzw;
-    in.subBlocks(&lzw);
+    readSubBlocks(in, &lzw);
     FrameSink sink(image, {left, top, width, height, (flags & 0x40) != 0}, table, transparent);
     decodeLzw(lzw, minCodeSize, sink);
     return result;

@@ -11,6 +11,7 @@
 
 #include <jpeglib.h>
 
+#include "base/byte_reader.h"
 #include "swf/codec/gif_decoder.h"
 #include "swf/codec/jpeg_stream.h"
 #include "swf/codec/png_decoder.h"
@@ -156,11 +157,6 @@ void applyAlphaPlane(Image& image, std::span<const std::uint8_t> alphaZlib) {
   }
 }
 
-std::uint32_t read32(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-         std::uint32_t{p[3]} << 24;
-}
-
 }  // namespace
 
 ImageResult decodeJpeg(std::span<const std::uint8_t> tables, std::span<const std::uint8_t> data,
@@ -199,7 +195,7 @@ std::optional<JpegAlphaFields> splitJpegAlphaFields(std::span<const std::uint8_t
                                                     bool hasDeblocking) {
   const std::size_t header = hasDeblocking ? 6 : 4;
   if (body.size() < header) return std::nullopt;
-  const std::uint32_t imageSize = read32(body.data());
+  const std::uint32_t imageSize = base::le32(body.data());
   if (imageSize > body.size() - header) return std::nullopt;
   JpegAlphaFields fields;
   if (hasDeblocking) fields.deblocking = static_cast<std::uint16_t>(body[4] | body[5] << 8);

@@ -1,5 +1,6 @@
-// Bounded readers over a byte span. Reads past the end return zeros and set overrun(); callers
-// check overrun() once after a block of reads instead of before every read (as stb_image does).
+// The bounded bit reader of the tags: bit fields and, between them, the byte fields of
+// base::ByteReader. Reads past the end return zeros and set overrun(); callers check overrun()
+// once after a block of reads instead of before every read (as stb_image does).
 // Bit fields are served from a 64-bit accumulator refilled a byte at a time, so a field costs a
 // shift and a mask rather than a loop over its bits.
 #pragma once
@@ -8,11 +9,13 @@
 #include <cstdint>
 #include <span>
 
+#include "base/byte_reader.h"
+
 namespace swf {
 
 class BitReader {
  public:
-  explicit BitReader(std::span<const std::uint8_t> data) : data_(data) {}
+  explicit BitReader(std::span<const std::uint8_t> data) : bytes_(data) {}
 
   std::uint32_t ub(unsigned bits) {  // unsigned bit field, bits <= 32
     if (bits == 0) return 0;
@@ -41,59 +44,49 @@ class BitReader {
 
   std::uint8_t u8() {
     align();
-    if (pos_ >= data_.size()) {
-      overrun_ = true;
-      return 0;
-    }
-    return data_[pos_++];
+    return bytes_.u8();
   }
   std::uint16_t u16() {
-    std::uint16_t lo = u8();
-    return static_cast<std::uint16_t>(lo | (u8() << 8));
+    align();
+    return bytes_.u16();
   }
   std::uint32_t u32() {
-    std::uint32_t lo = u16();
-    return lo | (std::uint32_t{u16()} << 16);
+    align();
+    return bytes_.u32();
   }
   // 16.16 and 8.8 fixed point
   double fixed16() { return static_cast<std::int32_t>(u32()) / 65536.0; }
   double fixed8() { return static_cast<std::int16_t>(u16()) / 256.0; }
   void skip(std::size_t bytes) {
     align();
-    if (bytes > data_.size() - pos_) {
-      overrun_ = true;
-      pos_ = data_.size();
-    } else {
-      pos_ += bytes;
-    }
+    bytes_.skip(bytes);
   }
   // Bytes not read yet (from the next whole byte).
-  std::size_t remaining() const { return data_.size() - position(); }
+  std::size_t remaining() const { return bytes_.remaining() + count_ / 8; }
 
   // Byte position (a partly read byte counts as read).
-  std::size_t position() const { return pos_ - count_ / 8; }
-  bool overrun() const { return overrun_; }
+  std::size_t position() const { return bytes_.position() - count_ / 8; }
+  bool overrun() const { return overrun_ || bytes_.overrun(); }
 
  private:
   void refill() {
-    while (count_ <= 56 && pos_ < data_.size()) {
-      acc_ = (acc_ << 8) | data_[pos_++];
+    while (count_ <= 56 && !bytes_.atEnd()) {
+      acc_ = (acc_ << 8) | bytes_.u8();
       count_ += 8;
     }
   }
   // Whole bytes still in the accumulator go back to the byte stream, so byte reads resume
   // right after the last bit field.
   void rewindWhole() {
-    pos_ -= count_ / 8;
+    bytes_.unread(count_ / 8);
     count_ = 0;
     acc_ = 0;
   }
 
-  std::span<const std::uint8_t> data_;
-  std::size_t pos_ = 0;     // next byte not yet in the accumulator
+  base::ByteReader bytes_;  // the bytes not yet in the accumulator
   std::uint64_t acc_ = 0;   // the low count_ bits are unread, most significant first
   unsigned count_ = 0;
-  bool overrun_ = false;
+  bool overrun_ = false;    // a bit field ran past the end
 };
 
 }  // namespace swf

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "base/byte_reader.h"
 #include "swf/format/lzma_decoder.h"
 
 namespace swf {
@@ -14,10 +15,7 @@ namespace {
 constexpr std::size_t kHeaderSize = 8;     // signature, version, FileLength
 constexpr std::size_t kZwsPrefixSize = 17;  // + LZMA compressed length and 5 property bytes
 
-std::uint32_t le32(const std::uint8_t* p) {
-  return p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
-         (std::uint32_t{p[3]} << 24);
-}
+using base::le32;
 
 // Gives back what a growing buffer reserved beyond its contents.
 void shrink(std::vector<std::uint8_t>& v) {

@@ -1,10 +1,12 @@
 #include "swf/format/frame_actions.h"
 
+#include "base/byte_reader.h"
+
 namespace swf {
 
 namespace {
 
-std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+using base::le16;
 
 std::string cString(std::span<const std::uint8_t> s) {
   std::size_t n = 0;

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "base/byte_reader.h"
 #include "swf/format/bit_reader.h"
 #include "swf/format/container.h"
 
@@ -14,11 +15,8 @@ namespace {
 
 constexpr std::size_t kHeaderSize = 8;
 
-std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-std::uint32_t le32(const std::uint8_t* p) {
-  return p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
-         (std::uint32_t{p[3]} << 24);
-}
+using base::le16;
+using base::le32;
 
 // A NUL-terminated string at the start of `s`, or all of `s` when it holds no NUL.
 std::string cString(std::span<const std::uint8_t> s) {

@@ -1,32 +1,12 @@
 #include "swf/format/place_object.h"
 
 #include "swf/format/bit_reader.h"
+#include "swf/format/filter_records.h"
 #include "swf/format/records.h"
 
 namespace swf {
 
 namespace {
-
-// The byte length of one filter after its id, or 0 for an unknown filter.
-std::size_t filterLength(std::uint8_t id, BitReader& peek) {
-  switch (id) {
-    case 0: return 23;  // drop shadow
-    case 1: return 9;   // blur
-    case 2: return 15;  // glow
-    case 3: return 27;  // bevel
-    case 4:             // gradient glow
-    case 7: {           // gradient bevel
-      std::size_t colors = peek.u8();
-      return 5 * colors + 19;  // the count byte has been read
-    }
-    case 5: {  // convolution
-      std::size_t x = peek.u8(), y = peek.u8();
-      return 8 + 4 * x * y + 5;  // both size bytes have been read
-    }
-    case 6: return 80;  // colour matrix
-  }
-  return 0;
-}
 
 // Reads the filter list and gives back its bytes; nothing when it cannot be walked.
 std::optional<std::vector<std::uint8_t>> readFilters(BitReader& r, std::span<const std::uint8_t> all) {
@@ -34,7 +14,7 @@ std::optional<std::vector<std::uint8_t>> readFilters(BitReader& r, std::span<con
   std::uint8_t count = r.u8();
   for (unsigned i = 0; i < count; ++i) {
     std::uint8_t id = r.u8();
-    std::size_t length = filterLength(id, r);
+    std::size_t length = filterRecordLength(id, r);
     if (length == 0 || r.overrun()) return std::nullopt;
     r.skip(length);
     if (r.overrun()) return std::nullopt;

@@ -1,12 +1,12 @@
 #include "swf/format/video_tags.h"
 
+#include "base/byte_reader.h"
+
 namespace swf {
 
 namespace {
 
-std::uint16_t u16(std::span<const std::uint8_t> p, std::size_t at) {
-  return static_cast<std::uint16_t>(p[at] | (p[at + 1] << 8));
-}
+std::uint16_t u16(std::span<const std::uint8_t> p, std::size_t at) { return base::le16(p.data() + at); }
 
 }  // namespace
 

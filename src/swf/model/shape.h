@@ -5,7 +5,9 @@
 // or pixels.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace swf::model {
@@ -27,6 +29,16 @@ struct Matrix {
     return {a * inner.a + c * inner.b,  b * inner.a + d * inner.b,
             a * inner.c + c * inner.d,  b * inner.c + d * inner.d,
             a * inner.tx + c * inner.ty + tx, b * inner.tx + d * inner.ty + ty};
+  }
+  // The matrix that undoes this one; nothing when this one collapses the plane to a line or a
+  // point (or its determinant overflows).
+  std::optional<Matrix> inverse() const {
+    const double det = a * d - b * c;
+    if (!std::isfinite(det) || std::fabs(det) < 1e-12) return std::nullopt;
+    Matrix r{d / det, -b / det, -c / det, a / det, 0, 0};
+    r.tx = -(r.a * tx + r.c * ty);
+    r.ty = -(r.b * tx + r.d * ty);
+    return r;
   }
   bool operator==(const Matrix&) const = default;
 };

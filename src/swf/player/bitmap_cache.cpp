@@ -1,5 +1,6 @@
 #include "swf/player/bitmap_cache.h"
 
+#include "base/byte_reader.h"
 #include "swf/player/bitmap_reader.h"
 
 namespace swf {
@@ -8,7 +9,7 @@ namespace {
 
 std::uint16_t definedId(const Movie& movie, const Tag& t) {
   std::span<const std::uint8_t> p = movie.payload(t);
-  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+  return base::le16(p.data());
 }
 
 }  // namespace

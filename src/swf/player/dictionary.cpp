@@ -1,5 +1,6 @@
 #include "swf/player/dictionary.h"
 
+#include "base/byte_reader.h"
 #include "swf/format/edit_text.h"
 #include "swf/format/text_reader.h"
 
@@ -44,13 +45,13 @@ Dictionary::Dictionary(const Movie& movie, const LoadOptions& options, const Sha
     for (const Tag& t : f.displayTags) {
       if (isFontInfoTag(t.code) && t.length >= 2) {
         std::span<const std::uint8_t> p = movie.payload(t);
-        fontInfo_.try_emplace(static_cast<std::uint16_t>(p[0] | (p[1] << 8)), t);
+        fontInfo_.try_emplace(base::le16(p.data()), t);
         continue;
       }
       CharacterKind kind = kindOfTag(t.code);
       if (kind == CharacterKind::None || t.length < 2) continue;
       std::span<const std::uint8_t> p = movie.payload(t);
-      std::uint16_t id = static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+      std::uint16_t id = base::le16(p.data());
       Entry e;
       e.tag = t;
       e.kind = kind;
@@ -62,7 +63,7 @@ Dictionary::Dictionary(const Movie& movie, const LoadOptions& options, const Sha
     for (const Tag& t : f.displayTags) {
       if ((t.code != 23 && t.code != 17) || t.length < 2) continue;
       std::span<const std::uint8_t> p = movie.payload(t);
-      Entry* e = find(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
+      Entry* e = find(base::le16(p.data()));
       if (e && e->kind == CharacterKind::Button && e->extras.size() < 4) e->extras.push_back(t);
     }
   }

@@ -1,49 +1,26 @@
 #include "swf/player/filter_list.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstring>
+
+#include "base/byte_reader.h"
+#include "swf/format/filter_records.h"
 
 namespace swf {
 
 namespace {
 
-class Reader {
- public:
-  explicit Reader(std::span<const std::uint8_t> d) : d_(d) {}
-  bool has(std::size_t n) const { return d_.size() - at_ >= n; }
-  std::uint8_t u8() { return d_[at_++]; }
-  std::uint32_t u32() {
-    std::uint32_t v = d_[at_] | d_[at_ + 1] << 8 | d_[at_ + 2] << 16 |
-                      static_cast<std::uint32_t>(d_[at_ + 3]) << 24;
-    at_ += 4;
-    return v;
-  }
-  float fixed16() { return static_cast<float>(static_cast<std::int32_t>(u32())) / 65536.0f; }
-  float fixed8() {
-    const auto v = static_cast<std::int16_t>(d_[at_] | d_[at_ + 1] << 8);
-    at_ += 2;
-    return static_cast<float>(v) / 256.0f;
-  }
-  float f32() {
-    const float v = std::bit_cast<float>(u32());
-    return std::isfinite(v) ? v : 0.0f;
-  }
-  render::Rgba rgba() {
-    render::Rgba c;
-    c.r = u8();
-    c.g = u8();
-    c.b = u8();
-    c.a = u8();
-    return c;
-  }
-  void skip(std::size_t n) { at_ += n; }
-
- private:
-  std::span<const std::uint8_t> d_;
-  std::size_t at_ = 0;
-};
+float fixed16(base::ByteReader& r) { return static_cast<float>(r.s32()) / 65536.0f; }
+float fixed8(base::ByteReader& r) { return static_cast<float>(r.s16()) / 256.0f; }
+float finite(float v) { return std::isfinite(v) ? v : 0.0f; }
+render::Rgba rgba(base::ByteReader& r) {
+  render::Rgba c;
+  c.r = r.u8();
+  c.g = r.u8();
+  c.b = r.u8();
+  c.a = r.u8();
+  return c;
+}
 
 // Blur sizes beyond any screen are cut here, so a hostile value costs no more than a big one.
 float blurSize(float v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
@@ -52,22 +29,24 @@ float blurSize(float v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
 std::vector<Filter> readFilterList(std::span<const std::uint8_t> list) {
   std::vector<Filter> out;
-  Reader r(list);
+  base::ByteReader r(list);
   if (!r.has(1)) return out;
   const int count = r.u8();
   for (int i = 0; i < count; ++i) {
     if (!r.has(1)) break;
     const std::uint8_t id = r.u8();
+    // Unknown filters have no known size: the rest cannot be read.
+    const std::size_t length = filterRecordLength(id, r);
+    if (length == 0 || r.overrun() || !r.has(length)) return out;
     switch (id) {
-      case 0: {  // drop shadow
-        if (!r.has(23)) return out;
+      case filter::DropShadow: {
         render::ShadowFilter s;
-        s.color = r.rgba();
-        s.blurX = blurSize(r.fixed16());
-        s.blurY = blurSize(r.fixed16());
-        s.angle = r.fixed16();
-        s.distance = std::clamp(r.fixed16(), -1024.0f, 1024.0f);
-        s.strength = std::clamp(r.fixed8(), 0.0f, 255.0f);
+        s.color = rgba(r);
+        s.blurX = blurSize(fixed16(r));
+        s.blurY = blurSize(fixed16(r));
+        s.angle = fixed16(r);
+        s.distance = std::clamp(fixed16(r), -1024.0f, 1024.0f);
+        s.strength = std::clamp(fixed8(r), 0.0f, 255.0f);
         const std::uint8_t flags = r.u8();
         s.inner = flags & 0x80;
         s.knockout = flags & 0x40;
@@ -76,22 +55,20 @@ std::vector<Filter> readFilterList(std::span<const std::uint8_t> list) {
         out.push_back(s);
         break;
       }
-      case 1: {  // blur
-        if (!r.has(9)) return out;
+      case filter::Blur: {
         render::BlurFilter b;
-        b.blurX = blurSize(r.fixed16());
-        b.blurY = blurSize(r.fixed16());
+        b.blurX = blurSize(fixed16(r));
+        b.blurY = blurSize(fixed16(r));
         b.passes = render::boundedPasses(r.u8() >> 3);
         out.push_back(b);
         break;
       }
-      case 2: {  // glow
-        if (!r.has(15)) return out;
+      case filter::Glow: {
         render::GlowFilter g;
-        g.color = r.rgba();
-        g.blurX = blurSize(r.fixed16());
-        g.blurY = blurSize(r.fixed16());
-        g.strength = std::clamp(r.fixed8(), 0.0f, 255.0f);
+        g.color = rgba(r);
+        g.blurX = blurSize(fixed16(r));
+        g.blurY = blurSize(fixed16(r));
+        g.strength = std::clamp(fixed8(r), 0.0f, 255.0f);
         const std::uint8_t flags = r.u8();
         g.inner = flags & 0x80;
         g.knockout = flags & 0x40;
@@ -99,34 +76,15 @@ std::vector<Filter> readFilterList(std::span<const std::uint8_t> list) {
         out.push_back(g);
         break;
       }
-      case 3:  // bevel
-        if (!r.has(27)) return out;
-        r.skip(27);
-        break;
-      case 4:    // gradient glow
-      case 7: {  // gradient bevel
-        if (!r.has(1)) return out;
-        const std::size_t colours = r.u8();
-        if (!r.has(colours * 5 + 19)) return out;
-        r.skip(colours * 5 + 19);
-        break;
-      }
-      case 5: {  // convolution
-        if (!r.has(2)) return out;
-        const std::size_t w = r.u8(), h = r.u8();
-        if (!r.has(8 + 4 * w * h + 5)) return out;
-        r.skip(8 + 4 * w * h + 5);
-        break;
-      }
-      case 6: {  // colour matrix
-        if (!r.has(80)) return out;
+      case filter::ColorMatrix: {
         render::ColorMatrixFilter m;
-        for (float& v : m.m) v = r.f32();
+        for (float& v : m.m) v = finite(r.f32());
         out.push_back(m);
         break;
       }
-      default:
-        return out;  // an unknown filter's size is unknown: the rest cannot be read
+      default:  // filters not drawn: bevels, gradient glows and bevels, convolutions
+        r.skip(length);
+        break;
     }
   }
   return out;

@@ -1,5 +1,6 @@
 #include "swf/player/frame_state.h"
 
+#include "base/byte_reader.h"
 #include "swf/player/bitmap_reader.h"
 #include "swf/player/dictionary.h"
 
@@ -114,7 +115,7 @@ bool applyFrameTags(FrameState& state, FrameStateNodes& nodes, const Movie& movi
           touched->push_back(*depth);
         break;
       case tag::FreeCharacter:
-        if (payload.size() >= 2) dictionary.release(static_cast<std::uint16_t>(payload[0] | (payload[1] << 8)));
+        if (payload.size() >= 2) dictionary.release(base::le16(payload.data()));
         break;
       default:
         // Definitions are found by the dictionary; a bitmap id may be defined again later on.

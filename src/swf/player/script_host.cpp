@@ -7,6 +7,7 @@
 #include <iterator>
 #include <numbers>
 
+#include "base/byte_reader.h"
 #include "swf/avm1/data_loads.h"
 #include "swf/format/bit_reader.h"
 #include "swf/format/records.h"
@@ -138,7 +139,7 @@ void ScriptHost::runInitActions(TimelineInstance& movieRoot, std::uint32_t frame
     const Tag& t = movie.tags[i];
     if (t.code != kDoInitAction || t.length < 2) continue;
     auto p = movie.payload(t);
-    std::uint16_t character = static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+    std::uint16_t character = base::le16(p.data());
     if (!source.initDone.insert(character).second) continue;
     if (!context_.clips.count(id)) return;
     runCode(id, t.payloadOffset() + 2, t.end());

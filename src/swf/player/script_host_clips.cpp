@@ -136,15 +136,15 @@ void ScriptHost::removeClip(avm1::ClipId clip) {
 int ScriptHost::depth(avm1::ClipId clip) {
   if (ButtonInstance* b = findButton(clip)) {
     std::int32_t d = 0;
-    return b->holder(&d) ? d - kScriptDepthBase : 0;
+    return b->holder(&d) ? d - kFirstScriptDepth : 0;
   }
   if (TextField* f = findText(clip)) {
     auto d = depthOfText(*f);
-    return d ? *d - kScriptDepthBase : 0;
+    return d ? *d - kFirstScriptDepth : 0;
   }
   TimelineInstance* t = find(clip);
   if (!t || !t->holder()) return 0;
-  return t->slot() - kScriptDepthBase;
+  return t->slot() - kFirstScriptDepth;
 }
 
 void ScriptHost::swapDepths(avm1::ClipId clip, int newDepth) {
@@ -171,7 +171,7 @@ avm1::ClipId ScriptHost::clipAtDepth(avm1::ClipId parentId, int d) {
 int ScriptHost::nextHighestDepth(avm1::ClipId parentId) {
   TimelineInstance* t = find(parentId);
   if (!t || t->displayList().empty()) return 0;
-  const std::int64_t next = std::int64_t{t->displayList().rbegin()->first} - kScriptDepthBase + 1;
+  const std::int64_t next = std::int64_t{t->displayList().rbegin()->first} - kFirstScriptDepth + 1;
   return static_cast<int>(std::clamp<std::int64_t>(next, 0, kHighestScriptDepth));
 }
 

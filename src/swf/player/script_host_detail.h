@@ -16,7 +16,6 @@
 namespace swf::script_detail {
 
 constexpr double kTwips = 20;
-constexpr int kScriptDepthBase = kFirstScriptDepth;  // list depth of script depth 0
 // Jobs one entry into the movie may run: what a runaway chain of gotos and new clips queues
 // ends here.
 constexpr std::size_t kMaxJobsPerRun = 1u << 16;
@@ -38,19 +37,6 @@ inline std::string lower(std::string s) {
 
 inline bool startsWith(const std::string& s, const char* prefix) {
   return lower(s.substr(0, std::char_traits<char>::length(prefix))) == prefix;
-}
-
-inline std::optional<render::Matrix> invert(const render::Matrix& m) {
-  double det = m.a * m.d - m.b * m.c;
-  if (!(std::fabs(det) > 1e-12)) return std::nullopt;
-  render::Matrix r;
-  r.a = m.d / det;
-  r.b = -m.b / det;
-  r.c = -m.c / det;
-  r.d = m.a / det;
-  r.tx = -(r.a * m.tx + r.c * m.ty);
-  r.ty = -(r.b * m.tx + r.d * m.ty);
-  return r;
 }
 
 // A matrix's linear part as scripts see it: scales in percent, signed so that a mirror shows

@@ -51,7 +51,7 @@ avm1::Rect ScriptHost::bounds(avm1::ClipId clip, avm1::ClipId space) {
     if (!h) return {};
     render::Matrix toSpace;
     if (TimelineInstance* s = find(space)) {
-      if (auto inv = invert(toStage(s))) toSpace = *inv;
+      if (auto inv = toStage(s).inverse()) toSpace = *inv;
     }
     render::Bounds b;
     bool any = false;
@@ -67,7 +67,7 @@ avm1::Rect ScriptHost::bounds(avm1::ClipId clip, avm1::ClipId space) {
     if (!h) return {};
     render::Matrix toSpace;
     if (TimelineInstance* s = find(space)) {
-      if (auto inv = invert(toStage(s))) toSpace = *inv;
+      if (auto inv = toStage(s).inverse()) toSpace = *inv;
     }
     const render::Matrix m = toSpace * toStage(&f->owner()) * h->matrix;
     render::Bounds b;
@@ -79,7 +79,7 @@ avm1::Rect ScriptHost::bounds(avm1::ClipId clip, avm1::ClipId space) {
   // The clip's content in stage twips, then into the space asked for.
   render::Matrix toSpace;
   if (TimelineInstance* s = find(space)) {
-    if (auto inv = invert(toStage(s))) toSpace = *inv;
+    if (auto inv = toStage(s).inverse()) toSpace = *inv;
   }
   render::Matrix m = toSpace * toStage(t);
   render::Bounds b;
@@ -172,7 +172,7 @@ void ScriptHost::localToGlobal(avm1::ClipId clip, double& x, double& y) {
 void ScriptHost::globalToLocal(avm1::ClipId clip, double& x, double& y) {
   TimelineInstance* t = find(clip);
   if (!t) return;
-  auto inv = invert(toStage(t));
+  auto inv = toStage(t).inverse();
   if (!inv) return;
   double px = x * kTwips, py = y * kTwips;
   x = (inv->a * px + inv->c * py + inv->tx) / kTwips;
@@ -180,7 +180,7 @@ void ScriptHost::globalToLocal(avm1::ClipId clip, double& x, double& y) {
 }
 
 std::optional<render::Point> ScriptHost::mouseInParentOf(TimelineInstance& t) {
-  auto inv = invert(toStage(t.parent()));
+  auto inv = toStage(t.parent()).inverse();
   if (!inv) return std::nullopt;
   return inv->apply({static_cast<float>(mouseX_), static_cast<float>(mouseY_)});
 }

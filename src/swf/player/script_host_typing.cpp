@@ -29,7 +29,7 @@ std::optional<avm1::ClipId> ScriptHost::inputFieldAtPointer() {
     const EditText& r = f->record();
     DisplayObject* h = f->holder();
     if (r.readOnly || r.noSelect || !h || !h->visible) continue;
-    auto toField = invert(toStage(&f->owner()) * h->matrix);
+    auto toField = (toStage(&f->owner()) * h->matrix).inverse();
     if (!toField) continue;
     const render::Point p = toField->apply({static_cast<float>(mouseX_), static_cast<float>(mouseY_)});
     if (p.x >= r.bounds.xmin && p.x <= r.bounds.xmax && p.y >= r.bounds.ymin && p.y <= r.bounds.ymax) found = id;

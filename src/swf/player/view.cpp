@@ -89,12 +89,10 @@ const char* scaleModeName(ScaleMode mode) {
 
 bool viewToStage(const Rect& stage, const View& view, double viewX, double viewY, double& stageX,
                  double& stageY) {
-  render::Matrix m = stageToView(stage, view);
-  double det = m.a * m.d - m.b * m.c;
-  if (!(det > 1e-12 || det < -1e-12)) return false;
-  double x = viewX - m.tx, y = viewY - m.ty;
-  stageX = (m.d * x - m.c * y) / det / 20;
-  stageY = (-m.b * x + m.a * y) / det / 20;
+  const std::optional<render::Matrix> toStage = stageToView(stage, view).inverse();
+  if (!toStage) return false;
+  stageX = (toStage->a * viewX + toStage->c * viewY + toStage->tx) / 20;
+  stageY = (toStage->b * viewX + toStage->d * viewY + toStage->ty) / 20;
   return true;
 }
 

@@ -90,16 +90,14 @@ void prepareBitmap(const FillStyle& style, const Matrix& shapeToPixels, const Co
                    const BitmapSource* bitmaps, Paint& out) {
   const BitmapView* view = bitmaps ? bitmaps->bitmap(style.bitmapId) : nullptr;
   if (!view || !view->pixels || view->width <= 0 || view->height <= 0) return;
-  const Matrix m = shapeToPixels * style.matrix;
-  const double det = m.a * m.d - m.b * m.c;
-  if (!std::isfinite(det) || std::fabs(det) < 1e-12) return;
-  const double ia = m.d / det, ib = -m.b / det, ic = -m.c / det, id = m.a / det;
-  out.ua = ia;
-  out.ub = ib;
-  out.uc = ic;
-  out.ud = id;
-  out.utx = -(ia * m.tx + ic * m.ty);
-  out.uty = -(ib * m.tx + id * m.ty);
+  const std::optional<Matrix> inverse = (shapeToPixels * style.matrix).inverse();
+  if (!inverse) return;
+  out.ua = inverse->a;
+  out.ub = inverse->b;
+  out.uc = inverse->c;
+  out.ud = inverse->d;
+  out.utx = inverse->tx;
+  out.uty = inverse->ty;
   if (![&] {
         for (double v : {out.ua, out.ub, out.uc, out.ud, out.utx, out.uty}) {
           if (!std::isfinite(v)) return false;
@@ -150,16 +148,15 @@ void preparePaint(const FillStyle& style, const Matrix& shapeToPixels, const Col
   out.table = table.data();
   out.spread = style.spread;
   // Gradient square (-16384..16384) to pixels; its inverse takes pixels to unit space.
-  const Matrix m = shapeToPixels * style.matrix;
-  const double det = m.a * m.d - m.b * m.c;
-  if (!std::isfinite(det) || std::fabs(det) < 1e-12) {
+  const std::optional<Matrix> inverse = (shapeToPixels * style.matrix).inverse();
+  if (!inverse) {
     // A collapsed gradient shows its last colour, as the ramp seen from far away.
     out.kind = Paint::Kind::Solid;
     out.color = table[255];
     return;
   }
-  double ia = m.d / det, ib = -m.b / det, ic = -m.c / det, id = m.a / det;
-  double itx = -(ia * m.tx + ic * m.ty), ity = -(ib * m.tx + id * m.ty);
+  double ia = inverse->a, ib = inverse->b, ic = inverse->c, id = inverse->d;
+  double itx = inverse->tx, ity = inverse->ty;
   const double unit = 1.0 / 16384.0;
   if (style.kind == FillKind::LinearGradient) {
     // x in -16384..16384 to 0..1

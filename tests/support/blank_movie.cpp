@@ -1,4 +1,4 @@
-#include "swf_writer.h"
+#include "blank_movie.h"
 
 #include "swf_writer/swf_writer.h"
 
