@@ -103,20 +103,17 @@ TEST(RenderAllocation, BitmapFillsAndLayerWorkAllocateNothingTheSecondTime) {
   shape.fills = {f, solidFill(0, 0, 0)};
   shape.paths = {closedPath(circle(40, 30, 25), 0, 1), closedPath(rect(10, 10, 30, 30), 1, 2)};
 
-  Surface frame(96, 72), layer(96, 72), mask(96, 72);
+  Surface frame(96, 72), layer(96, 72);
   Renderer renderer;
   swf::render::FilterWorkspace work;
   auto draw = [&] {
     frame.fill(0xFFFFFFFF);
     layer.fill(0);
-    mask.fill(0);
     renderer.drawShape(layer, shape, kTwipsToPixels, {}, &bitmaps);
-    renderer.drawShape(mask, shape, kTwipsToPixels, {}, &bitmaps);
     swf::render::applyBlur(layer, {6, 6, 2}, work);
     swf::render::applyShadow(layer, {}, work);
     swf::render::applyGlow(layer, {}, work);
     swf::render::applyColorMatrix(layer, {});
-    swf::render::applyMask(layer, mask);
     swf::render::compositeLayer(frame, layer, swf::render::BlendMode::Multiply);
   };
   draw();

@@ -101,36 +101,4 @@ TEST(RenderBlend, LayerPlacedAtAnOffsetIsCutToTheTarget) {
   }
 }
 
-TEST(RenderMask, LayerKeepsWhatTheMaskCovers) {
-  Surface layer(5, 2);
-  layer.fill(0xFFFF0000);
-  Surface mask(4, 1);  // smaller than the layer: the rest is not covered
-  std::uint32_t* m = mask.row(0);
-  m[0] = 0;
-  m[1] = 0x80202020;
-  m[2] = 0xFF00FF00;  // the mask's colour does not matter, only its alpha
-  m[3] = 0x40000000;
-  swf::render::applyMask(layer, mask);
-  EXPECT_EQ(layer.pixel(0, 0), 0u);
-  EXPECT_TRUE(pixelNear(layer.pixel(1, 0), 0x80800000));
-  EXPECT_EQ(layer.pixel(2, 0), 0xFFFF0000u);
-  EXPECT_TRUE(pixelNear(layer.pixel(3, 0), 0x40400000));
-  EXPECT_EQ(layer.pixel(4, 0), 0u);
-  for (int x = 0; x < 5; ++x) EXPECT_EQ(layer.pixel(x, 1), 0u);
-}
-
-TEST(RenderSurfaceColour, TransformWorksOnStraightColour) {
-  Surface s(2, 1);
-  s.row(0)[0] = 0x80400000;  // red 128 at half alpha
-  s.row(0)[1] = 0;
-  ColorTransform cx;
-  cx.mr = 2;     // red doubled (to 255, clamped)
-  cx.ag = 64;    // green raised
-  cx.ma = 0.5f;  // alpha halved
-  swf::render::transformSurface(s, cx);
-  // straight (255, 64, 0) at alpha 64
-  EXPECT_TRUE(pixelNear(s.pixel(0, 0), 0x40401000));
-  EXPECT_TRUE(pixelNear(s.pixel(1, 0), 0));  // transparent stays so: its alpha is 0 * 0.5
-}
-
 }  // namespace

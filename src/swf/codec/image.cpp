@@ -7,16 +7,6 @@
 
 namespace swf::codec {
 
-const char* imageErrorName(ImageError code) {
-  switch (code) {
-    case ImageError::Truncated: return "Truncated";
-    case ImageError::Corrupt: return "Corrupt";
-    case ImageError::TooLarge: return "TooLarge";
-    case ImageError::Unsupported: return "Unsupported";
-  }
-  return "?";
-}
-
 ImageResult allocateImage(std::uint32_t width, std::uint32_t height, const ImageLimits& limits) {
   if (width == 0 || height == 0) {
     return {ImageError::Corrupt, "image of " + std::to_string(width) + "x" +

@@ -39,8 +39,6 @@ enum class ImageError : std::uint8_t {
   Unsupported,    // valid but a variant we do not decode (e.g. 12-bit JPEG)
 };
 
-const char* imageErrorName(ImageError code);
-
 // An Image or an error with a short English message for logs and test output.
 class [[nodiscard]] ImageResult {
  public:

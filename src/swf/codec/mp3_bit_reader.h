@@ -34,7 +34,6 @@ class Mp3BitReader {
 
   std::size_t pos() const { return pos_; }
   void seek(std::size_t bit_pos) { pos_ = bit_pos; }
-  std::size_t size_bits() const { return size_ * 8; }
 
  private:
   const std::uint8_t* data_;

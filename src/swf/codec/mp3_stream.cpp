@@ -8,7 +8,6 @@ void Mp3Stream::reset() {
   decoder_.reset();
   pending_.clear();
   channels_ = sample_rate_ = 0;
-  frames_decoded_ = 0;
 }
 
 bool Mp3Stream::feed(const std::uint8_t* data, std::size_t size, std::vector<std::int16_t>& pcm) {
@@ -36,7 +35,6 @@ bool Mp3Stream::feed(const std::uint8_t* data, std::size_t size, std::vector<std
       consistent = false;
     } else {
       pcm.insert(pcm.end(), frame_pcm_, frame_pcm_ + r.samples * channels_);
-      frames_decoded_ += static_cast<std::uint64_t>(r.samples);
     }
     pos += r.consumed;
   }

@@ -19,7 +19,6 @@ class Mp3Stream {
 
   int channels() const { return channels_; }        // 0 until the first frame
   int sample_rate() const { return sample_rate_; }  // 0 until the first frame
-  std::uint64_t frames_decoded() const { return frames_decoded_; }
 
  private:
   static constexpr std::size_t kMaxPending = 64 * 1024;  // more without a frame is not MP3
@@ -29,7 +28,6 @@ class Mp3Stream {
   std::int16_t frame_pcm_[Mp3Decoder::kMaxPcmSamples];
   int channels_ = 0;
   int sample_rate_ = 0;
-  std::uint64_t frames_decoded_ = 0;
 };
 
 // Decodes a whole MP3 sound (a DefineSound body after its seek field) into interleaved PCM,

@@ -98,12 +98,6 @@ std::shared_ptr<FreeTypeOutlines> FreeTypeOutlines::openDefault() {
 
 bool FreeTypeOutlines::empty() const { return impl_->faces.empty(); }
 
-std::vector<std::string> FreeTypeOutlines::familyNames() const {
-  std::vector<std::string> names;
-  for (const FacePtr& f : impl_->faces) names.push_back(f->family_name ? f->family_name : "");
-  return names;
-}
-
 std::optional<GlyphOutline> FreeTypeOutlines::outline(const FontRequest& font, char32_t cp) {
   std::lock_guard lock(mutex_);
   FT_Face face = impl_->choose(font, cp);

@@ -26,7 +26,6 @@ class FreeTypeOutlines final : public GlyphOutlines {
   static std::shared_ptr<FreeTypeOutlines> openDefault();
 
   bool empty() const;
-  std::vector<std::string> familyNames() const;
 
   std::optional<GlyphOutline> outline(const FontRequest& font, char32_t cp) override;
   FontMetrics metrics(const FontRequest& font) override;

@@ -190,18 +190,6 @@ Result<EditText> readEditText(std::span<const std::uint8_t> payload) {
   return e;
 }
 
-std::u32string decodeText(const std::string& text, std::uint8_t swfVersion, bool html) {
-  const std::u32string chars = decodeMovieText(text, swfVersion);
-  if (!html) return chars;
-  std::u32string out;
-  for (const TextParagraph& p : parseHtmlText(chars, {}, TextAlign::Left)) {
-    for (const StyledRun& r : p.runs) out += r.text;
-    out.push_back(U'\n');
-  }
-  out.pop_back();  // there is always one paragraph
-  return out;
-}
-
 model::Shape caretShape(const CaretStop& stop, float width, model::Rgba color) {
   model::Shape out;
   appendRectangle(out, stop.x, stop.top, stop.x + width, stop.bottom, color);

@@ -51,10 +51,6 @@ struct TextFonts {
   GlyphOutlines* system = nullptr;  // the machine's fonts; without them device text draws nothing
 };
 
-// The characters of stored text, the tags of HTML text dropped: <br> and the end of a <p>
-// break the line ("\n"); entities are decoded.
-std::u32string decodeText(const std::string& text, std::uint8_t swfVersion, bool html);
-
 // The edit text's lines as one shape. A pure function of its arguments: a text field whose
 // text a script changes is laid out again by calling it with the record's `text` replaced.
 // Text draws in the edit text's font when that font has outlines and the record asks for them

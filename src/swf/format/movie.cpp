@@ -198,6 +198,17 @@ Result<Movie> parse(Result<Container> unpacked, const LoadOptions& options) {
 
 }  // namespace
 
+bool isDisplayListTag(std::uint16_t code) {
+  switch (code) {
+    case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 10: case 11: case 13: case 14:
+    case 17: case 20: case 21: case 22: case 23: case 26: case 28: case 32: case 33: case 34:
+    case 35: case 36: case 37: case 39: case 46: case 48: case 60: case 61: case 62: case 70:
+    case 73: case 75: case 78: case 83: case 84: case 87: case 88: case 90: case 91:
+      return true;
+  }
+  return false;
+}
+
 Result<SpriteTimeline> readSprite(const Movie& movie, const Tag& defineSprite,
                                   const LoadOptions& options) {
   SpriteTimeline sprite;

@@ -72,9 +72,6 @@ inline constexpr std::uint16_t End = 0, ShowFrame = 1, DefineShape = 2, FreeChar
 // Tags that build or change the display list: Place*/Remove*, every Define* tag, JPEGTables,
 // VideoFrame and FreeCharacter.
 bool isDisplayListTag(std::uint16_t code);
-// Human-readable tag name ("PlaceObject2"), or nullptr when unknown.
-const char* tagName(std::uint16_t code);
-
 // The tags between two ShowFrames: frame i runs from the tag after frame i-1's ShowFrame up to
 // and including its own ShowFrame.
 struct Frame {

@@ -91,7 +91,7 @@ std::optional<PlaceRecord> readPlaceObject(std::uint16_t code, std::span<const s
     if (flags3 & 0x02) keep(rec.blendMode, r.u8());
     if (flags3 & 0x04) keep(rec.cacheAsBitmap, r.u8() != 0);
     if (flags3 & 0x20) keep(rec.visible, r.u8() != 0);
-    if (flags3 & 0x40) keep(rec.opaqueBackground, readRgba(r));
+    if (flags3 & 0x40) readRgba(r);  // the opaque background colour: nothing draws it
   }
   if ((flags & 0x80) && !r.overrun()) readClipActions(r, swfVersion, rec.clipActions);
   return rec;

@@ -38,7 +38,6 @@ struct PlaceRecord {
   std::optional<std::vector<std::uint8_t>> filters;  // the filter list as stored, count included
   std::optional<bool> cacheAsBitmap;
   std::optional<bool> visible;
-  std::optional<model::Rgba> opaqueBackground;
   // PlaceObject2/3 of a sprite: its clip event handlers (at most kMaxClipActions).
   std::vector<ClipActionRecord> clipActions;
 };

@@ -16,8 +16,6 @@ enum class ErrorCode : std::uint8_t {
   BadCompression,  // the zlib or LZMA stream is corrupt (or its LZMA properties are invalid)
 };
 
-const char* errorCodeName(ErrorCode code);
-
 struct Error {
   ErrorCode code;
   std::string message;  // short English text for logs and test output

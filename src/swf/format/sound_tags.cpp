@@ -102,12 +102,4 @@ std::optional<StreamHeadRecord> readSoundStreamHead(std::span<const std::uint8_t
   return h;
 }
 
-std::optional<Mp3BlockFields> readMp3BlockFields(std::span<const std::uint8_t> payload) {
-  if (payload.size() < 4) return std::nullopt;
-  Mp3BlockFields f;
-  f.sampleCount = base::le16(payload.data());
-  f.seekSamples = static_cast<std::int16_t>(base::le16(payload.data() + 2));
-  return f;
-}
-
 }  // namespace swf

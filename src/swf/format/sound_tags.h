@@ -1,5 +1,5 @@
 // The sound tags read into records: DefineSound, StartSound, StartSound2, DefineButtonSound,
-// SoundStreamHead(2) and the two fields that open an MP3 SoundStreamBlock. A payload too short
+// SoundStreamHead(2). A payload too short
 // for a record's fixed part gives nothing; optional parts cut short are left out.
 #pragma once
 
@@ -51,12 +51,5 @@ struct StreamHeadRecord {
   std::int16_t latencySeek = 0;     // MP3 only: samples to drop at the start
 };
 std::optional<StreamHeadRecord> readSoundStreamHead(std::span<const std::uint8_t> payload);
-
-// An MP3 stream block opens with the samples it holds and the samples to skip in its first frame.
-struct Mp3BlockFields {
-  std::uint16_t sampleCount = 0;
-  std::int16_t seekSamples = 0;
-};
-std::optional<Mp3BlockFields> readMp3BlockFields(std::span<const std::uint8_t> payload);
 
 }  // namespace swf

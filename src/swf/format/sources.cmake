@@ -4,8 +4,7 @@ list(APPEND TL_PORTABLE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/container.cpp
   ${CMAKE_CURRENT_LIST_DIR}/frame_actions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lzma_decoder.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/movie.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tag_names.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/movie.cpp)
 list(APPEND TL_PORTABLE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/place_object.cpp
   ${CMAKE_CURRENT_LIST_DIR}/records.cpp

@@ -44,14 +44,6 @@ class Timeline {
   enum class Move : std::uint8_t { None, Next, Jump };
   Move tick();
 
-  // True once after the frame was entered: its actions are due now, and tick() will not run
-  // its own list for it.
-  bool takePendingActions() {
-    bool pending = actionsPending_;
-    actionsPending_ = false;
-    return pending;
-  }
-
   bool isPlaying() const { return playing_; }
   bool loop() const { return loop_; }
   std::uint32_t currentFrame() const { return current_; }

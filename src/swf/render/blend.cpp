@@ -112,26 +112,4 @@ void compositeLayer(Surface& target, const Surface& layer, BlendMode mode, int d
   }
 }
 
-void applyMask(Surface& layer, const Surface& mask) {
-  const int w = std::min(layer.width(), mask.width()), h = std::min(layer.height(), mask.height());
-  for (int y = 0; y < layer.height(); ++y) {
-    std::uint32_t* p = layer.row(y);
-    if (y >= h) {
-      std::fill(p, p + layer.width(), 0u);
-      continue;
-    }
-    const std::uint32_t* m = mask.row(y);
-    for (int x = 0; x < w; ++x) p[x] = scalePixel(p[x], m[x] >> 24);
-    std::fill(p + w, p + layer.width(), 0u);
-  }
-}
-
-void transformSurface(Surface& surface, const ColorTransform& cx) {
-  if (cx.isIdentity()) return;
-  for (int y = 0; y < surface.height(); ++y) {
-    std::uint32_t* p = surface.row(y);
-    for (int x = 0; x < surface.width(); ++x) p[x] = transformPixel(p[x], cx);
-  }
-}
-
 }  // namespace swf::render

@@ -34,11 +34,4 @@ std::uint32_t blendPixel(BlendMode mode, std::uint32_t src, std::uint32_t dst);
 // outside either surface are left alone.
 void compositeLayer(Surface& target, const Surface& layer, BlendMode mode, int dx = 0, int dy = 0);
 
-// Every pixel of `layer` scaled by the alpha of the same pixel of `mask` (a mask drawn into its
-// own surface of the same size: where it is opaque the layer shows, elsewhere it does not).
-void applyMask(Surface& layer, const Surface& mask);
-
-// Every pixel of `surface` through `cx`.
-void transformSurface(Surface& surface, const ColorTransform& cx);
-
 }  // namespace swf::render

@@ -30,7 +30,6 @@ class CoverageRasterizer {
   void addLine(double x0, double y0, double x1, double y1, std::uint32_t layer, int dir = 1);
   bool empty() const { return edges_.empty(); }
   bool full() const { return edges_.size() >= maxLines; }
-  std::size_t lineCount() const { return edges_.size(); }
   static constexpr std::size_t maxLines = std::size_t{1} << 20;
 
   // Receives the coverage of each row, layer by layer, left to right within a layer: near

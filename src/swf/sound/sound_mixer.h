@@ -75,7 +75,6 @@ class SoundMixer {
   void set_master_volume(double gain);  // 0..1
   // The channel gains of the groups listed; every other group plays through `others`.
   void set_group_gains(const ChannelGains& others, std::vector<std::pair<int, ChannelGains>> groups);
-  double master_volume() const { return master_gain_ / 65536.0; }
 
   // Mixes `frames` stereo frames (interleaved int16) into `out`, advancing everything.
   void mix(std::int16_t* out, std::size_t frames);
