@@ -30,12 +30,12 @@ long long decode_ours(const Bytes& mp3, long long& checksum) {
   decoder.reset();
   static std::int16_t pcm[swf::codec::Mp3Decoder::kMaxPcmSamples];
   long long samples = 0;
-  std::size_t pos = swf::codec::find_mp3_frame(mp3.data(), mp3.size());
+  std::size_t pos = swf::codec::findMp3Frame(mp3.data(), mp3.size());
   while (pos < mp3.size()) {
-    const auto r = decoder.decode_frame(mp3.data() + pos, mp3.size() - pos, pcm);
-    if (r.status == swf::codec::Mp3Status::need_more_data) break;
-    if (r.status == swf::codec::Mp3Status::bad_header || r.status == swf::codec::Mp3Status::free_format) {
-      pos = swf::codec::find_mp3_frame(mp3.data(), mp3.size(), pos + 1);
+    const auto r = decoder.decodeFrame(mp3.data() + pos, mp3.size() - pos, pcm);
+    if (r.status == swf::codec::Mp3Status::NeedMoreData) break;
+    if (r.status == swf::codec::Mp3Status::BadHeader || r.status == swf::codec::Mp3Status::FreeFormat) {
+      pos = swf::codec::findMp3Frame(mp3.data(), mp3.size(), pos + 1);
       continue;
     }
     samples += r.samples * r.header.channels;

@@ -28,7 +28,7 @@ constexpr std::size_t kPiece = 1024;
 
 std::shared_ptr<const DecodedSound> tones(double rate, int channels) {
   auto s = std::make_shared<DecodedSound>();
-  s->sample_rate = rate;
+  s->sampleRate = rate;
   s->channels = channels;
   const auto frames = static_cast<std::size_t>(rate * kSeconds);
   for (std::size_t f = 0; f < frames; ++f)
@@ -54,7 +54,7 @@ std::int64_t sink = 0;  // keeps the work from being optimised away
 double mixerSeconds(const std::shared_ptr<const DecodedSound>& sound) {
   return best([&] {
     SoundMixer mixer;
-    mixer.start_sound(1, sound, {});
+    mixer.startSound(1, sound, {});
     std::vector<std::int16_t> out(kPiece * 2);
     for (std::size_t done = 0; done < static_cast<std::size_t>(44100 * kSeconds); done += kPiece) {
       mixer.mix(out.data(), kPiece);
@@ -69,7 +69,7 @@ double linearSeconds(const std::shared_ptr<const DecodedSound>& sound) {
   return best([&] {
     const std::size_t ch = static_cast<std::size_t>(sound->channels);
     const std::size_t frames = sound->frames();
-    const auto step = static_cast<std::uint64_t>(std::llround(sound->sample_rate / 44100 * 4294967296.0));
+    const auto step = static_cast<std::uint64_t>(std::llround(sound->sampleRate / 44100 * 4294967296.0));
     std::uint64_t position = 0;
     std::vector<std::int32_t> acc(kPiece * 2);
     std::vector<std::int16_t> out(kPiece * 2);

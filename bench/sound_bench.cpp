@@ -60,7 +60,7 @@ double decodeOnly(const std::string& path) {
       if (auto head = swf::readSoundStreamHead(payload)) decoder.emplace(head->fields, head->samplesPerBlock);
     } else if (t.code == swf::tag::SoundStreamBlock && decoder) {
       pcm.clear();
-      decoder->decode_block(payload.data(), payload.size(), pcm);
+      decoder->decodeBlock(payload.data(), payload.size(), pcm);
     }
   }
   return cpuSeconds() - start;

@@ -30,12 +30,12 @@ void fuzz_mp3(const std::uint8_t* data, std::size_t size) {
   static swf::codec::Mp3Decoder decoder;  // reused, as a player reuses it from frame to frame
   decoder.reset();
   static std::int16_t pcm[swf::codec::Mp3Decoder::kMaxPcmSamples];
-  std::size_t pos = swf::codec::find_mp3_frame(data, size);
+  std::size_t pos = swf::codec::findMp3Frame(data, size);
   while (pos < size) {
-    const auto r = decoder.decode_frame(data + pos, size - pos, pcm);
-    if (r.status == swf::codec::Mp3Status::need_more_data) break;
-    if (r.status == swf::codec::Mp3Status::bad_header || r.status == swf::codec::Mp3Status::free_format) {
-      pos = swf::codec::find_mp3_frame(data, size, pos + 1);
+    const auto r = decoder.decodeFrame(data + pos, size - pos, pcm);
+    if (r.status == swf::codec::Mp3Status::NeedMoreData) break;
+    if (r.status == swf::codec::Mp3Status::BadHeader || r.status == swf::codec::Mp3Status::FreeFormat) {
+      pos = swf::codec::findMp3Frame(data, size, pos + 1);
       continue;
     }
     require(r.consumed > 0 && r.consumed <= size - pos);
@@ -50,34 +50,34 @@ void fuzz_sound_tag(const std::uint8_t* data, std::size_t size) {
   if (size < 12) return;
   swf::sound::SoundFormatFields fields;
   fields.format = data[0] >> 4;
-  fields.rate_field = (data[0] >> 2) & 3;
-  fields.sixteen_bit = data[0] & 2;
+  fields.rateField = (data[0] >> 2) & 3;
+  fields.sixteenBit = data[0] & 2;
   fields.stereo = data[0] & 1;
   const std::uint32_t count = data[1] | (data[2] << 8) | (std::uint32_t{data[3]} << 16);
   swf::sound::SoundInfo info;
-  info.no_multiple = data[4] & 1;
-  if (data[4] & 2) info.in_point = data[5] * 97u;
-  if (data[4] & 4) info.out_point = data[6] * 131u;
-  info.loop_count = data[7] & 7;
+  info.noMultiple = data[4] & 1;
+  if (data[4] & 2) info.inPoint = data[5] * 97u;
+  if (data[4] & 4) info.outPoint = data[6] * 131u;
+  info.loopCount = data[7] & 7;
   for (int i = 0; i < (data[8] & 3); ++i)
     info.envelope.push_back({data[9] * 50u * static_cast<unsigned>(i), static_cast<std::uint16_t>(data[10] << 7),
                              static_cast<std::uint16_t>(data[11] << 7)});
-  const auto decoded = swf::sound::decode_define_sound(fields, count, data + 12, size - 12);
-  require(decoded.sound || !decoded.silence_reason.empty());
+  const auto decoded = swf::sound::decodeDefineSound(fields, count, data + 12, size - 12);
+  require(decoded.sound || !decoded.silenceReason.empty());
   static swf::sound::SoundMixer mixer;
-  mixer.stop_all();
+  mixer.stopAll();
   static std::int16_t out[2 * 2048];
   if (decoded.sound) {
-    mixer.start_sound(1, decoded.sound, info);
-    mixer.start_sound(1, decoded.sound, info);
+    mixer.startSound(1, decoded.sound, info);
+    mixer.startSound(1, decoded.sound, info);
   }
   swf::sound::StreamBlockDecoder blocks(fields, static_cast<std::uint16_t>(count & 0x3ff));
   std::vector<std::int16_t> pcm;
-  blocks.decode_block(data + 12, (size - 12) / 2, pcm);
-  blocks.decode_block(data + 12 + (size - 12) / 2, size - 12 - (size - 12) / 2, pcm);
+  blocks.decodeBlock(data + 12, (size - 12) / 2, pcm);
+  blocks.decodeBlock(data + 12 + (size - 12) / 2, size - 12 - (size - 12) / 2, pcm);
   require(pcm.size() % static_cast<std::size_t>(blocks.channels()) == 0);
-  mixer.stream_start(2, blocks.sample_rate(), blocks.channels());
-  mixer.stream_push(2, pcm.data(), pcm.size() / static_cast<std::size_t>(blocks.channels()));
+  mixer.streamStart(2, blocks.sampleRate(), blocks.channels());
+  mixer.streamPush(2, pcm.data(), pcm.size() / static_cast<std::size_t>(blocks.channels()));
   for (int i = 0; i < 4; ++i) mixer.mix(out, 2048);
 }
 
@@ -173,9 +173,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fuzz_mp3(data, size);
       break;
     case 1: {
-      const std::size_t capacity = swf::codec::adpcm_frame_capacity(size, channels);
+      const std::size_t capacity = swf::codec::adpcmFrameCapacity(size, channels);
       std::vector<std::int16_t> out(capacity * static_cast<std::size_t>(channels));
-      const auto r = swf::codec::decode_adpcm(data, size, channels, out.data(), capacity);
+      const auto r = swf::codec::decodeAdpcm(data, size, channels, out.data(), capacity);
       require(r.frames <= capacity);
       break;
     }
@@ -187,7 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     default: {
       std::vector<std::int16_t> out(size + 2);
-      require(swf::codec::decode_pcm(data, size, channels, (choice & 8) != 0, out.data(), size) <= size);
+      require(swf::codec::decodePcm(data, size, channels, (choice & 8) != 0, out.data(), size) <= size);
       break;
     }
   }

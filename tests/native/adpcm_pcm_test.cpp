@@ -48,11 +48,11 @@ TEST_P(AdpcmRoundTrip, DecodesWhatTheEncoderReconstructed) {
   const AdpcmCase c = GetParam();
   const std::vector<std::int16_t> source = tones(5000, c.channels);
   const auto encoded = testsupport::encode_swf_adpcm(source, c.channels, c.bits);
-  std::vector<std::int16_t> decoded(adpcm_frame_capacity(encoded.bytes.size(), c.channels) * 2);
+  std::vector<std::int16_t> decoded(adpcmFrameCapacity(encoded.bytes.size(), c.channels) * 2);
   ASSERT_GE(decoded.size(), source.size());
-  const AdpcmResult r = decode_adpcm(encoded.bytes.data(), encoded.bytes.size(), c.channels, decoded.data(), 5000);
-  EXPECT_EQ(r.status, AdpcmStatus::ok);
-  EXPECT_EQ(r.bits_per_code, c.bits);
+  const AdpcmResult r = decodeAdpcm(encoded.bytes.data(), encoded.bytes.size(), c.channels, decoded.data(), 5000);
+  EXPECT_EQ(r.status, AdpcmStatus::Ok);
+  EXPECT_EQ(r.bitsPerCode, c.bits);
   ASSERT_EQ(r.frames, 5000u);
   decoded.resize(source.size());
   EXPECT_EQ(decoded, encoded.reconstruction);  // the format is exact given the codes
@@ -61,7 +61,7 @@ TEST_P(AdpcmRoundTrip, DecodesWhatTheEncoderReconstructed) {
   EXPECT_GE(snr, c.min_snr_db);
   // The frame limit (the sample count of the sound) holds inside a packet.
   std::vector<std::int16_t> part(source.size());
-  EXPECT_EQ(decode_adpcm(encoded.bytes.data(), encoded.bytes.size(), c.channels, part.data(), 4500).frames, 4500u);
+  EXPECT_EQ(decodeAdpcm(encoded.bytes.data(), encoded.bytes.size(), c.channels, part.data(), 4500).frames, 4500u);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllCodeSizes, AdpcmRoundTrip,
@@ -77,49 +77,49 @@ TEST(Adpcm, CutDataGivesWhatItHoldsAndSaysWhenAHeaderIsCut) {
   const auto encoded = testsupport::encode_swf_adpcm(tones(5000, 2), 2, 4);
   std::vector<std::int16_t> out(20000);
   // Cut inside the codes of the first packet: every whole frame before the cut comes out.
-  AdpcmResult r = decode_adpcm(encoded.bytes.data(), 1000, 2, out.data(), 5000);
-  EXPECT_EQ(r.status, AdpcmStatus::ok);
+  AdpcmResult r = decodeAdpcm(encoded.bytes.data(), 1000, 2, out.data(), 5000);
+  EXPECT_EQ(r.status, AdpcmStatus::Ok);
   EXPECT_EQ(r.frames, (1000 * 8 - 2 - 44) / 8 + 1);
   // Cut inside the second packet's header (4096 frames take 2 + 44 + 4095 * 8 bits).
   const std::size_t second_header_byte = (2 + 44 + 4095 * 8) / 8 + 2;
-  r = decode_adpcm(encoded.bytes.data(), second_header_byte, 2, out.data(), 5000);
-  EXPECT_EQ(r.status, AdpcmStatus::truncated);
+  r = decodeAdpcm(encoded.bytes.data(), second_header_byte, 2, out.data(), 5000);
+  EXPECT_EQ(r.status, AdpcmStatus::Truncated);
   EXPECT_EQ(r.frames, 4096u);
-  EXPECT_EQ(decode_adpcm(encoded.bytes.data(), encoded.bytes.size(), 3, out.data(), 5000).status,
-            AdpcmStatus::bad_channels);
+  EXPECT_EQ(decodeAdpcm(encoded.bytes.data(), encoded.bytes.size(), 3, out.data(), 5000).status,
+            AdpcmStatus::BadChannels);
 }
 
 TEST(Pcm, EightBitIsUnsignedSixteenBitLittleEndian) {
   const std::uint8_t eight[] = {0, 128, 255, 64};
   std::int16_t out[8] = {};
-  ASSERT_EQ(decode_pcm(eight, 4, 1, false, out, 8), 4u);
+  ASSERT_EQ(decodePcm(eight, 4, 1, false, out, 8), 4u);
   EXPECT_EQ(out[0], -32768);
   EXPECT_EQ(out[1], 0);
   EXPECT_EQ(out[2], 32512);
   EXPECT_EQ(out[3], -16384);
   const std::uint8_t sixteen[] = {0x34, 0x12, 0x00, 0x80, 0xff, 0x7f};  // stereo, plus half a frame
-  ASSERT_EQ(decode_pcm(sixteen, 6, 2, true, out, 8), 1u);
+  ASSERT_EQ(decodePcm(sixteen, 6, 2, true, out, 8), 1u);
   EXPECT_EQ(out[0], 0x1234);
   EXPECT_EQ(out[1], -32768);
-  EXPECT_EQ(decode_pcm(sixteen, 6, 1, true, out, 2), 2u);  // the frame limit holds
+  EXPECT_EQ(decodePcm(sixteen, 6, 1, true, out, 2), 2u);   // the frame limit holds
 }
 
 TEST(SoundFormat, UndecodedCodecsAreNamedWithTheirReason) {
   for (unsigned format : {11u, 9u}) {
-    const SoundCodec codec = sound_codec_from_format(format);
-    EXPECT_FALSE(sound_codec_decodable(codec)) << format;
-    EXPECT_NE(silence_reason(codec).find("silence"), std::string::npos) << format;
+    const SoundCodec codec = soundCodecFromFormat(format);
+    EXPECT_FALSE(soundCodecDecodable(codec)) << format;
+    EXPECT_NE(silenceReason(codec).find("silence"), std::string::npos) << format;
   }
-  EXPECT_NE(silence_reason(sound_codec_from_format(11)).find("Speex"), std::string::npos);
+  EXPECT_NE(silenceReason(soundCodecFromFormat(11)).find("Speex"), std::string::npos);
   // Nellymoser (4, 5, 6) decodes too; its 16 and 8 kHz formats keep their own rates.
   for (unsigned format : {0u, 1u, 2u, 3u, 4u, 5u, 6u}) {
-    EXPECT_TRUE(sound_codec_decodable(sound_codec_from_format(format))) << format;
+    EXPECT_TRUE(soundCodecDecodable(soundCodecFromFormat(format))) << format;
   }
-  EXPECT_EQ(sound_codec_rate_hz(sound_codec_from_format(4), 0), 16000);
-  EXPECT_EQ(sound_codec_rate_hz(sound_codec_from_format(5), 3), 8000);
-  EXPECT_EQ(sound_codec_rate_hz(sound_codec_from_format(6), 1), 11025);
-  EXPECT_EQ(sound_rate_hz(0), 5512.5);
-  EXPECT_EQ(sound_rate_hz(3), 44100);
+  EXPECT_EQ(soundCodecRateHz(soundCodecFromFormat(4), 0), 16000);
+  EXPECT_EQ(soundCodecRateHz(soundCodecFromFormat(5), 3), 8000);
+  EXPECT_EQ(soundCodecRateHz(soundCodecFromFormat(6), 1), 11025);
+  EXPECT_EQ(soundRateHz(0), 5512.5);
+  EXPECT_EQ(soundRateHz(3), 44100);
 }
 
 }  // namespace

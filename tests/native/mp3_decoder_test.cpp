@@ -35,7 +35,7 @@ Bytes read_file(const std::filesystem::path& path) {
 struct OurDecode {
   std::vector<std::int16_t> pcm;
   int channels = 0;
-  int sample_rate = 0;
+  int sampleRate = 0;
   int frames = 0;
   int max_main_data_begin = 0;
   Mp3FrameFacts seen;  // or-ed over the frames
@@ -45,20 +45,20 @@ OurDecode decode_ours(const Bytes& mp3) {
   OurDecode out;
   Mp3Decoder decoder;
   std::int16_t pcm[Mp3Decoder::kMaxPcmSamples];
-  std::size_t pos = swf::codec::find_mp3_frame(mp3.data(), mp3.size());
+  std::size_t pos = swf::codec::findMp3Frame(mp3.data(), mp3.size());
   while (pos < mp3.size()) {
-    const auto r = decoder.decode_frame(mp3.data() + pos, mp3.size() - pos, pcm);
-    if (r.status == Mp3Status::need_more_data) break;
-    if (r.status == Mp3Status::bad_header || r.status == Mp3Status::free_format) {
-      pos = swf::codec::find_mp3_frame(mp3.data(), mp3.size(), pos + 1);
+    const auto r = decoder.decodeFrame(mp3.data() + pos, mp3.size() - pos, pcm);
+    if (r.status == Mp3Status::NeedMoreData) break;
+    if (r.status == Mp3Status::BadHeader || r.status == Mp3Status::FreeFormat) {
+      pos = swf::codec::findMp3Frame(mp3.data(), mp3.size(), pos + 1);
       continue;
     }
     out.channels = r.header.channels;
-    out.sample_rate = r.header.sample_rate;
+    out.sampleRate = r.header.sampleRate;
     ++out.frames;
-    out.max_main_data_begin = std::max(out.max_main_data_begin, r.facts.main_data_begin);
-    out.seen.short_blocks |= r.facts.short_blocks;
-    out.seen.mid_side |= r.facts.mid_side;
+    out.max_main_data_begin = std::max(out.max_main_data_begin, r.facts.mainDataBegin);
+    out.seen.shortBlocks |= r.facts.shortBlocks;
+    out.seen.midSide |= r.facts.midSide;
     out.seen.intensity |= r.facts.intensity;
     out.pcm.insert(out.pcm.end(), pcm, pcm + r.samples * r.header.channels);
     pos += r.consumed;
@@ -91,7 +91,7 @@ void put_bits(Bytes& b, std::size_t at, unsigned n, unsigned v) {
   }
 }
 
-// Bits the MPEG-2 scale factors of a long-block granule take, for scalefac_compress `sfc`
+// Bits the MPEG-2 scale factors of a long-block granule take, for scalefacCompress `sfc`
 // read as an ordinary channel or as the intensity channel.
 unsigned lsf_long_scale_factor_bits(unsigned sfc, bool intensity, unsigned* bands_with_bits = nullptr) {
   unsigned slen[4] = {}, counts[4] = {};
@@ -133,17 +133,17 @@ unsigned lsf_long_scale_factor_bits(unsigned sfc, bool intensity, unsigned* band
 // Turns on intensity stereo in the joint-stereo frames whose granules all use long blocks (a
 // path no encoder at hand produces). The right channel's upper bands then carry intensity
 // positions. MPEG-1 reads its scale factors the same either way; MPEG-2 reads the intensity
-// channel's differently, so its scalefac_compress is rewritten to one that takes exactly as
+// channel's differently, so its scalefacCompress is rewritten to one that takes exactly as
 // many bits: both decoders then parse the same bits and the spectra stay intact.
 Bytes with_intensity_stereo(Bytes mp3, int* frames_changed) {
   *frames_changed = 0;
-  std::size_t pos = swf::codec::find_mp3_frame(mp3.data(), mp3.size());
+  std::size_t pos = swf::codec::findMp3Frame(mp3.data(), mp3.size());
   for (int index = 0; pos + 4 <= mp3.size(); ++index) {
     swf::codec::Mp3FrameHeader h;
-    if (swf::codec::parse_mp3_header(mp3.data() + pos, h) != swf::codec::Mp3HeaderError::none) break;
-    if (pos + static_cast<std::size_t>(h.frame_bytes) > mp3.size()) break;
-    const std::size_t side = (pos + 4 + (h.has_crc ? 2 : 0)) * 8;
-    const bool mpeg1 = h.version == swf::codec::MpegVersion::mpeg1;
+    if (swf::codec::parseMp3Header(mp3.data() + pos, h) != swf::codec::Mp3HeaderError::None) break;
+    if (pos + static_cast<std::size_t>(h.frameBytes) > mp3.size()) break;
+    const std::size_t side = (pos + 4 + (h.hasCrc ? 2 : 0)) * 8;
+    const bool mpeg1 = h.version == swf::codec::MpegVersion::Mpeg1;
     const std::size_t first = side + (mpeg1 ? 20 : 10);
     const unsigned per_channel = mpeg1 ? 59 : 63;
     bool all_long = true;
@@ -151,7 +151,7 @@ Bytes with_intensity_stereo(Bytes mp3, int* frames_changed) {
       const std::size_t at = first + per_channel * static_cast<unsigned>(k) + (mpeg1 ? 33 : 38);
       if (get_bits(mp3, at, 1) && get_bits(mp3, at + 1, 2) == 2) all_long = false;
     }
-    if (h.mode == swf::codec::Mp3ChannelMode::joint_stereo && all_long) {
+    if (h.mode == swf::codec::Mp3ChannelMode::JointStereo && all_long) {
       bool ok = true;
       if (!mpeg1) {
         const std::size_t sfc_at = first + per_channel + 29;
@@ -175,7 +175,7 @@ Bytes with_intensity_stereo(Bytes mp3, int* frames_changed) {
         ++*frames_changed;
       }
     }
-    pos += static_cast<std::size_t>(h.frame_bytes);
+    pos += static_cast<std::size_t>(h.frameBytes);
   }
   return mp3;
 }
@@ -184,7 +184,7 @@ constexpr double kMinSnrDb = 60.0;
 
 struct Fixture {
   const char* file;
-  int sample_rate;
+  int sampleRate;
   int channels;
   bool intensity;  // decode with the intensity bit set
 };
@@ -207,7 +207,7 @@ TEST_P(Mp3AgainstMpg123, MatchesSampleForSample) {
   const OurDecode ours = decode_ours(mp3);
   const auto reference = testsupport::mpg123_decode_all(mp3);
   ASSERT_TRUE(reference.ok);
-  EXPECT_EQ(ours.sample_rate, f.sample_rate);
+  EXPECT_EQ(ours.sampleRate, f.sampleRate);
   EXPECT_EQ(ours.channels, f.channels);
   EXPECT_EQ(reference.channels, f.channels);
   ASSERT_EQ(ours.pcm.size(), reference.pcm.size()) << ours.frames << " frames";
@@ -250,20 +250,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Together the fixtures take every path of the decoder that the comparison is meant to cover.
 TEST(Mp3Fixtures, CoverShortBlocksMidSideAndADeepReservoir) {
-  bool short_blocks[3] = {}, mid_side = false;
+  bool shortBlocks[3] = {}, midSide = false;
   int deepest_reservoir = 0;
   for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(TL_FIXTURE_DIR) / "mp3")) {
     const OurDecode ours = decode_ours(read_file(entry.path()));
     Bytes head = read_file(entry.path());
     swf::codec::Mp3FrameHeader h;
-    ASSERT_EQ(swf::codec::parse_mp3_header(head.data() + swf::codec::find_mp3_frame(head.data(), head.size()), h),
-              swf::codec::Mp3HeaderError::none);
-    short_blocks[static_cast<int>(h.version)] |= ours.seen.short_blocks;
-    mid_side |= ours.seen.mid_side;
+    ASSERT_EQ(swf::codec::parseMp3Header(head.data() + swf::codec::findMp3Frame(head.data(), head.size()), h),
+              swf::codec::Mp3HeaderError::None);
+    shortBlocks[static_cast<int>(h.version)] |= ours.seen.shortBlocks;
+    midSide |= ours.seen.midSide;
     deepest_reservoir = std::max(deepest_reservoir, ours.max_main_data_begin);
   }
-  EXPECT_TRUE(short_blocks[0] && short_blocks[1] && short_blocks[2]);
-  EXPECT_TRUE(mid_side);
+  EXPECT_TRUE(shortBlocks[0] && shortBlocks[1] && shortBlocks[2]);
+  EXPECT_TRUE(midSide);
   EXPECT_GT(deepest_reservoir, 400);  // most of the 511 bytes a frame may borrow
 }
 
@@ -284,7 +284,7 @@ TEST(Mp3AgainstMpg123Corpus, StreamBlocksOfCorpusMovies) {
     const auto reference = testsupport::mpg123_decode_all(mp3);
     ASSERT_EQ(ours.pcm.size(), reference.pcm.size()) << name;
     const double snr = snr_db(reference.pcm, ours.pcm);
-    std::printf("  %s: %d frames at %d Hz, SNR %.1f dB\n", name, ours.frames, ours.sample_rate, snr);
+    std::printf("  %s: %d frames at %d Hz, SNR %.1f dB\n", name, ours.frames, ours.sampleRate, snr);
     EXPECT_GE(snr, kMinSnrDb) << name;
     ++movies;
   }
@@ -295,14 +295,14 @@ TEST(Mp3AgainstMpg123Corpus, StreamBlocksOfCorpusMovies) {
 TEST(Mp3Decoder, RefusesFreeFormatAndReportsShortData) {
   Mp3Decoder decoder;
   std::int16_t pcm[Mp3Decoder::kMaxPcmSamples];
-  const std::uint8_t free_format[4] = {0xff, 0xfb, 0x00, 0x44};  // MPEG-1 layer III, bit rate 0
-  EXPECT_EQ(decoder.decode_frame(free_format, 4, pcm).status, Mp3Status::free_format);
+  const std::uint8_t FreeFormat[4] = {0xff, 0xfb, 0x00, 0x44};   // MPEG-1 layer III, bit rate 0
+  EXPECT_EQ(decoder.decodeFrame(FreeFormat, 4, pcm).status, Mp3Status::FreeFormat);
   const std::uint8_t layer2[4] = {0xff, 0xfd, 0x90, 0x44};
-  EXPECT_EQ(decoder.decode_frame(layer2, 4, pcm).status, Mp3Status::bad_header);
+  EXPECT_EQ(decoder.decodeFrame(layer2, 4, pcm).status, Mp3Status::BadHeader);
   const Bytes mp3 = read_file(std::filesystem::path(TL_FIXTURE_DIR) / "mp3" / "mpeg1_44k_joint.mp3");
   ASSERT_GT(mp3.size(), 500u);
-  const auto cut = decoder.decode_frame(mp3.data(), 300, pcm);  // a 417-byte frame cut short
-  EXPECT_EQ(cut.status, Mp3Status::need_more_data);
+  const auto cut = decoder.decodeFrame(mp3.data(), 300, pcm);   // a 417-byte frame cut short
+  EXPECT_EQ(cut.status, Mp3Status::NeedMoreData);
   EXPECT_EQ(cut.consumed, 0u);
 }
 
@@ -312,16 +312,16 @@ TEST(Mp3Decoder, FramesMissingTheirReservoirPlayAsSilence) {
   const Bytes mp3 = read_file(std::filesystem::path(TL_FIXTURE_DIR) / "mp3" / "mpeg1_44k_vbr.mp3");
   Mp3Decoder decoder;
   std::int16_t pcm[Mp3Decoder::kMaxPcmSamples];
-  std::size_t pos = swf::codec::find_mp3_frame(mp3.data(), mp3.size());
+  std::size_t pos = swf::codec::findMp3Frame(mp3.data(), mp3.size());
   int silent = 0, decoded = 0;
   bool joined = false;
   while (pos < mp3.size()) {
-    const auto r = decoder.decode_frame(mp3.data() + pos, mp3.size() - pos, pcm);
-    ASSERT_EQ(r.status, Mp3Status::ok);
-    if (!joined && r.facts.main_data_begin > 0 && decoded > 2) {
+    const auto r = decoder.decodeFrame(mp3.data() + pos, mp3.size() - pos, pcm);
+    ASSERT_EQ(r.status, Mp3Status::Ok);
+    if (!joined && r.facts.mainDataBegin > 0 && decoded > 2) {
       decoder.reset();  // as if the stream started at the next frame
       joined = true;
-    } else if (joined && r.facts.reservoir_short) {
+    } else if (joined && r.facts.reservoirShort) {
       EXPECT_EQ(r.samples, 1152);
       EXPECT_TRUE(std::all_of(pcm, pcm + 2304, [](std::int16_t v) { return v == 0; }));
       ++silent;

@@ -70,10 +70,10 @@ TEST(Nellymoser, DefineSoundOfEachFormatDecodesAsFfmpegDoes) {
     const Encoded e = encodeTone(c.rate);
     ASSERT_FALSE(e.packets.empty());
     ASSERT_EQ(e.decoded.size(), e.packets.size() / 64 * 256);
-    const auto r = swf::sound::decode_define_sound({c.format, c.rateField, true, false},
+    const auto r = swf::sound::decodeDefineSound({c.format, c.rateField, true, false},
                                                    static_cast<std::uint32_t>(c.rate), e.packets.data(), e.packets.size());
-    ASSERT_TRUE(r.sound) << r.silence_reason;
-    EXPECT_EQ(r.sound->sample_rate, c.rate);
+    ASSERT_TRUE(r.sound) << r.silenceReason;
+    EXPECT_EQ(r.sound->sampleRate, c.rate);
     EXPECT_EQ(r.sound->channels, 1);
     // The sample count caps what is decoded.
     ASSERT_EQ(r.sound->frames(), static_cast<std::size_t>(c.rate));

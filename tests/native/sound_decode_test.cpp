@@ -52,28 +52,28 @@ TEST(DefineSound, EachCodecDecodesToItsSamples) {
     source.push_back(static_cast<std::int16_t>((i * 53) % 16000 - 8000));
   }
   const auto adpcm = testsupport::encode_swf_adpcm(source, 2, 4);
-  auto r = swf::sound::decode_define_sound({1, 2, true, true}, 3000, adpcm.bytes.data(), adpcm.bytes.size());
+  auto r = swf::sound::decodeDefineSound({1, 2, true, true}, 3000, adpcm.bytes.data(), adpcm.bytes.size());
   ASSERT_TRUE(r.sound);
-  EXPECT_TRUE(r.silence_reason.empty());
-  EXPECT_EQ(r.sound->sample_rate, 22050);
+  EXPECT_TRUE(r.silenceReason.empty());
+  EXPECT_EQ(r.sound->sampleRate, 22050);
   EXPECT_EQ(r.sound->channels, 2);
   EXPECT_EQ(r.sound->samples, adpcm.reconstruction);
 
   // 8-bit mono PCM whose sample count claims more than the data holds: capped, with a reason.
   const Bytes pcm8 = {0, 128, 255};
-  r = swf::sound::decode_define_sound({3, 0, false, false}, 4000000000u, pcm8.data(), pcm8.size());
+  r = swf::sound::decodeDefineSound({3, 0, false, false}, 4000000000u, pcm8.data(), pcm8.size());
   ASSERT_TRUE(r.sound);
-  EXPECT_EQ(r.sound->sample_rate, 5512.5);
+  EXPECT_EQ(r.sound->sampleRate, 5512.5);
   EXPECT_EQ(r.sound->samples, (std::vector<std::int16_t>{-32768, 0, 32512}));
-  EXPECT_FALSE(r.silence_reason.empty());
+  EXPECT_FALSE(r.silenceReason.empty());
 
   // MP3: the seek field first; rate and channels come from the frames, not the tag.
   Bytes mp3 = {0, 0};
   const Bytes frames = fixture("mpeg2_22k_joint.mp3");
   mp3.insert(mp3.end(), frames.begin(), frames.end());
-  r = swf::sound::decode_define_sound({2, 3, true, false}, 5000, mp3.data(), mp3.size());
+  r = swf::sound::decodeDefineSound({2, 3, true, false}, 5000, mp3.data(), mp3.size());
   ASSERT_TRUE(r.sound);
-  EXPECT_EQ(r.sound->sample_rate, 22050);
+  EXPECT_EQ(r.sound->sampleRate, 22050);
   EXPECT_EQ(r.sound->channels, 2);
   EXPECT_EQ(r.sound->frames(), 5000u);
   const auto whole = decode_whole(frames);
@@ -83,9 +83,9 @@ TEST(DefineSound, EachCodecDecodesToItsSamples) {
 TEST(DefineSound, UndecodedCodecsGiveNothingAndTheirReason) {
   const Bytes data(400, 0x55);
   for (unsigned format : {11u, 7u}) {  // Speex, and a format number that names nothing
-    const auto r = swf::sound::decode_define_sound({format, 1, true, false}, 1000, data.data(), data.size());
+    const auto r = swf::sound::decodeDefineSound({format, 1, true, false}, 1000, data.data(), data.size());
     EXPECT_FALSE(r.sound) << format;
-    EXPECT_NE(r.silence_reason.find("silence"), std::string::npos) << format;
+    EXPECT_NE(r.silenceReason.find("silence"), std::string::npos) << format;
   }
 }
 
@@ -97,19 +97,19 @@ TEST(StreamBlocks, Mp3BlocksFollowTheFramesAndSilentCodecsKeepTime) {
     Bytes block = {0x00, 0x00, 0x00, 0x00};               // sample count and seek offset
     block.insert(block.end(), mp3.begin() + static_cast<std::ptrdiff_t>(at),
                  mp3.begin() + static_cast<std::ptrdiff_t>(std::min(at + 500, mp3.size())));
-    blocks.decode_block(block.data(), block.size(), pcm);
+    blocks.decodeBlock(block.data(), block.size(), pcm);
   }
   EXPECT_EQ(pcm, decode_whole(mp3));
-  EXPECT_EQ(blocks.sample_rate(), 44100);
+  EXPECT_EQ(blocks.sampleRate(), 44100);
   EXPECT_EQ(blocks.channels(), 2);
 
   swf::sound::StreamBlockDecoder speex({11, 1, true, false}, 320);
   std::vector<std::int16_t> silent;
   const Bytes data(60, 0x33);
-  speex.decode_block(data.data(), data.size(), silent);
-  speex.decode_block(data.data(), data.size(), silent);
+  speex.decodeBlock(data.data(), data.size(), silent);
+  speex.decodeBlock(data.data(), data.size(), silent);
   EXPECT_EQ(silent, std::vector<std::int16_t>(640, 0));
-  EXPECT_NE(speex.silence_reason().find("Speex"), std::string::npos);
+  EXPECT_NE(speex.silenceReason().find("Speex"), std::string::npos);
 }
 
 }  // namespace

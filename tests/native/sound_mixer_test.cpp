@@ -20,7 +20,7 @@ constexpr double kPi = 3.14159265358979323846;
 std::shared_ptr<DecodedSound> tone(double rate, int channels, double seconds, double left_hz, double right_hz,
                                    double amplitude) {
   auto s = std::make_shared<DecodedSound>();
-  s->sample_rate = rate;
+  s->sampleRate = rate;
   s->channels = channels;
   const auto frames = static_cast<std::size_t>(rate * seconds);
   for (std::size_t f = 0; f < frames; ++f) {
@@ -34,7 +34,7 @@ std::shared_ptr<DecodedSound> tone(double rate, int channels, double seconds, do
 
 std::shared_ptr<DecodedSound> constant(double rate, std::size_t frames, std::int16_t value) {
   auto s = std::make_shared<DecodedSound>();
-  s->sample_rate = rate;
+  s->sampleRate = rate;
   s->samples.assign(frames, value);
   return s;
 }
@@ -85,7 +85,7 @@ class MixerResampling : public ::testing::TestWithParam<RateCase> {};
 TEST_P(MixerResampling, KeepsFrequencyAndLevel) {
   const RateCase c = GetParam();
   SoundMixer mixer;
-  ASSERT_TRUE(mixer.start_sound(1, tone(c.rate, c.channels, 1.0, 440, 660, 12000), {}));
+  ASSERT_TRUE(mixer.startSound(1, tone(c.rate, c.channels, 1.0, 440, 660, 12000), {}));
   const auto out = mix(mixer, 40000);
   const double right_hz = c.channels == 2 ? 660 : 440;
   EXPECT_NEAR(frequency(out, 0, 2000, 38000), 440, 440 * 0.002);
@@ -112,7 +112,7 @@ TEST(Mixer, EnvelopeLevelsFollowTheirPointsPerChannel) {
   // Left rises from silence to full over the first second, right stays at half; positions are
   // 44.1 kHz samples even though the sound is at 22,050 Hz.
   info.envelope = {{0, 0, 16384}, {44100, 32768, 16384}};
-  ASSERT_TRUE(mixer.start_sound(1, tone(22050, 1, 1.2, 1000, 1000, 20000), info));
+  ASSERT_TRUE(mixer.startSound(1, tone(22050, 1, 1.2, 1000, 1000, 20000), info));
   const auto out = mix(mixer, 50000);
   for (double at : {0.25, 0.5, 0.75}) {
     const auto from = static_cast<std::size_t>(at * 44100) - 441, to = from + 882;
@@ -125,13 +125,13 @@ TEST(Mixer, EnvelopeLevelsFollowTheirPointsPerChannel) {
 TEST(Mixer, LoopsPlayTheInToOutPartEachTime) {
   SoundMixer mixer;
   SoundInfo info;
-  info.in_point = 200;   // 44.1 kHz samples: 100 frames of this 22,050 Hz sound
-  info.out_point = 1200;  // 600 frames
-  info.loop_count = 3;
+  info.inPoint = 200;    // 44.1 kHz samples: 100 frames of this 22,050 Hz sound
+  info.outPoint = 1200;   // 600 frames
+  info.loopCount = 3;
   auto ramp = std::make_shared<DecodedSound>();
-  ramp->sample_rate = 22050;
+  ramp->sampleRate = 22050;
   for (int i = 0; i < 2000; ++i) ramp->samples.push_back(static_cast<std::int16_t>(i * 10));
-  ASSERT_TRUE(mixer.start_sound(7, ramp, info));
+  ASSERT_TRUE(mixer.startSound(7, ramp, info));
   const auto out = mix(mixer, 4000, 300);
   // Each play lasts 1000 output frames and starts at the in point's value.
   for (int loop = 0; loop < 3; ++loop) {
@@ -140,21 +140,21 @@ TEST(Mixer, LoopsPlayTheInToOutPartEachTime) {
   }
   EXPECT_EQ(out[2 * 3000], 0);
   EXPECT_EQ(out[2 * 3999 + 1], 0);
-  EXPECT_FALSE(mixer.is_playing(7));
-  EXPECT_EQ(mixer.playing_instances(), 0u);
+  EXPECT_FALSE(mixer.isPlaying(7));
+  EXPECT_EQ(mixer.playingInstances(), 0u);
 }
 
 TEST(Mixer, ClipsInsteadOfWrappingAround) {
   SoundMixer mixer;
-  for (int id = 1; id <= 3; ++id) mixer.start_sound(id, constant(44100, 100, 20000), {});
-  mixer.start_sound(9, constant(44100, 50, -32768), {});
-  mixer.start_sound(10, constant(44100, 50, -32768), {});
+  for (int id = 1; id <= 3; ++id) mixer.startSound(id, constant(44100, 100, 20000), {});
+  mixer.startSound(9, constant(44100, 50, -32768), {});
+  mixer.startSound(10, constant(44100, 50, -32768), {});
   const auto out = mix(mixer, 100);
   EXPECT_EQ(out[0], -5536);        // 60000 - 65536, in range
   EXPECT_EQ(out[2 * 60], 32767);   // 60000: clipped, not wrapped to a negative value
   EXPECT_EQ(out[2 * 60 + 1], 32767);
-  mixer.start_sound(11, constant(44100, 10, -32768), {});
-  mixer.start_sound(12, constant(44100, 10, -32768), {});
+  mixer.startSound(11, constant(44100, 10, -32768), {});
+  mixer.startSound(12, constant(44100, 10, -32768), {});
   const auto low = mix(mixer, 10);
   EXPECT_EQ(low[0], -32768);
 }
@@ -162,61 +162,61 @@ TEST(Mixer, ClipsInsteadOfWrappingAround) {
 TEST(Mixer, SoundInfoFlagsAndStopping) {
   SoundMixer mixer;
   auto s = constant(44100, 44100, 1000);
-  SoundInfo no_multiple;
-  no_multiple.no_multiple = true;
-  EXPECT_TRUE(mixer.start_sound(3, s, {}));
-  EXPECT_FALSE(mixer.start_sound(3, s, no_multiple));
-  EXPECT_TRUE(mixer.start_sound(3, s, {}));  // plain starts do overlap
-  EXPECT_TRUE(mixer.start_sound(4, s, {}));
-  EXPECT_EQ(mixer.playing_instances(), 3u);
+  SoundInfo noMultiple;
+  noMultiple.noMultiple = true;
+  EXPECT_TRUE(mixer.startSound(3, s, {}));
+  EXPECT_FALSE(mixer.startSound(3, s, noMultiple));
+  EXPECT_TRUE(mixer.startSound(3, s, {}));   // plain starts do overlap
+  EXPECT_TRUE(mixer.startSound(4, s, {}));
+  EXPECT_EQ(mixer.playingInstances(), 3u);
   EXPECT_EQ(mix(mixer, 1)[0], 3000);
   SoundInfo stop;
   stop.stop = true;
-  EXPECT_FALSE(mixer.start_sound(3, s, stop));
-  EXPECT_FALSE(mixer.is_playing(3));
-  EXPECT_TRUE(mixer.is_playing(4));
-  mixer.set_master_volume(0.5);
+  EXPECT_FALSE(mixer.startSound(3, s, stop));
+  EXPECT_FALSE(mixer.isPlaying(3));
+  EXPECT_TRUE(mixer.isPlaying(4));
+  mixer.setMasterVolume(0.5);
   EXPECT_EQ(mix(mixer, 1)[0], 500);
-  mixer.stop_sound(4);
+  mixer.stopSound(4);
   EXPECT_EQ(mix(mixer, 1)[0], 0);
   SoundInfo empty_part;
-  empty_part.in_point = 500;
-  empty_part.out_point = 400;
-  EXPECT_FALSE(mixer.start_sound(5, s, empty_part));
-  mixer.start_sound(6, s, {});
-  mixer.stream_start(1, 44100, 1);
-  mixer.stop_all();
-  EXPECT_EQ(mixer.playing_instances(), 0u);
+  empty_part.inPoint = 500;
+  empty_part.outPoint = 400;
+  EXPECT_FALSE(mixer.startSound(5, s, empty_part));
+  mixer.startSound(6, s, {});
+  mixer.streamStart(1, 44100, 1);
+  mixer.stopAll();
+  EXPECT_EQ(mixer.playingInstances(), 0u);
   EXPECT_EQ(mix(mixer, 1)[0], 0);
 }
 
 TEST(Mixer, StreamPlaysBlocksInOrderAndReportsItsPosition) {
   SoundMixer mixer;
-  mixer.stream_start(1, 22050, 2);
+  mixer.streamStart(1, 22050, 2);
   const auto source = tone(22050, 2, 1.0, 500, 750, 10000);
   // Blocks of one frame of a 25 fps movie (882 source frames), pushed ahead of the mixing.
   std::size_t pushed = 0;
   std::vector<std::int16_t> out;
   while (pushed + 882 <= source->frames()) {
-    mixer.stream_push(1, source->samples.data() + pushed * 2, 882);
+    mixer.streamPush(1, source->samples.data() + pushed * 2, 882);
     pushed += 882;
     const auto part = mix(mixer, 1764, 1764);
     out.insert(out.end(), part.begin(), part.end());
-    EXPECT_LE(mixer.stream_position(1), pushed);
-    EXPECT_GE(mixer.stream_position(1) + 2, pushed);  // nothing queued up behind
+    EXPECT_LE(mixer.streamPosition(1), pushed);
+    EXPECT_GE(mixer.streamPosition(1) + 2, pushed);   // nothing queued up behind
   }
   EXPECT_NEAR(frequency(out, 0, 1000, out.size() / 2 - 1000), 500, 1);
   EXPECT_NEAR(frequency(out, 1, 1000, out.size() / 2 - 1000), 750, 1.5);
   EXPECT_NEAR(rms(out, 0, 1000, out.size() / 2 - 1000), 10000 / std::sqrt(2.0), 150);
   // Dry: silence, and the position waits for more.
-  const std::uint64_t before = mixer.stream_position(1);
+  const std::uint64_t before = mixer.streamPosition(1);
   const auto dry = mix(mixer, 500);
   EXPECT_EQ(dry[2 * 499], 0);
-  EXPECT_LE(mixer.stream_position(1), pushed);
-  EXPECT_GE(mixer.stream_position(1), before);
-  mixer.stream_clear(1);
-  EXPECT_EQ(mixer.stream_position(1), 0u);
-  EXPECT_EQ(mixer.stream_queued(1), 0u);
+  EXPECT_LE(mixer.streamPosition(1), pushed);
+  EXPECT_GE(mixer.streamPosition(1), before);
+  mixer.streamClear(1);
+  EXPECT_EQ(mixer.streamPosition(1), 0u);
+  EXPECT_EQ(mixer.streamQueued(1), 0u);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ constexpr double kPi = 3.14159265358979323846;
 // mono sound has the left one), both to 75 % of the rate's Nyquist frequency.
 std::shared_ptr<DecodedSound> sweeps(double rate, int channels, double seconds) {
   auto s = std::make_shared<DecodedSound>();
-  s->sample_rate = rate;
+  s->sampleRate = rate;
   s->channels = channels;
   const double low = 40, high = 0.75 * rate / 2;
   const double k = std::log(high / low) / seconds;
@@ -55,7 +55,7 @@ TEST_P(ResamplingOracle, MatchesSoxrTo60Decibels) {
   const std::size_t wantFrames = want.size() / static_cast<std::size_t>(c.channels);
 
   SoundMixer mixer;
-  ASSERT_TRUE(mixer.start_sound(1, sound, {}));
+  ASSERT_TRUE(mixer.startSound(1, sound, {}));
   std::vector<std::int16_t> ours(wantFrames * 2);
   for (std::size_t at = 0; at < wantFrames; at += 1000) mixer.mix(ours.data() + at * 2, std::min<std::size_t>(1000, wantFrames - at));
 

@@ -282,7 +282,7 @@ TEST(SoundPlayer, CutAndHostileSoundTagsPlayNothingAndDoNotFail) {
   ASSERT_NE(whole, nullptr);
   EXPECT_EQ(whole->sounds[0].soundId, 0);
   EXPECT_EQ(whole->sounds[1].soundId, 7);
-  EXPECT_EQ(whole->sounds[1].info.loop_count, 3);
+  EXPECT_EQ(whole->sounds[1].info.loopCount, 3);
   EXPECT_EQ(whole->sounds[2].soundId, 0);
   EXPECT_EQ(player->sound().buttonSounds(3), nullptr);
 }

@@ -270,7 +270,7 @@ TEST(NetStream, FlvFilesPlayTheirFramesAtTheirTimesWithTheirSound) {
     ASSERT_TRUE(sound);
     EXPECT_EQ(startMs, 0u);
     EXPECT_EQ(sound->channels, 1);
-    EXPECT_EQ(sound->sample_rate, c.audioRate);
+    EXPECT_EQ(sound->sampleRate, c.audioRate);
     const std::vector<std::int16_t> theirs = ffmpegAudio(file, dir.path() / "audio.pcm");
     ASSERT_FALSE(theirs.empty());
     // MP3 decoders differ in their start-up delay handling: find the best alignment first.

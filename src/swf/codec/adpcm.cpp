@@ -62,32 +62,32 @@ inline std::int16_t step(ChannelState& s, unsigned code, int bits) {
 
 }  // namespace
 
-std::size_t adpcm_frame_capacity(std::size_t size, int channels) {
+std::size_t adpcmFrameCapacity(std::size_t size, int channels) {
   if (channels < 1 || channels > 2 || size == 0) return 0;
   // Smallest codes (2 bits) and headers ignored: an upper bound.
   return (size * 8 - 2) / (2 * static_cast<std::size_t>(channels)) + 1;
 }
 
-AdpcmResult decode_adpcm(const std::uint8_t* data, std::size_t size, int channels, std::int16_t* out,
-                         std::size_t max_frames) {
+AdpcmResult decodeAdpcm(const std::uint8_t* data, std::size_t size, int channels, std::int16_t* out,
+                         std::size_t maxFrames) {
   AdpcmResult result;
   if (channels < 1 || channels > 2) {
-    result.status = AdpcmStatus::bad_channels;
+    result.status = AdpcmStatus::BadChannels;
     return result;
   }
   BitStream bits(data, size);
   if (bits.left() < 2) return result;
-  const int code_bits = static_cast<int>(bits.read(2)) + 2;
-  result.bits_per_code = code_bits;
-  const std::size_t header_bits = 22 * static_cast<std::size_t>(channels);
-  const std::size_t frame_bits = static_cast<std::size_t>(code_bits * channels);
+  const int codeBits = static_cast<int>(bits.read(2)) + 2;
+  result.bitsPerCode = codeBits;
+  const std::size_t headerBits = 22 * static_cast<std::size_t>(channels);
+  const std::size_t frameBits = static_cast<std::size_t>(codeBits * channels);
   ChannelState state[2];
   std::size_t frames = 0;
-  while (frames < max_frames && bits.left() > 0) {
-    if (bits.left() < header_bits) {
+  while (frames < maxFrames && bits.left() > 0) {
+    if (bits.left() < headerBits) {
       // Encoders pad the last byte with zeros: fewer bits than a header is padding, unless a
       // whole byte or more is left.
-      if (bits.left() >= 8) result.status = AdpcmStatus::truncated;
+      if (bits.left() >= 8) result.status = AdpcmStatus::Truncated;
       break;
     }
     for (int ch = 0; ch < channels; ++ch) {
@@ -97,14 +97,14 @@ AdpcmResult decode_adpcm(const std::uint8_t* data, std::size_t size, int channel
           static_cast<std::int16_t>(state[ch].sample);
     }
     ++frames;
-    const std::size_t packet_end = std::min(frames - 1 + kPacketFrames, max_frames);
-    while (frames < packet_end && bits.left() >= frame_bits) {
+    const std::size_t packetEnd = std::min(frames - 1 + kPacketFrames, maxFrames);
+    while (frames < packetEnd && bits.left() >= frameBits) {
       for (int ch = 0; ch < channels; ++ch)
         out[frames * static_cast<std::size_t>(channels) + static_cast<std::size_t>(ch)] =
-            step(state[ch], bits.read(static_cast<unsigned>(code_bits)), code_bits);
+            step(state[ch], bits.read(static_cast<unsigned>(codeBits)), codeBits);
       ++frames;
     }
-    if (frames < packet_end) break;  // the data ended inside this packet (or its last byte)
+    if (frames < packetEnd) break;   // the data ended inside this packet (or its last byte)
   }
   result.frames = frames;
   return result;

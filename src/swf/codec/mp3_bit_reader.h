@@ -33,7 +33,7 @@ class Mp3BitReader {
   std::uint32_t bit() { return read(1); }
 
   std::size_t pos() const { return pos_; }
-  void seek(std::size_t bit_pos) { pos_ = bit_pos; }
+  void seek(std::size_t bitPos) { pos_ = bitPos; }
 
  private:
   const std::uint8_t* data_;

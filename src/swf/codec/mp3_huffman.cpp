@@ -14,8 +14,8 @@ constexpr std::uint32_t kLink = 0x80000000u;
 constexpr unsigned kFirstBits = 8;
 
 struct FastBook {
-  unsigned first_bits = 0;
-  std::uint32_t first_offset = 0;  // in the pool
+  unsigned firstBits = 0;
+  std::uint32_t firstOffset = 0;   // in the pool
 };
 
 struct FastBooks {
@@ -32,42 +32,42 @@ struct FastBooks {
     FastBook fast;
     if (!book.entries) return fast;
     const int count = book.size * book.size;
-    unsigned max_len = 0;
-    for (int i = 0; i < count; ++i) max_len = std::max(max_len, unsigned(book.entries[i] >> 24));
-    fast.first_bits = std::min(max_len, kFirstBits);
-    fast.first_offset = static_cast<std::uint32_t>(pool.size());
-    pool.resize(pool.size() + (std::size_t{1} << fast.first_bits), 0);
+    unsigned maxLen = 0;
+    for (int i = 0; i < count; ++i) maxLen = std::max(maxLen, unsigned(book.entries[i] >> 24));
+    fast.firstBits = std::min(maxLen, kFirstBits);
+    fast.firstOffset = static_cast<std::uint32_t>(pool.size());
+    pool.resize(pool.size() + (std::size_t{1} << fast.firstBits), 0);
     // Width of each second-level table: the longest word behind that first-level prefix.
-    std::vector<unsigned> link_width(std::size_t{1} << fast.first_bits, 0);
+    std::vector<unsigned> linkWidth(std::size_t{1} << fast.firstBits, 0);
     for (int i = 0; i < count; ++i) {
       const unsigned len = book.entries[i] >> 24;
       const std::uint32_t code = book.entries[i] & 0xffffff;
-      if (len > fast.first_bits) {
-        const std::uint32_t prefix = code >> (len - fast.first_bits);
-        link_width[prefix] = std::max(link_width[prefix], len - fast.first_bits);
+      if (len > fast.firstBits) {
+        const std::uint32_t prefix = code >> (len - fast.firstBits);
+        linkWidth[prefix] = std::max(linkWidth[prefix], len - fast.firstBits);
       }
     }
-    for (std::uint32_t prefix = 0; prefix < link_width.size(); ++prefix) {
-      if (!link_width[prefix]) continue;
+    for (std::uint32_t prefix = 0; prefix < linkWidth.size(); ++prefix) {
+      if (!linkWidth[prefix]) continue;
       const auto offset = static_cast<std::uint32_t>(pool.size());
-      pool.resize(pool.size() + (std::size_t{1} << link_width[prefix]), 0);
-      pool[fast.first_offset + prefix] = kLink | (link_width[prefix] << 24) | offset;
+      pool.resize(pool.size() + (std::size_t{1} << linkWidth[prefix]), 0);
+      pool[fast.firstOffset + prefix] = kLink | (linkWidth[prefix] << 24) | offset;
     }
     for (int i = 0; i < count; ++i) {
       const unsigned len = book.entries[i] >> 24;
       const std::uint32_t code = book.entries[i] & 0xffffff;
       const int x = i / book.size, y = i % book.size;
       const std::uint32_t leaf = (len << 8) | std::uint32_t(x << 4 | y);
-      if (len <= fast.first_bits) {
-        const unsigned spare = fast.first_bits - len;
+      if (len <= fast.firstBits) {
+        const unsigned spare = fast.firstBits - len;
         for (std::uint32_t s = 0; s < (1u << spare); ++s)
-          pool[fast.first_offset + ((code << spare) | s)] = leaf;
+          pool[fast.firstOffset + ((code << spare) | s)] = leaf;
       } else {
-        const std::uint32_t prefix = code >> (len - fast.first_bits);
-        const std::uint32_t link = pool[fast.first_offset + prefix];
+        const std::uint32_t prefix = code >> (len - fast.firstBits);
+        const std::uint32_t link = pool[fast.firstOffset + prefix];
         const unsigned width = (link >> 24) & 0x7f;
         const std::uint32_t offset = link & 0xffffff;
-        const unsigned rest = len - fast.first_bits;
+        const unsigned rest = len - fast.firstBits;
         const std::uint32_t tail = code & ((1u << rest) - 1);
         const unsigned spare = width - rest;
         for (std::uint32_t s = 0; s < (1u << spare); ++s)
@@ -78,18 +78,18 @@ struct FastBooks {
   }
 };
 
-const FastBooks& fast_books() {
+const FastBooks& fastBooks() {
   static const FastBooks books;
   return books;
 }
 
 // Returns the leaf value (x << 4 | y) and consumes its code word. A run of bits that is no
 // code word (impossible with complete books) reads as a zero-length leaf of value 0.
-inline unsigned decode_leaf(Mp3BitReader& bits, const FastBooks& books, const FastBook& book) {
-  std::uint32_t e = books.pool[book.first_offset + bits.peek(book.first_bits)];
+inline unsigned decodeLeaf(Mp3BitReader& bits, const FastBooks& books, const FastBook& book) {
+  std::uint32_t e = books.pool[book.firstOffset + bits.peek(book.firstBits)];
   if (e & kLink) {
     const unsigned width = (e >> 24) & 0x7f;
-    const std::uint32_t all = bits.peek(book.first_bits + width);
+    const std::uint32_t all = bits.peek(book.firstBits + width);
     e = books.pool[(e & 0xffffff) + (all & ((1u << width) - 1))];
   }
   bits.skip((e >> 8) & 0xff);
@@ -98,14 +98,14 @@ inline unsigned decode_leaf(Mp3BitReader& bits, const FastBooks& books, const Fa
 
 }  // namespace
 
-void mp3_decode_pair(Mp3BitReader& bits, int table, int& x, int& y) {
-  const FastBooks& books = fast_books();
+void mp3DecodePair(Mp3BitReader& bits, int table, int& x, int& y) {
+  const FastBooks& books = fastBooks();
   const FastBook& book = books.pairs[table & 31];
-  if (!book.first_bits) {
+  if (!book.firstBits) {
     x = y = 0;
     return;
   }
-  const unsigned leaf = decode_leaf(bits, books, book);
+  const unsigned leaf = decodeLeaf(bits, books, book);
   const unsigned linbits = static_cast<unsigned>(kMp3PairBooks[table & 31].linbits);
   int vx = static_cast<int>(leaf >> 4), vy = static_cast<int>(leaf & 15);
   if (vx == 15 && linbits) vx += static_cast<int>(bits.read(linbits));
@@ -116,9 +116,9 @@ void mp3_decode_pair(Mp3BitReader& bits, int table, int& x, int& y) {
   y = vy;
 }
 
-void mp3_decode_quad(Mp3BitReader& bits, int book_index, int out[4]) {
-  const FastBooks& books = fast_books();
-  const unsigned leaf = decode_leaf(bits, books, books.quads[book_index & 1]);
+void mp3DecodeQuad(Mp3BitReader& bits, int bookIndex, int out[4]) {
+  const FastBooks& books = fastBooks();
+  const unsigned leaf = decodeLeaf(bits, books, books.quads[bookIndex & 1]);
   // The quad books are 4 x 4 with index v*8 + w*4 + x*2 + y, i.e. leaf x = v*2 + w, y = x*2 + y.
   const unsigned vwxy = ((leaf >> 4) << 2) | (leaf & 15);
   for (int k = 0; k < 4; ++k) {

@@ -10,9 +10,9 @@ namespace swf::codec {
 
 // Decodes one pair (x, y) of big values with book `table` (0..31), escape and sign bits
 // included. Books that code nothing give zeros and read nothing.
-void mp3_decode_pair(Mp3BitReader& bits, int table, int& x, int& y);
+void mp3DecodePair(Mp3BitReader& bits, int table, int& x, int& y);
 
 // Decodes one quadruple of count-1 values (each -1, 0 or 1) with book A (0) or B (1).
-void mp3_decode_quad(Mp3BitReader& bits, int book, int out[4]);
+void mp3DecodeQuad(Mp3BitReader& bits, int book, int out[4]);
 
 }  // namespace swf::codec

@@ -7,7 +7,7 @@ namespace swf::codec {
 void Mp3Stream::reset() {
   decoder_.reset();
   pending_.clear();
-  channels_ = sample_rate_ = 0;
+  channels_ = sampleRate_ = 0;
 }
 
 bool Mp3Stream::feed(const std::uint8_t* data, std::size_t size, std::vector<std::int16_t>& pcm) {
@@ -15,10 +15,10 @@ bool Mp3Stream::feed(const std::uint8_t* data, std::size_t size, std::vector<std
   bool consistent = true;
   std::size_t pos = 0;
   while (pos < pending_.size()) {
-    const auto r = decoder_.decode_frame(pending_.data() + pos, pending_.size() - pos, frame_pcm_);
-    if (r.status == Mp3Status::need_more_data) break;
-    if (r.status == Mp3Status::bad_header || r.status == Mp3Status::free_format) {
-      const std::size_t next = find_mp3_frame(pending_.data(), pending_.size(), pos + 1);
+    const auto r = decoder_.decodeFrame(pending_.data() + pos, pending_.size() - pos, framePcm_);
+    if (r.status == Mp3Status::NeedMoreData) break;
+    if (r.status == Mp3Status::BadHeader || r.status == Mp3Status::FreeFormat) {
+      const std::size_t next = findMp3Frame(pending_.data(), pending_.size(), pos + 1);
       if (next >= pending_.size()) {
         // No header in what is here; its last bytes may start one that the next piece ends.
         pos = std::max(pos + 1, pending_.size() >= 3 ? pending_.size() - 3 : 0);
@@ -29,12 +29,12 @@ bool Mp3Stream::feed(const std::uint8_t* data, std::size_t size, std::vector<std
     }
     if (channels_ == 0) {
       channels_ = r.header.channels;
-      sample_rate_ = r.header.sample_rate;
+      sampleRate_ = r.header.sampleRate;
     }
-    if (r.header.channels != channels_ || r.header.sample_rate != sample_rate_) {
+    if (r.header.channels != channels_ || r.header.sampleRate != sampleRate_) {
       consistent = false;
     } else {
-      pcm.insert(pcm.end(), frame_pcm_, frame_pcm_ + r.samples * channels_);
+      pcm.insert(pcm.end(), framePcm_, framePcm_ + r.samples * channels_);
     }
     pos += r.consumed;
   }
@@ -43,15 +43,15 @@ bool Mp3Stream::feed(const std::uint8_t* data, std::size_t size, std::vector<std
   return consistent;
 }
 
-bool decode_mp3_sound(const std::uint8_t* data, std::size_t size, std::size_t max_frames,
-                      std::vector<std::int16_t>& pcm, int& channels, int& sample_rate) {
+bool decodeMp3Sound(const std::uint8_t* data, std::size_t size, std::size_t maxFrames,
+                      std::vector<std::int16_t>& pcm, int& channels, int& sampleRate) {
   Mp3Stream stream;
   pcm.clear();
   stream.feed(data, size, pcm);
   channels = stream.channels();
-  sample_rate = stream.sample_rate();
+  sampleRate = stream.sampleRate();
   if (channels == 0) return false;
-  pcm.resize(std::min(pcm.size(), max_frames * static_cast<std::size_t>(channels)));
+  pcm.resize(std::min(pcm.size(), maxFrames * static_cast<std::size_t>(channels)));
   return true;
 }
 

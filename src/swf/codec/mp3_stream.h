@@ -18,21 +18,21 @@ class Mp3Stream {
   void reset();
 
   int channels() const { return channels_; }        // 0 until the first frame
-  int sample_rate() const { return sample_rate_; }  // 0 until the first frame
+  int sampleRate() const { return sampleRate_; }    // 0 until the first frame
 
  private:
   static constexpr std::size_t kMaxPending = 64 * 1024;  // more without a frame is not MP3
 
   Mp3Decoder decoder_;
   std::vector<std::uint8_t> pending_;
-  std::int16_t frame_pcm_[Mp3Decoder::kMaxPcmSamples];
+  std::int16_t framePcm_[Mp3Decoder::kMaxPcmSamples];
   int channels_ = 0;
-  int sample_rate_ = 0;
+  int sampleRate_ = 0;
 };
 
 // Decodes a whole MP3 sound (a DefineSound body after its seek field) into interleaved PCM,
-// at most max_frames per channel. Returns false when no frame was found.
-bool decode_mp3_sound(const std::uint8_t* data, std::size_t size, std::size_t max_frames,
-                      std::vector<std::int16_t>& pcm, int& channels, int& sample_rate);
+// at most maxFrames per channel. Returns false when no frame was found.
+bool decodeMp3Sound(const std::uint8_t* data, std::size_t size, std::size_t maxFrames,
+                      std::vector<std::int16_t>& pcm, int& channels, int& sampleRate);
 
 }  // namespace swf::codec

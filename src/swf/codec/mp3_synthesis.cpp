@@ -11,26 +11,26 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 struct FilterTables {
-  float alias_cs[8], alias_ca[8];
-  float imdct_long[18][18];  // [k][i - 9]: the outputs 9..26 that the others mirror
-  float imdct_short[6][12];  // [k][i]
+  float aliasCs[8], aliasCa[8];
+  float imdctLong[18][18];   // [k][i - 9]: the outputs 9..26 that the others mirror
+  float imdctShort[6][12];   // [k][i]
   float window[4][36];  // by block type; type 2 holds the 12-tap short window
-  float dct_scale[32];  // 1 / (2 cos((2k+1) pi / 2N)) for N = 32, 16, 8, 4, 2, packed
+  float dctScale[32];   // 1 / (2 cos((2k+1) pi / 2N)) for N = 32, 16, 8, 4, 2, packed
   float synthesis[512];
 
   FilterTables() {
     static const double kAliasCoefficients[8] = {-0.6, -0.535, -0.33, -0.185, -0.095, -0.041, -0.0142, -0.0037};
     for (int i = 0; i < 8; ++i) {
       const double root = std::sqrt(1.0 + kAliasCoefficients[i] * kAliasCoefficients[i]);
-      alias_cs[i] = static_cast<float>(1.0 / root);
-      alias_ca[i] = static_cast<float>(kAliasCoefficients[i] / root);
+      aliasCs[i] = static_cast<float>(1.0 / root);
+      aliasCa[i] = static_cast<float>(kAliasCoefficients[i] / root);
     }
     for (int i = 9; i < 27; ++i)
       for (int k = 0; k < 18; ++k)
-        imdct_long[k][i - 9] = static_cast<float>(std::cos(kPi / 72 * (2 * i + 1 + 18) * (2 * k + 1)));
+        imdctLong[k][i - 9] = static_cast<float>(std::cos(kPi / 72 * (2 * i + 1 + 18) * (2 * k + 1)));
     for (int i = 0; i < 12; ++i)
       for (int k = 0; k < 6; ++k)
-        imdct_short[k][i] = static_cast<float>(std::cos(kPi / 24 * (2 * i + 1 + 6) * (2 * k + 1)));
+        imdctShort[k][i] = static_cast<float>(std::cos(kPi / 24 * (2 * i + 1 + 6) * (2 * k + 1)));
     for (int i = 0; i < 36; ++i) {
       const double normal = std::sin(kPi / 36 * (i + 0.5));
       window[0][i] = static_cast<float>(normal);
@@ -42,7 +42,7 @@ struct FilterTables {
     }
     for (int n = 32, at = 0; n >= 2; at += n / 2, n /= 2)
       for (int k = 0; k < n / 2; ++k)
-        dct_scale[at + k] = static_cast<float>(0.5 / std::cos((2 * k + 1) * kPi / (2 * n)));
+        dctScale[at + k] = static_cast<float>(0.5 / std::cos((2 * k + 1) * kPi / (2 * n)));
     // The window is symmetric about tap 256: mirrored taps change sign except at multiples of 64.
     for (int i = 0; i < 512; ++i) {
       const std::int32_t tap = i <= 256 ? kMp3SynthesisWindowHalf[i]
@@ -83,29 +83,29 @@ void dct2(const float* x, float* out, const float* scale) {
 
 }  // namespace
 
-void mp3_alias_reduce(float* lines, int subbands) {
+void mp3AliasReduce(float* lines, int subbands) {
   const FilterTables& t = tables();
   for (int sb = 1; sb < subbands; ++sb) {
     float* edge = lines + 18 * sb;
     for (int i = 0; i < 8; ++i) {
       const float below = edge[-1 - i], above = edge[i];
-      edge[-1 - i] = below * t.alias_cs[i] - above * t.alias_ca[i];
-      edge[i] = above * t.alias_cs[i] + below * t.alias_ca[i];
+      edge[-1 - i] = below * t.aliasCs[i] - above * t.aliasCa[i];
+      edge[i] = above * t.aliasCs[i] + below * t.aliasCa[i];
     }
   }
 }
 
-void mp3_imdct_subband(const float* lines, int block_type, float* overlap, float* out) {
+void mp3ImdctSubband(const float* lines, int blockType, float* overlap, float* out) {
   const FilterTables& t = tables();
   // Sums are accumulated line by line over all outputs at once, which vectorises.
   float raw[36] = {};
-  if (block_type == 2) {
+  if (blockType == 2) {
     // Three short windows, lines interleaved as k*3 + window, placed at 6, 12 and 18.
     for (int w = 0; w < 3; ++w) {
       float y[12] = {};
       for (int k = 0; k < 6; ++k) {
         const float line = lines[k * 3 + w];
-        for (int i = 0; i < 12; ++i) y[i] += line * t.imdct_short[k][i];
+        for (int i = 0; i < 12; ++i) y[i] += line * t.imdctShort[k][i];
       }
       for (int i = 0; i < 12; ++i) raw[6 + 6 * w + i] += y[i] * t.window[2][i];
     }
@@ -115,13 +115,13 @@ void mp3_imdct_subband(const float* lines, int block_type, float* overlap, float
     float* mid = raw + 9;
     for (int k = 0; k < 18; ++k) {
       const float line = lines[k];
-      for (int i = 0; i < 18; ++i) mid[i] += line * t.imdct_long[k][i];
+      for (int i = 0; i < 18; ++i) mid[i] += line * t.imdctLong[k][i];
     }
     for (int i = 0; i < 9; ++i) {
       raw[i] = -raw[17 - i];
       raw[35 - i] = raw[18 + i];
     }
-    const float* window = t.window[block_type];
+    const float* window = t.window[blockType];
     for (int i = 0; i < 36; ++i) raw[i] *= window[i];
   }
   for (int i = 0; i < 18; ++i) {
@@ -143,7 +143,7 @@ void Mp3SynthesisFilter::run(const float* subbands, std::int16_t* pcm, int strid
   // mirrored quarters: v[i] = X[i + 16] for i < 16, v[16] = 0, v[32 - i] = -v[i], and
   // v[48 - m] = -X[m], v[48 + m] = -X[m].
   float x[32];
-  dct2<32>(subbands, x, t.dct_scale);
+  dct2<32>(subbands, x, t.dctScale);
   for (int i = 0; i < 16; ++i) {
     v[i] = x[i + 16];
     v[32 - i] = -x[i + 16];

@@ -8,11 +8,11 @@ namespace swf::codec {
 
 // Undoes the encoder's alias reduction across the boundaries below subband `subbands`
 // (boundaries 1..subbands-1) of one granule's 576 lines.
-void mp3_alias_reduce(float* lines, int subbands);
+void mp3AliasReduce(float* lines, int subbands);
 
 // One subband's 18 lines to 18 time samples: IMDCT (one 36-point or three 12-point), window,
-// overlap-add with the previous granule's tail (updated in place). block_type 0..3.
-void mp3_imdct_subband(const float* lines, int block_type, float* overlap, float* out);
+// overlap-add with the previous granule's tail (updated in place). blockType 0..3.
+void mp3ImdctSubband(const float* lines, int blockType, float* overlap, float* out);
 
 class Mp3SynthesisFilter {
  public:

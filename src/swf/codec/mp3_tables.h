@@ -6,8 +6,8 @@
 namespace swf::codec {
 
 struct Mp3BandEdges {
-  std::int16_t long_edges[23];   // line where each of the 22 long bands starts, then 576
-  std::int16_t short_edges[14];  // line (per window) where each of the 13 short bands starts, then 192
+  std::int16_t longEdges[23];    // line where each of the 22 long bands starts, then 576
+  std::int16_t shortEdges[14];   // line (per window) where each of the 13 short bands starts, then 192
 };
 
 // Indexed by the sample-rate index of Mp3FrameHeader: 44.1, 48, 32, 22.05, 24, 16, 11.025,

@@ -4,13 +4,13 @@
 
 namespace swf::codec {
 
-std::size_t decode_pcm(const std::uint8_t* data, std::size_t size, int channels, bool sixteen_bit,
-                       std::int16_t* out, std::size_t max_frames) {
+std::size_t decodePcm(const std::uint8_t* data, std::size_t size, int channels, bool sixteenBit,
+                       std::int16_t* out, std::size_t maxFrames) {
   if (channels < 1 || channels > 2) return 0;
-  const std::size_t frame_bytes = static_cast<std::size_t>(channels) * (sixteen_bit ? 2 : 1);
-  const std::size_t frames = std::min(size / frame_bytes, max_frames);
+  const std::size_t frameBytes = static_cast<std::size_t>(channels) * (sixteenBit ? 2 : 1);
+  const std::size_t frames = std::min(size / frameBytes, maxFrames);
   const std::size_t samples = frames * static_cast<std::size_t>(channels);
-  if (sixteen_bit) {
+  if (sixteenBit) {
     for (std::size_t i = 0; i < samples; ++i)
       out[i] = static_cast<std::int16_t>(data[2 * i] | (data[2 * i + 1] << 8));
   } else {

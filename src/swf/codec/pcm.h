@@ -7,9 +7,9 @@
 
 namespace swf::codec {
 
-// Decodes min(max_frames, whole frames in the data) frames into `out` (interleaved 16-bit);
+// Decodes min(maxFrames, whole frames in the data) frames into `out` (interleaved 16-bit);
 // returns how many. A partial frame at the end is ignored.
-std::size_t decode_pcm(const std::uint8_t* data, std::size_t size, int channels, bool sixteen_bit,
-                       std::int16_t* out, std::size_t max_frames);
+std::size_t decodePcm(const std::uint8_t* data, std::size_t size, int channels, bool sixteenBit,
+                       std::int16_t* out, std::size_t maxFrames);
 
 }  // namespace swf::codec

@@ -2,47 +2,47 @@
 
 namespace swf::codec {
 
-SoundCodec sound_codec_from_format(unsigned format) {
+SoundCodec soundCodecFromFormat(unsigned format) {
   switch (format) {
-    case 0: return SoundCodec::pcm_native_endian;
-    case 1: return SoundCodec::adpcm;
-    case 2: return SoundCodec::mp3;
-    case 3: return SoundCodec::pcm_little_endian;
-    case 4: return SoundCodec::nellymoser_16khz;
-    case 5: return SoundCodec::nellymoser_8khz;
-    case 6: return SoundCodec::nellymoser;
-    case 11: return SoundCodec::speex;
-    default: return SoundCodec::unknown;
+    case 0: return SoundCodec::PcmNativeEndian;
+    case 1: return SoundCodec::Adpcm;
+    case 2: return SoundCodec::Mp3;
+    case 3: return SoundCodec::PcmLittleEndian;
+    case 4: return SoundCodec::Nellymoser16khz;
+    case 5: return SoundCodec::Nellymoser8khz;
+    case 6: return SoundCodec::Nellymoser;
+    case 11: return SoundCodec::Speex;
+    default: return SoundCodec::Unknown;
   }
 }
 
-double sound_rate_hz(unsigned rate_field) {
+double soundRateHz(unsigned rateField) {
   static const double kRates[4] = {5512.5, 11025, 22050, 44100};
-  return kRates[rate_field & 3];
+  return kRates[rateField & 3];
 }
 
-double sound_codec_rate_hz(SoundCodec codec, unsigned rate_field) {
-  if (codec == SoundCodec::nellymoser_16khz) return 16000;
-  if (codec == SoundCodec::nellymoser_8khz) return 8000;
-  return sound_rate_hz(rate_field);
+double soundCodecRateHz(SoundCodec codec, unsigned rateField) {
+  if (codec == SoundCodec::Nellymoser16khz) return 16000;
+  if (codec == SoundCodec::Nellymoser8khz) return 8000;
+  return soundRateHz(rateField);
 }
 
-bool is_nellymoser(SoundCodec codec) {
-  return codec == SoundCodec::nellymoser_16khz || codec == SoundCodec::nellymoser_8khz ||
-         codec == SoundCodec::nellymoser;
+bool isNellymoser(SoundCodec codec) {
+  return codec == SoundCodec::Nellymoser16khz || codec == SoundCodec::Nellymoser8khz ||
+         codec == SoundCodec::Nellymoser;
 }
 
-bool sound_codec_decodable(SoundCodec codec) {
-  return codec == SoundCodec::pcm_native_endian || codec == SoundCodec::adpcm || codec == SoundCodec::mp3 ||
-         codec == SoundCodec::pcm_little_endian || codec == SoundCodec::nellymoser_16khz ||
-         codec == SoundCodec::nellymoser_8khz || codec == SoundCodec::nellymoser;
+bool soundCodecDecodable(SoundCodec codec) {
+  return codec == SoundCodec::PcmNativeEndian || codec == SoundCodec::Adpcm || codec == SoundCodec::Mp3 ||
+         codec == SoundCodec::PcmLittleEndian || codec == SoundCodec::Nellymoser16khz ||
+         codec == SoundCodec::Nellymoser8khz || codec == SoundCodec::Nellymoser;
 }
 
-std::string silence_reason(SoundCodec codec) {
+std::string silenceReason(SoundCodec codec) {
   switch (codec) {
-    case SoundCodec::speex:
+    case SoundCodec::Speex:
       return "Speex sound is not decoded; it plays as silence";
-    case SoundCodec::unknown:
+    case SoundCodec::Unknown:
       return "unknown sound format; it plays as silence";
     default:
       return std::string();

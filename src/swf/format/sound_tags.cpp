@@ -11,8 +11,8 @@ namespace {
 model::SoundFormatFields formatFields(std::uint32_t byte) {
   model::SoundFormatFields f;
   f.format = (byte >> 4) & 0xF;
-  f.rate_field = (byte >> 2) & 3;
-  f.sixteen_bit = (byte & 2) != 0;
+  f.rateField = (byte >> 2) & 3;
+  f.sixteenBit = (byte & 2) != 0;
   f.stereo = (byte & 1) != 0;
   return f;
 }
@@ -22,17 +22,17 @@ bool readSoundInfo(base::ByteReader& r, model::SoundInfo& info) {
   const std::uint32_t flags = r.u8();
   if (r.overrun()) return false;
   info.stop = flags & 0x20;
-  info.no_multiple = flags & 0x10;
-  if (flags & 0x01) info.in_point = r.u32();
-  if (flags & 0x02) info.out_point = r.u32();
-  if (flags & 0x04) info.loop_count = static_cast<std::uint16_t>(r.u16());
+  info.noMultiple = flags & 0x10;
+  if (flags & 0x01) info.inPoint = r.u32();
+  if (flags & 0x02) info.outPoint = r.u32();
+  if (flags & 0x04) info.loopCount = static_cast<std::uint16_t>(r.u16());
   if (flags & 0x08) {
     const std::uint32_t points = r.u8();
     for (std::uint32_t i = 0; i < points && !r.overrun(); ++i) {
       model::EnvelopePoint p;
       p.position44 = r.u32();
-      p.left_level = static_cast<std::uint16_t>(r.u16());
-      p.right_level = static_cast<std::uint16_t>(r.u16());
+      p.leftLevel = static_cast<std::uint16_t>(r.u16());
+      p.rightLevel = static_cast<std::uint16_t>(r.u16());
       if (!r.overrun()) info.envelope.push_back(p);
     }
   }

@@ -12,25 +12,25 @@ namespace swf::model {
 // The format fields shared by DefineSound and SoundStreamHead(2).
 struct SoundFormatFields {
   unsigned format = 0;      // 4-bit codec field
-  unsigned rate_field = 0;  // 0..3: 5.5, 11, 22, 44 kHz
-  bool sixteen_bit = true;
+  unsigned rateField = 0;   // 0..3: 5.5, 11, 22, 44 kHz
+  bool sixteenBit = true;
   bool stereo = false;
 };
 
 struct EnvelopePoint {
   std::uint32_t position44 = 0;  // in 44.1 kHz samples from the start of the sound
-  std::uint16_t left_level = 32768;   // 0..32768 = silence..unchanged
-  std::uint16_t right_level = 32768;
+  std::uint16_t leftLevel = 32768;    // 0..32768 = silence..unchanged
+  std::uint16_t rightLevel = 32768;
 };
 
 // The sound-info record of StartSound, StartSound2 and button sounds. Points are in 44.1 kHz
 // samples of the sound, whatever its own rate.
 struct SoundInfo {
   bool stop = false;         // stop the sound's playing instances instead of starting one
-  bool no_multiple = false;  // do not start when an instance already plays
-  std::optional<std::uint32_t> in_point;
-  std::optional<std::uint32_t> out_point;
-  std::uint16_t loop_count = 1;  // plays of the [in, out) part; 0 plays once
+  bool noMultiple = false;   // do not start when an instance already plays
+  std::optional<std::uint32_t> inPoint;
+  std::optional<std::uint32_t> outPoint;
+  std::uint16_t loopCount = 1;   // plays of the [in, out) part; 0 plays once
   std::vector<EnvelopePoint> envelope;
 };
 

@@ -47,7 +47,7 @@ void MovieSound::forgetMovie(const Movie& movie) {
   if (it == sources_.end() || &it->second == &own_) return;
   {
     std::lock_guard lock(mutex_);
-    for (const auto& [id, tag] : it->second.soundTags) mixer_.stop_sound(it->second.key << 16 | id);
+    for (const auto& [id, tag] : it->second.soundTags) mixer_.stopSound(it->second.key << 16 | id);
   }
   sources_.erase(it);
 }
@@ -81,7 +81,7 @@ void MovieSound::setOutput(bool attached) {
   std::lock_guard lock(mutex_);
   attached_ = attached;
   if (!attached) {
-    mixer_.stop_all();
+    mixer_.stopAll();
     for (auto& [id, s] : streams_) s.running = false;
   }
 }
@@ -98,7 +98,7 @@ void MovieSound::mix(std::int16_t* out, std::size_t frames) {
 
 void MovieSound::setVolume(double gain) {
   std::lock_guard lock(mutex_);
-  mixer_.set_master_volume(std::clamp(gain, 0.0, 1.0));
+  mixer_.setMasterVolume(std::clamp(gain, 0.0, 1.0));
 }
 
 void MovieSound::setOutputDelay(std::size_t frames) {
@@ -118,20 +118,20 @@ void MovieSound::silence() {
     }
     s.running = false;
   }
-  mixer_.stop_all();
+  mixer_.stopAll();
 }
 
 void MovieSound::stopStream(int timeline) {
   std::lock_guard lock(mutex_);
   auto it = streams_.find(timeline);
   if (it == streams_.end()) return;
-  mixer_.stream_clear(timeline);
+  mixer_.streamClear(timeline);
   it->second.running = false;
 }
 
 void MovieSound::forget(int timeline) {
   std::lock_guard lock(mutex_);
-  mixer_.stream_clear(timeline);
+  mixer_.streamClear(timeline);
   streams_.erase(timeline);
 }
 
@@ -167,13 +167,13 @@ void MovieSound::enterFrame(int timeline, const Movie& movie, const TagTimeline&
   for (const EventStart& e : events) startEvent(e, timeline);
   if (!s.head) return;
   if (!playing) {
-    if (s.running) mixer_.stream_clear(timeline);
+    if (s.running) mixer_.streamClear(timeline);
     s.running = false;
     return;
   }
   if (restart) {
-    mixer_.stream_clear(timeline);
-    note(s.decoder->silence_reason());
+    mixer_.streamClear(timeline);
+    note(s.decoder->silenceReason());
   }
   handOver(timeline, s);
 }
@@ -221,14 +221,14 @@ void MovieSound::decodeAhead(Stream& s, std::uint32_t shownFrame, std::uint32_t 
       if (t.code != tag::SoundStreamBlock) continue;
       auto payload = s.movie->payload(t);
       if (!firstBlock) firstBlock = f;
-      s.decoder->decode_block(payload.data(), payload.size(), pcm);
+      s.decoder->decodeBlock(payload.data(), payload.size(), pcm);
     }
     frameSizes_.push_back(pcm.size() - before);
   }
   s.nextBlockFrame = f;
   s.fedToEnd = f >= tags.frames.size();
   const std::size_t ch = static_cast<std::size_t>(s.decoder->channels());
-  const double rate = s.decoder->sample_rate();
+  const double rate = s.decoder->sampleRate();
   std::size_t skipFrames = 0;  // fed frames before the first block: covered by the padding
   if (!s.startedInMixer) {
     if (pcm.empty()) return;
@@ -269,17 +269,17 @@ void MovieSound::decodeAhead(Stream& s, std::uint32_t shownFrame, std::uint32_t 
 
 void MovieSound::handOver(int timeline, Stream& s) {
   const std::size_t ch = static_cast<std::size_t>(s.decoder->channels());
-  if (s.startMixer) mixer_.stream_start(timeline, s.decoder->sample_rate(), static_cast<int>(ch));
+  if (s.startMixer) mixer_.streamStart(timeline, s.decoder->sampleRate(), static_cast<int>(ch));
   s.startMixer = false;
-  if (!s.ready.empty()) mixer_.stream_push(timeline, s.ready.data(), s.ready.size() / ch);
+  if (!s.ready.empty()) mixer_.streamPush(timeline, s.ready.data(), s.ready.size() / ch);
   s.ready.clear();
 }
 
 std::uint64_t MovieSound::notePlayed(int timeline, Stream& s) {
   // A frame counts as heard once its last sample is played; frames without sound pass with
   // the frame before them.
-  const std::uint64_t mixed = mixer_.stream_position(timeline);
-  const auto delay = static_cast<std::uint64_t>(static_cast<double>(outputDelay_) * s.decoder->sample_rate() / sound::kMixRate);
+  const std::uint64_t mixed = mixer_.streamPosition(timeline);
+  const auto delay = static_cast<std::uint64_t>(static_cast<double>(outputDelay_) * s.decoder->sampleRate() / sound::kMixRate);
   const std::uint64_t played = mixed > delay ? mixed - delay : 0;
   std::size_t done = 0;
   while (done < s.frameEnds.size() && s.frameEnds[done].end <= played) ++done;
@@ -295,7 +295,7 @@ std::optional<std::int64_t> MovieSound::streamLead(int timeline) {
   auto it = streams_.find(timeline);
   if (it == streams_.end() || !it->second.running || !it->second.startedInMixer) return std::nullopt;
   Stream& s = it->second;
-  if (s.fedToEnd && mixer_.stream_queued(timeline) == 0) return std::nullopt;  // the sound is over
+  if (s.fedToEnd && mixer_.streamQueued(timeline) == 0) return std::nullopt;   // the sound is over
   notePlayed(timeline, s);
   return s.framesPlayed - s.framesShown;
 }
@@ -315,9 +315,9 @@ std::shared_ptr<const sound::DecodedSound> MovieSound::decoded(Source& source, s
 std::shared_ptr<const sound::DecodedSound> MovieSound::decode(const Movie& movie, const Tag& defineSound) {
   auto d = readDefineSound(movie.payload(defineSound));
   if (!d) return nullptr;
-  auto r = sound::decode_define_sound(d->fields, d->sampleCount, d->data.data(), d->data.size());
+  auto r = sound::decodeDefineSound(d->fields, d->sampleCount, d->data.data(), d->data.size());
   std::lock_guard lock(mutex_);
-  note(r.silence_reason);
+  note(r.silenceReason);
   return r.sound;
 }
 
@@ -354,10 +354,10 @@ void MovieSound::startEvent(const EventStart& e, int group) {
     return;
   }
   if (e.record.info.stop) {
-    mixer_.stop_sound(e.mixerId);
+    mixer_.stopSound(e.mixerId);
     return;
   }
-  if (e.sound) mixer_.start_sound(e.mixerId, e.sound, e.record.info, group);
+  if (e.sound) mixer_.startSound(e.mixerId, e.sound, e.record.info, group);
 }
 
 void MovieSound::buttonTransition(const Movie& movie, std::uint16_t buttonId, int change) {
@@ -385,32 +385,32 @@ bool MovieSound::startScriptSound(int id, std::shared_ptr<const sound::DecodedSo
   sound::SoundInfo info;
   if (offsetSeconds > 0) {
     const double at = std::min(offsetSeconds * sound::kMixRate, 4e9);  // past the end: nothing plays
-    info.in_point = static_cast<std::uint32_t>(at);
+    info.inPoint = static_cast<std::uint32_t>(at);
   }
-  info.loop_count = static_cast<std::uint16_t>(std::clamp(loops, 1, 65535));
+  info.loopCount = static_cast<std::uint16_t>(std::clamp(loops, 1, 65535));
   std::lock_guard lock(mutex_);
-  return mixer_.start_sound(id, std::move(sound), info, group, handle);
+  return mixer_.startSound(id, std::move(sound), info, group, handle);
 }
 
 void MovieSound::stopEventSounds(std::optional<int> id, const std::function<bool(int group)>& inScope) {
   std::lock_guard lock(mutex_);
-  mixer_.stop_sounds(id, inScope);
+  mixer_.stopSounds(id, inScope);
 }
 
 std::vector<std::uint32_t> MovieSound::takeFinished() {
   std::lock_guard lock(mutex_);
-  return mixer_.take_finished();
+  return mixer_.takeFinished();
 }
 
 std::optional<double> MovieSound::scriptSoundSeconds(std::uint32_t handle) const {
   std::lock_guard lock(mutex_);
-  return mixer_.instance_seconds(handle);
+  return mixer_.instanceSeconds(handle);
 }
 
 void MovieSound::setGroupGains(const sound::ChannelGains& others,
                                std::vector<std::pair<int, sound::ChannelGains>> groups) {
   std::lock_guard lock(mutex_);
-  mixer_.set_group_gains(others, std::move(groups));
+  mixer_.setGroupGains(others, std::move(groups));
 }
 
 }  // namespace swf

@@ -112,7 +112,7 @@ void ScriptSound::start(const avm1::SoundCommand& c) {
   auto sound = attached(c.owner, c.linkage);
   auto group = groupOf(c.owner);
   if (!sound || !group) return;
-  const double durationMs = static_cast<double>(sound->sound->frames()) / sound->sound->sample_rate * 1000;
+  const double durationMs = static_cast<double>(sound->sound->frames()) / sound->sound->sampleRate * 1000;
   const std::uint32_t handle = nextHandle_++;
   if (!context_.sound->startScriptSound(sound->id, sound->sound, c.number, c.loops, *group, handle)) return;
   playing_.push_back({handle, c.object, durationMs});
@@ -144,7 +144,7 @@ avm1::SoundTransform ScriptSound::transform(avm1::ClipId owner) const {
 std::optional<double> ScriptSound::durationMs(avm1::ClipId owner, const std::string& linkage) {
   auto sound = attached(owner, linkage);
   if (!sound) return std::nullopt;
-  return static_cast<double>(sound->sound->frames()) / sound->sound->sample_rate * 1000;
+  return static_cast<double>(sound->sound->frames()) / sound->sound->sampleRate * 1000;
 }
 
 std::optional<double> ScriptSound::positionMs(std::uint32_t object) {

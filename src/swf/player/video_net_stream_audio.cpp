@@ -20,19 +20,19 @@ std::shared_ptr<const sound::DecodedSound> decodeFlvAudio(std::span<const std::u
   std::optional<flv::AudioData> first;
   codec::Mp3Stream mp3;
   std::unique_ptr<codec::NellymoserDecoder> nellymoser;
-  codec::SoundCodec format = codec::SoundCodec::unknown;
+  codec::SoundCodec format = codec::SoundCodec::Unknown;
   while (auto tag = reader.next()) {
     if (tag->type != flv::TagType::Audio) continue;
     const auto a = flv::readAudioData(tag->body);
     if (!a) continue;
     if (!first) {
-      format = codec::sound_codec_from_format(a->format);
-      if (!codec::sound_codec_decodable(format)) return nullptr;
+      format = codec::soundCodecFromFormat(a->format);
+      if (!codec::soundCodecDecodable(format)) return nullptr;
       first = a;
       startMs = tag->timeMs;
-      out->channels = codec::is_nellymoser(format) ? 1 : (a->stereo ? 2 : 1);
-      out->sample_rate = codec::sound_codec_rate_hz(format, a->rateField);
-      if (codec::is_nellymoser(format)) nellymoser = codec::NellymoserDecoder::create(static_cast<int>(out->sample_rate));
+      out->channels = codec::isNellymoser(format) ? 1 : (a->stereo ? 2 : 1);
+      out->sampleRate = codec::soundCodecRateHz(format, a->rateField);
+      if (codec::isNellymoser(format)) nellymoser = codec::NellymoserDecoder::create(static_cast<int>(out->sampleRate));
     }
     if (a->format != first->format || a->stereo != first->stereo) continue;
     std::vector<std::int16_t>& pcm = out->samples;
@@ -41,21 +41,21 @@ std::shared_ptr<const sound::DecodedSound> decodeFlvAudio(std::span<const std::u
     const int channels = out->channels;
     const std::size_t at = pcm.size();
     switch (format) {
-      case codec::SoundCodec::mp3:
+      case codec::SoundCodec::Mp3:
         mp3.feed(a->data.data(), a->data.size(), pcm);
         break;
-      case codec::SoundCodec::adpcm: {
-        const std::size_t frames = std::min(codec::adpcm_frame_capacity(a->data.size(), channels), room / channels);
+      case codec::SoundCodec::Adpcm: {
+        const std::size_t frames = std::min(codec::adpcmFrameCapacity(a->data.size(), channels), room / channels);
         pcm.resize(at + frames * channels);
-        const auto r = codec::decode_adpcm(a->data.data(), a->data.size(), channels, pcm.data() + at, frames);
+        const auto r = codec::decodeAdpcm(a->data.data(), a->data.size(), channels, pcm.data() + at, frames);
         pcm.resize(at + r.frames * channels);
         break;
       }
-      case codec::SoundCodec::pcm_native_endian:
-      case codec::SoundCodec::pcm_little_endian: {
+      case codec::SoundCodec::PcmNativeEndian:
+      case codec::SoundCodec::PcmLittleEndian: {
         const std::size_t frames = std::min(a->data.size() / (channels * (a->sixteenBit ? 2 : 1)), room / channels);
         pcm.resize(at + frames * channels);
-        pcm.resize(at + codec::decode_pcm(a->data.data(), a->data.size(), channels, a->sixteenBit, pcm.data() + at, frames) * channels);
+        pcm.resize(at + codec::decodePcm(a->data.data(), a->data.size(), channels, a->sixteenBit, pcm.data() + at, frames) * channels);
         break;
       }
       default:
@@ -63,8 +63,8 @@ std::shared_ptr<const sound::DecodedSound> decodeFlvAudio(std::span<const std::u
         break;
     }
   }
-  if (format == codec::SoundCodec::mp3 && mp3.sample_rate()) {
-    out->sample_rate = mp3.sample_rate();
+  if (format == codec::SoundCodec::Mp3 && mp3.sampleRate()) {
+    out->sampleRate = mp3.sampleRate();
     out->channels = mp3.channels();
   }
   if (out->samples.size() > maxSamples) out->samples.resize(maxSamples - maxSamples % 2);

@@ -29,21 +29,21 @@ double besselI0(double x) {
 
 }  // namespace
 
-std::shared_ptr<const SincFilter> SincFilter::shared(double source_rate, double target_rate) {
+std::shared_ptr<const SincFilter> SincFilter::shared(double sourceRate, double targetRate) {
   static std::mutex mutex;
   static std::map<std::pair<double, double>, std::shared_ptr<const SincFilter>> filters;
   std::lock_guard lock(mutex);
-  auto& slot = filters[{source_rate, target_rate}];
-  if (!slot) slot = std::make_shared<const SincFilter>(source_rate, target_rate);
+  auto& slot = filters[{sourceRate, targetRate}];
+  if (!slot) slot = std::make_shared<const SincFilter>(sourceRate, targetRate);
   return slot;
 }
 
-SincFilter::SincFilter(double source_rate, double target_rate) {
+SincFilter::SincFilter(double sourceRate, double targetRate) {
   // Cut at the slower rate's Nyquist frequency: at the source's own (which keeps the source
   // samples) when it is the slower, else 10 % below the target's, so that the band folding
   // back is wholly stopped.
-  const double scale = std::min(1.0, target_rate / source_rate);
-  const double cutoff = source_rate <= target_rate ? 0.5 : 0.45 * scale;  // cycles per source frame
+  const double scale = std::min(1.0, targetRate / sourceRate);
+  const double cutoff = sourceRate <= targetRate ? 0.5 : 0.45 * scale;    // cycles per source frame
   half_ = std::min(kMostHalfTaps, static_cast<int>(std::ceil(kHalfTapsUp / scale)));
   const int taps = 2 * half_;
   table_.resize(static_cast<std::size_t>((kPhases + 1) * taps));

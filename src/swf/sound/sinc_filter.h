@@ -21,14 +21,14 @@ class SincFilter {
   // Filters for sound much faster than the mix rate grow with the ratio; this caps them.
   static constexpr int kMostHalfTaps = 160;
 
-  // The filter for sound at `source_rate` played at `target_rate`; one per pair of rates, made
+  // The filter for sound at `sourceRate` played at `targetRate`; one per pair of rates, made
   // once and shared (safe from any thread).
-  static std::shared_ptr<const SincFilter> shared(double source_rate, double target_rate);
+  static std::shared_ptr<const SincFilter> shared(double sourceRate, double targetRate);
 
-  SincFilter(double source_rate, double target_rate);
+  SincFilter(double sourceRate, double targetRate);
 
   // Source frames on each side of a position that the filter reads.
-  int half_taps() const { return half_; }
+  int halfTaps() const { return half_; }
   int taps() const { return 2 * half_; }
   // The weights of source frames index - half + 1 .. index + half for a position `fraction`
   // (of 2^32) past frame `index`; `out` takes taps() values.

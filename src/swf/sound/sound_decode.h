@@ -19,35 +19,35 @@ namespace swf::sound {
 
 struct DefineSoundResult {
   std::shared_ptr<const DecodedSound> sound;  // null when nothing plays
-  std::string silence_reason;                 // why, when nothing plays or the data was cut
+  std::string silenceReason;                  // why, when nothing plays or the data was cut
 };
 
 // `data` is the sound data of the tag (for MP3 it starts with the 16-bit seek field);
-// sample_count the tag's count, which also caps what is decoded.
-DefineSoundResult decode_define_sound(const SoundFormatFields& fields, std::uint32_t sample_count,
+// sampleCount the tag's count, which also caps what is decoded.
+DefineSoundResult decodeDefineSound(const SoundFormatFields& fields, std::uint32_t sampleCount,
                                       const std::uint8_t* data, std::size_t size);
 
 class StreamBlockDecoder {
  public:
-  StreamBlockDecoder(const SoundFormatFields& fields, std::uint16_t samples_per_block);
+  StreamBlockDecoder(const SoundFormatFields& fields, std::uint16_t samplesPerBlock);
 
-  // Appends the block's PCM (interleaved, channels() wide, at sample_rate()) to `pcm`. Blocks
-  // of codecs we do not decode give samples_per_block frames of silence, so the stream keeps
+  // Appends the block's PCM (interleaved, channels() wide, at sampleRate()) to `pcm`. Blocks
+  // of codecs we do not decode give samplesPerBlock frames of silence, so the stream keeps
   // its time.
-  void decode_block(const std::uint8_t* data, std::size_t size, std::vector<std::int16_t>& pcm);
+  void decodeBlock(const std::uint8_t* data, std::size_t size, std::vector<std::int16_t>& pcm);
 
   // From the head's fields; for MP3, from the frames once the first one is decoded.
-  double sample_rate() const;
+  double sampleRate() const;
   int channels() const;
-  const std::string& silence_reason() const { return silence_reason_; }
+  const std::string& silenceReason() const { return silenceReason_; }
 
  private:
   SoundFormatFields fields_;
   codec::SoundCodec codec_;
-  std::uint16_t samples_per_block_;
+  std::uint16_t samplesPerBlock_;
   codec::Mp3Stream mp3_;
   std::unique_ptr<codec::NellymoserDecoder> nellymoser_;  // made with the first block
-  std::string silence_reason_;
+  std::string silenceReason_;
 };
 
 }  // namespace swf::sound

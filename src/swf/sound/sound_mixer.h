@@ -1,9 +1,9 @@
 // The movie's sound mixer: event-sound instances and streaming sound, resampled to 44,100 Hz
 // stereo 16-bit (band-limited, see SincFilter), mixed with clipping (never wrap-around) under a master volume.
 //
-// The player drives it: start_sound/stop_sound for the sound tags, their sound-info records and
-// the sounds scripts start, stream_* for a timeline's streaming sound (fed block by block),
-// mix() from the audio output, stream_position() to let the picture follow the sound.
+// The player drives it: startSound/stopSound for the sound tags, their sound-info records and
+// the sounds scripts start, stream*() for a timeline's streaming sound (fed block by block),
+// mix() from the audio output, streamPosition() to let the picture follow the sound.
 // Every sound belongs to a group (the timeline that started it; a stream's group is its
 // stream id), and each group plays through its own channel gains (a script's volume, pan and
 // transform) under the master volume. Not thread-safe: the caller serialises calls (the output
@@ -26,7 +26,7 @@ inline constexpr int kMixRate = 44100;
 
 // Decoded sound of a DefineSound character, shared by all its playing instances.
 struct DecodedSound {
-  double sample_rate = kMixRate;       // 5512.5, 11025, 22050, 44100 or an MP3 rate
+  double sampleRate = kMixRate;        // 5512.5, 11025, 22050, 44100 or an MP3 rate
   int channels = 1;                    // 1 or 2
   std::vector<std::int16_t> samples;   // interleaved
   std::size_t frames() const { return channels > 0 ? samples.size() / static_cast<std::size_t>(channels) : 0; }
@@ -35,7 +35,7 @@ struct DecodedSound {
 // How much of each input channel a group's sound puts into each speaker, 65536 being all of
 // it: a mono sound feeds both inputs.
 struct ChannelGains {
-  std::int32_t left_to_left = 65536, right_to_left = 0, left_to_right = 0, right_to_right = 65536;
+  std::int32_t leftToLeft = 65536, rightToLeft = 0, leftToRight = 0, rightToRight = 65536;
   bool operator==(const ChannelGains&) const = default;
 };
 
@@ -46,35 +46,35 @@ class SoundMixer {
   SoundMixer();
 
   // Starts (or, with info.stop, stops) an instance of sound `id`. Returns true when an instance
-  // started. An instance with a handle other than 0 is reported by take_finished() once it
+  // started. An instance with a handle other than 0 is reported by takeFinished() once it
   // has played to its end (all its loops), never when it was stopped or dropped.
-  bool start_sound(int id, std::shared_ptr<const DecodedSound> sound, const SoundInfo& info,
+  bool startSound(int id, std::shared_ptr<const DecodedSound> sound, const SoundInfo& info,
                    int group = 0, std::uint32_t handle = 0);
-  void stop_sound(int id);
+  void stopSound(int id);
   // Stops the instances of groups in scope, of sound `id` only when given.
-  void stop_sounds(std::optional<int> id, const std::function<bool(int group)>& in_scope);
+  void stopSounds(std::optional<int> id, const std::function<bool(int group)>& inScope);
   // Handles of the instances that ended since the last call, in the order they ended.
-  std::vector<std::uint32_t> take_finished();
+  std::vector<std::uint32_t> takeFinished();
   // Where the instance with `handle` is in its sound, in seconds from the sound's start;
   // nothing once it ended or was stopped.
-  std::optional<double> instance_seconds(std::uint32_t handle) const;
-  bool is_playing(int id) const;
-  std::size_t playing_instances() const { return instances_.size(); }
+  std::optional<double> instanceSeconds(std::uint32_t handle) const;
+  bool isPlaying(int id) const;
+  std::size_t playingInstances() const { return instances_.size(); }
 
   // Streaming sound of one timeline (`stream` tells timelines apart). Blocks are queued and
   // played in order; running dry plays silence until more comes.
-  void stream_start(int stream, double sample_rate, int channels);
-  void stream_push(int stream, const std::int16_t* samples, std::size_t frames);
-  void stream_clear(int stream);  // stops it and drops what was queued
-  // Frames of the stream's own rate played so far since stream_start.
-  std::uint64_t stream_position(int stream) const;
+  void streamStart(int stream, double sampleRate, int channels);
+  void streamPush(int stream, const std::int16_t* samples, std::size_t frames);
+  void streamClear(int stream);   // stops it and drops what was queued
+  // Frames of the stream's own rate played so far since streamStart.
+  std::uint64_t streamPosition(int stream) const;
   // Frames queued and not yet played.
-  std::size_t stream_queued(int stream) const;
+  std::size_t streamQueued(int stream) const;
 
-  void stop_all();
-  void set_master_volume(double gain);  // 0..1
+  void stopAll();
+  void setMasterVolume(double gain);    // 0..1
   // The channel gains of the groups listed; every other group plays through `others`.
-  void set_group_gains(const ChannelGains& others, std::vector<std::pair<int, ChannelGains>> groups);
+  void setGroupGains(const ChannelGains& others, std::vector<std::pair<int, ChannelGains>> groups);
 
   // Mixes `frames` stereo frames (interleaved int16) into `out`, advancing everything.
   void mix(std::int16_t* out, std::size_t frames);
@@ -88,7 +88,7 @@ class SoundMixer {
     std::uint64_t position = 0;  // 32.32 fixed point, in source frames
     std::uint64_t step = 0;      // source frames per output frame, 32.32
     std::uint64_t begin = 0, end = 0;  // source frames of the [in, out) part
-    int loops_left = 1;
+    int loopsLeft = 1;
     bool looped = false;  // a later play of the part: what comes before it is the part's end
     std::vector<EnvelopePoint> envelope;
     std::shared_ptr<const SincFilter> filter;  // none at the mix rate
@@ -98,28 +98,28 @@ class SoundMixer {
     int channels = 1;
     std::uint64_t step = 0;
     std::uint64_t phase = 0;  // fraction of a source frame, 32.32
-    std::vector<std::int16_t> queue;  // interleaved; played from read_frame on
-    std::size_t read_frame = 0;
+    std::vector<std::int16_t> queue;  // interleaved; played from readFrame on
+    std::size_t readFrame = 0;
     std::uint64_t played = 0;
-    double sample_rate = kMixRate;
+    double sampleRate = kMixRate;
     std::shared_ptr<const SincFilter> filter;  // none at the mix rate
   };
 
-  static std::uint64_t step_for(double sample_rate);
-  static std::shared_ptr<const SincFilter> filter_for(double sample_rate);
-  void mix_instance(Instance& instance, std::size_t frames, const ChannelGains& gains);
-  void mix_stream(Stream& stream, std::size_t frames, const ChannelGains& gains);
-  const ChannelGains& gains_of(int group) const;
-  Stream* find_stream(int id);
-  const Stream* find_stream(int id) const;
+  static std::uint64_t stepFor(double sampleRate);
+  static std::shared_ptr<const SincFilter> filterFor(double sampleRate);
+  void mixInstance(Instance& instance, std::size_t frames, const ChannelGains& gains);
+  void mixStream(Stream& stream, std::size_t frames, const ChannelGains& gains);
+  const ChannelGains& gainsOf(int group) const;
+  Stream* findStream(int id);
+  const Stream* findStream(int id) const;
 
   std::vector<Instance> instances_;
   std::vector<Stream> streams_;
   std::vector<std::int32_t> accumulator_;  // grows once to the largest mix() request
   std::vector<float> weights_;             // one position's filter weights, the widest filter's size
-  std::int64_t master_gain_ = 65536;
-  ChannelGains other_gains_;
-  std::vector<std::pair<int, ChannelGains>> group_gains_;
+  std::int64_t masterGain_ = 65536;
+  ChannelGains otherGains_;
+  std::vector<std::pair<int, ChannelGains>> groupGains_;
   std::vector<std::uint32_t> finished_;  // reserved once: mix() does not allocate for it
 };
 
