@@ -37,6 +37,31 @@ inline std::uint32_t weightOf(std::int64_t pos) {
 
 inline int wholeOf(std::int64_t pos) { return static_cast<int>(pos >> 32); }
 
+// x rounded half away from zero, as std::llround does for |x| < 2^63, without its library call
+// (spans start a few times a row).
+inline std::int64_t roundHalfAway(double x) {
+  auto r = static_cast<std::int64_t>(x);
+  const double rest = x - static_cast<double>(r);
+  if (rest >= 0.5) {
+    ++r;
+  } else if (rest <= -0.5) {
+    --r;
+  }
+  return r;
+}
+
+// floor(a / s) for a >= 0 and s > 0, or anything above `most` once it is known to be: estimated by
+// one floating-point division and made exact by multiplying back (a 64-bit integer division is
+// many times slower, and a library call in the 32-bit program).
+inline std::int64_t quotientUpTo(std::int64_t a, std::int64_t s, std::int64_t most) {
+  const double q = static_cast<double>(a) / static_cast<double>(s);
+  if (q >= static_cast<double>(most) + 2) return most + 1;
+  auto k = static_cast<std::int64_t>(q);
+  while (k > 0 && k * s > a) --k;
+  while ((k + 1) * s <= a) ++k;
+  return k;
+}
+
 // A bitmap coordinate (any finite value) to a column or row: wrapped when repeating, else the
 // edge pixels extend outwards.
 inline int bitmapIndex(double v, int size, bool repeat) {
@@ -69,16 +94,17 @@ struct Axis {
     if (size > (1 << 24)) return false;
     period = static_cast<std::int64_t>(size) << 32;
     if (repeat) {
-      start -= std::floor(start / size) * size;
-      stepPerPixel -= std::floor(stepPerPixel / size) * size;
+      // Within the first period already (as most starts and steps are), nothing to divide.
+      if (!(start >= 0 && start < size)) start -= std::floor(start / size) * size;
+      if (!(stepPerPixel >= 0 && stepPerPixel < size)) stepPerPixel -= std::floor(stepPerPixel / size) * size;
       if (stepPerPixel > size * 0.5) stepPerPixel -= size;  // the shorter way round
-      pos = std::clamp<std::int64_t>(std::llround(start * 4294967296.0), 0, period - 1);
-      step = std::clamp<std::int64_t>(std::llround(stepPerPixel * 4294967296.0), -(period - 1), period - 1);
+      pos = std::clamp<std::int64_t>(roundHalfAway(start * 4294967296.0), 0, period - 1);
+      step = std::clamp<std::int64_t>(roundHalfAway(stepPerPixel * 4294967296.0), -(period - 1), period - 1);
       return true;
     }
     if (!(std::fabs(start) + std::fabs(stepPerPixel) * n < 1e9)) return false;
-    pos = std::llround(start * 4294967296.0);
-    step = std::llround(stepPerPixel * 4294967296.0);
+    pos = roundHalfAway(start * 4294967296.0);
+    step = roundHalfAway(stepPerPixel * 4294967296.0);
     return true;
   }
   void wrap() {
@@ -105,15 +131,15 @@ struct Axis {
     std::int64_t k = most;
     switch (zone(limit)) {
       case Zone::Before:
-        if (step > 0) k = (-pos - 1) / step + 1;
+        if (step > 0) k = quotientUpTo(-pos - 1, step, most) + 1;
         break;
       case Zone::Inside:
-        if (step > 0) k = (limit - 1 - pos) / step + 1;
-        if (step < 0) k = pos / -step + 1;
+        if (step > 0) k = quotientUpTo(limit - 1 - pos, step, most) + 1;
+        if (step < 0) k = quotientUpTo(pos, -step, most) + 1;
         break;
       case Zone::After:
         if (repeat) return 0;
-        if (step < 0) k = (pos - limit) / -step + 1;
+        if (step < 0) k = quotientUpTo(pos - limit, -step, most) + 1;
         break;
     }
     return static_cast<int>(std::min<std::int64_t>(k, most));
@@ -211,9 +237,50 @@ TL_SSE2 inline std::uint32_t bilinearSse2(const std::uint32_t* top, const std::u
   return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(p, p)));
 }
 
+// Samples along one row four at a time. Their weights come from the fractions of their positions
+// (the low 32 bits, which add up modulo 2^32 as the positions do), kept in one register.
+struct FourSamples {
+  __m128i fractions, step;
+
+  TL_SSE2 FourSamples(std::int64_t u, std::int64_t du) {
+    const auto f = static_cast<std::uint32_t>(u), d = static_cast<std::uint32_t>(du);
+    fractions = _mm_set_epi32(static_cast<int>(f + 3 * d), static_cast<int>(f + 2 * d), static_cast<int>(f + d),
+                              static_cast<int>(f));
+    step = _mm_set1_epi32(static_cast<int>(4 * d));
+  }
+
+  // weightOf() of each: the fraction in 256ths, rounded (256 where it rounds up to the next pixel).
+  TL_SSE2 __m128i weights() const {
+    return _mm_add_epi32(_mm_srli_epi32(fractions, 24), _mm_and_si128(_mm_srli_epi32(fractions, 23), _mm_set1_epi32(1)));
+  }
+
+  // Pixels x and x + 1 of `row` mixed for the four samples at u, u + du, ... (x their whole
+  // position less `base`), packed; then on to the next four.
+  TL_SSE2 __m128i next(const std::uint32_t* row, int base, std::int64_t u, std::int64_t du) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i p0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + (wholeOf(u) - base)));
+    const __m128i p1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + (wholeOf(u + du) - base)));
+    const __m128i p2 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + (wholeOf(u + 2 * du) - base)));
+    const __m128i p3 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + (wholeOf(u + 3 * du) - base)));
+    // The left pixels of two samples, then their right ones.
+    const __m128i s01 = _mm_unpacklo_epi32(p0, p1), s23 = _mm_unpacklo_epi32(p2, p3);
+    // Each sample's weight in the four lanes of its pixel.
+    const __m128i w = weights();
+    const __m128i w16 = _mm_packs_epi32(w, w);
+    const __m128i pairs = _mm_unpacklo_epi16(w16, w16);
+    const __m128i q01 = lerp16(_mm_unpacklo_epi8(s01, zero), _mm_unpackhi_epi8(s01, zero), _mm_unpacklo_epi32(pairs, pairs));
+    const __m128i q23 = lerp16(_mm_unpacklo_epi8(s23, zero), _mm_unpackhi_epi8(s23, zero), _mm_unpackhi_epi32(pairs, pairs));
+    fractions = _mm_add_epi32(fractions, step);
+    return _mm_packus_epi16(q01, q23);
+  }
+};
+
 TL_SSE2 void rowLerpSse2(const std::uint32_t* row, std::int64_t u, std::int64_t du, int n, std::uint32_t* out) {
   const __m128i zero = _mm_setzero_si128();
-  for (int i = 0; i < n; ++i, u += du) {
+  int i = 0;
+  FourSamples four(u, du);
+  for (; i + 4 <= n; i += 4, u += 4 * du) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), four.next(row, 0, u, du));
+  for (; i < n; ++i, u += du) {
     const __m128i two = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + wholeOf(u))), zero);
     const __m128i p = lerp16(two, _mm_srli_si128(two, 8), _mm_set1_epi16(static_cast<short>(weightOf(u))));
     out[i] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(p, p)));
@@ -257,7 +324,11 @@ TL_SSE2 void twoRowsSse2(const std::uint32_t* r0, const std::uint32_t* r1, std::
     const std::int64_t end = static_cast<std::int64_t>(base + kChunk - 1) << 32;
     const int count = static_cast<int>(std::min<std::int64_t>(n - i, (end - 1 - u) / du + 1));
     rowsLerpSse2(r0 + base, r1 + base, wy, wholeOf(u + (count - 1) * du) + 2 - base, columns);
-    for (int j = 0; j < count; ++j, u += du) {
+    int j = 0;
+    FourSamples four(u, du);
+    for (; j + 4 <= count; j += 4, u += 4 * du)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + j), four.next(columns, base, u, du));
+    for (; j < count; ++j, u += du) {
       const __m128i two = _mm_unpacklo_epi8(
           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(columns + (wholeOf(u) - base))), zero);
       const __m128i p = lerp16(two, _mm_srli_si128(two, 8), _mm_set1_epi16(static_cast<short>(weightOf(u))));
