@@ -315,14 +315,14 @@ TL_SSE2 void twoRowsSse2(const std::uint32_t* r0, const std::uint32_t* r1, std::
   }
   // Neighbouring samples share columns, so the two rows are mixed once per column,
   // a chunk of columns at a time, and the samples then mix neighbouring columns of the chunk.
-  constexpr int kChunk = 256;
+  constexpr int kChunk = 1024;
   std::uint32_t columns[kChunk];
   const __m128i zero = _mm_setzero_si128();
   for (int i = 0; i < n;) {
     const int base = wholeOf(u);
     // Samples whose right column still falls within the chunk.
     const std::int64_t end = static_cast<std::int64_t>(base + kChunk - 1) << 32;
-    const int count = static_cast<int>(std::min<std::int64_t>(n - i, (end - 1 - u) / du + 1));
+    const int count = static_cast<int>(std::min<std::int64_t>(n - i, quotientUpTo(end - 1 - u, du, n - i) + 1));
     rowsLerpSse2(r0 + base, r1 + base, wy, wholeOf(u + (count - 1) * du) + 2 - base, columns);
     int j = 0;
     FourSamples four(u, du);
@@ -434,7 +434,45 @@ void paintSpanInFloatingPoint(const Paint& paint, double u, double v, int n, std
   }
 }
 
-void paintSpanOnce(const Paint& paint, int x, int y, int n, std::uint32_t* out, bool simd) {
+// The pixel a sample takes whole on one axis: smoothed samples whose weight picks one pixel of
+// the two (0 or 256), or any nearest sample; -1 when a smoothed one mixes two. Wrapped or clamped
+// as the run loops do.
+int wholePixel(const Axis& axis, bool smooth) {
+  int i = wholeOf(axis.pos);
+  if (smooth) {
+    const std::uint32_t w = weightOf(axis.pos);
+    if (w != 0 && w != 256) return -1;
+    if (w == 256) ++i;
+  }
+  return wrapIndex(i, axis.size, axis.repeat);
+}
+
+// A span drawn 1:1 without a turn, its samples on pixel centres (as placed on whole pixels, or any
+// nearest one): part of one bitmap row, copied, wrapped where the bitmap repeats and its edge
+// pixels repeated where it is clipped. The same colours as the run loops, which mix nothing here.
+bool copyRowSpan(const BitmapView& bm, bool smooth, const Axis& ax, const Axis& ay, int n, std::uint32_t* out) {
+  const int column = wholePixel(ax, smooth), rowIndex = wholePixel(ay, smooth);
+  if (column < 0 || rowIndex < 0) return false;
+  const std::uint32_t* row = bm.pixels + static_cast<std::size_t>(rowIndex) * bm.width;
+  if (ax.repeat) {
+    for (int i = 0, x = column; i < n; x = 0) {
+      const int count = std::min(n - i, bm.width - x);
+      std::memcpy(out + i, row + x, static_cast<std::size_t>(count) * 4);
+      i += count;
+    }
+    return true;
+  }
+  // Clamped: column is the first pixel's, but for samples left of the bitmap, which take pixel 0.
+  const std::int64_t first = wholeOf(ax.pos) + (smooth && weightOf(ax.pos) == 256 ? 1 : 0);
+  const int before = static_cast<int>(std::clamp<std::int64_t>(-first, 0, n));
+  const int inside = static_cast<int>(std::clamp<std::int64_t>(bm.width - std::max<std::int64_t>(first, 0), 0, n - before));
+  std::fill(out, out + before, row[0]);
+  if (inside > 0) std::memcpy(out + before, row + std::max<std::int64_t>(first, 0), static_cast<std::size_t>(inside) * 4);
+  std::fill(out + before + inside, out + n, row[bm.width - 1]);
+  return true;
+}
+
+void paintSpanOnce(const Paint& paint, int x, int y, int n, std::uint32_t* out, bool simd, bool copies) {
   const BitmapView& bm = *paint.bitmap;
   const double px = x + 0.5, py = y + 0.5;
   // Smoothed samples are measured from the first pixel's centre.
@@ -447,6 +485,8 @@ void paintSpanOnce(const Paint& paint, int x, int y, int n, std::uint32_t* out, 
     paintSpanInFloatingPoint(paint, u, v, n, out);
     return;
   }
+  // 1:1 without a turn: one step of a whole pixel along a row.
+  if (copies && ax.step == kOne && ay.step == 0 && copyRowSpan(bm, paint.smooth, ax, ay, n, out)) return;
   // Inside, a smoothed sample reads its pixel and the next one, so the last pixel is left out.
   const int edge = paint.smooth ? 1 : 0;
   const std::int64_t limitX = static_cast<std::int64_t>(bm.width - edge) << 32;
@@ -512,7 +552,7 @@ bool simdAvailable() {
 }
 
 void paintBitmapSpan(const Paint& paint, int x, int y, int n, std::uint32_t* out, bool simd) {
-  paintSpanOnce(paint, x, y, n, out, simd && simdAvailable());
+  paintSpanOnce(paint, x, y, n, out, simd && simdAvailable(), simd);
   if (paint.transform) {
     for (int i = 0; i < n; ++i) out[i] = transformPixel(out[i], paint.cx);
   }
