@@ -345,7 +345,49 @@ TL_SSE2 void bilinearSse2Run(const Run& r) {
     r.out[i] = bilinearSse2(r0, r0 + r.width, _mm_set1_epi16(static_cast<short>(weightOf(v))), weightOf(u));
   }
 }
+// Pieces of a colour transform on four pixels, channel by channel in single precision: the same
+// operations, in the same order, as transformPixel(). (Functions, not lambdas, so that they carry
+// the SSE2 target of the 32-bit build.)
+TL_SSE2 inline __m128 clamp255(__m128 v) { return _mm_max_ps(_mm_min_ps(v, _mm_set1_ps(255.0f)), _mm_setzero_ps()); }
+
+// One channel (at `shift`) of four pixels as straight colour, times the multiplier, plus the offset, clamped;
+// `k` is 255 / alpha, and `seen` masks out clear pixels, which have no colour.
+TL_SSE2 inline __m128 transformedChannel(__m128i p, int shift, __m128 k, __m128 seen, float times, float plus) {
+  const __m128 c = _mm_cvtepi32_ps(_mm_and_si128(_mm_srl_epi32(p, _mm_cvtsi32_si128(shift)), _mm_set1_epi32(255)));
+  const __m128 straight = _mm_and_ps(seen, _mm_min_ps(_mm_mul_ps(c, k), _mm_set1_ps(255.0f)));
+  return clamp255(_mm_add_ps(_mm_mul_ps(straight, _mm_set1_ps(times)), _mm_set1_ps(plus)));
+}
+
+// A straight channel premultiplied by `keep` (alpha / 255), rounded.
+TL_SSE2 inline __m128i premultipliedChannel(__m128 v, __m128 keep) {
+  return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(v, keep), _mm_set1_ps(0.5f)));
+}
+
+TL_SSE2 inline __m128i transformFourSse2(__m128i p, const ColorTransform& cx) {
+  const __m128 a = _mm_cvtepi32_ps(_mm_srli_epi32(p, 24));
+  const __m128 k = _mm_div_ps(_mm_set1_ps(255.0f), a);
+  const __m128 seen = _mm_cmpgt_ps(a, _mm_setzero_ps());
+  const __m128 r = transformedChannel(p, 16, k, seen, cx.mr, cx.ar);
+  const __m128 g = transformedChannel(p, 8, k, seen, cx.mg, cx.ag);
+  const __m128 b = transformedChannel(p, 0, k, seen, cx.mb, cx.ab);
+  const __m128 alpha = clamp255(_mm_add_ps(_mm_mul_ps(a, _mm_set1_ps(cx.ma)), _mm_set1_ps(cx.aa)));
+  const __m128 keep = _mm_div_ps(alpha, _mm_set1_ps(255.0f));
+  const __m128i ar = _mm_or_si128(_mm_slli_epi32(_mm_cvttps_epi32(_mm_add_ps(alpha, _mm_set1_ps(0.5f))), 24),
+                                  _mm_slli_epi32(premultipliedChannel(r, keep), 16));
+  const __m128i gb = _mm_or_si128(_mm_slli_epi32(premultipliedChannel(g, keep), 8), premultipliedChannel(b, keep));
+  return _mm_or_si128(ar, gb);
+}
+
+TL_SSE2 void transformSpanSse2(std::uint32_t* out, int n, const ColorTransform& cx) {
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    __m128i* at = reinterpret_cast<__m128i*>(out + i);
+    _mm_storeu_si128(at, transformFourSse2(_mm_loadu_si128(at), cx));
+  }
+  for (; i < n; ++i) out[i] = transformPixel(out[i], cx);
+}
 #endif
+
 
 // Smoothed samples, every one with both neighbours inside the bitmap on the axes that move.
 void bilinearRun(const Run& r, bool simd) {
@@ -552,10 +594,13 @@ bool simdAvailable() {
 }
 
 void paintBitmapSpan(const Paint& paint, int x, int y, int n, std::uint32_t* out, bool simd) {
-  paintSpanOnce(paint, x, y, n, out, simd && simdAvailable(), simd);
-  if (paint.transform) {
-    for (int i = 0; i < n; ++i) out[i] = transformPixel(out[i], paint.cx);
-  }
+  const bool vectors = simd && simdAvailable();
+  paintSpanOnce(paint, x, y, n, out, vectors, simd);
+  if (!paint.transform) return;
+#ifdef TL_BITMAP_SSE2
+  if (vectors) return transformSpanSse2(out, n, paint.cx);
+#endif
+  for (int i = 0; i < n; ++i) out[i] = transformPixel(out[i], paint.cx);
 }
 
 }  // namespace detail
