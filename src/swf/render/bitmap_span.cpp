@@ -273,6 +273,22 @@ struct FourSamples {
     fractions = _mm_add_epi32(fractions, step);
     return _mm_packus_epi16(q01, q23);
   }
+
+  // The same from columns already widened to 16-bit lanes (a pixel in 8 bytes), as the two rows
+  // are mixed into: no unpacking on the way.
+  TL_SSE2 __m128i nextWide(const std::uint64_t* columns, int base, std::int64_t u, std::int64_t du) {
+    const __m128i p0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + (wholeOf(u) - base)));
+    const __m128i p1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + (wholeOf(u + du) - base)));
+    const __m128i p2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + (wholeOf(u + 2 * du) - base)));
+    const __m128i p3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + (wholeOf(u + 3 * du) - base)));
+    const __m128i w = weights();
+    const __m128i w16 = _mm_packs_epi32(w, w);
+    const __m128i pairs = _mm_unpacklo_epi16(w16, w16);
+    const __m128i q01 = lerp16(_mm_unpacklo_epi64(p0, p1), _mm_unpackhi_epi64(p0, p1), _mm_unpacklo_epi32(pairs, pairs));
+    const __m128i q23 = lerp16(_mm_unpacklo_epi64(p2, p3), _mm_unpackhi_epi64(p2, p3), _mm_unpackhi_epi32(pairs, pairs));
+    fractions = _mm_add_epi32(fractions, step);
+    return _mm_packus_epi16(q01, q23);
+  }
 };
 
 TL_SSE2 void rowLerpSse2(const std::uint32_t* row, std::int64_t u, std::int64_t du, int n, std::uint32_t* out) {
@@ -302,6 +318,25 @@ TL_SSE2 void rowsLerpSse2(const std::uint32_t* r0, const std::uint32_t* r1, std:
   rowsLerpScalar(r0 + i, r1 + i, wy, n - i, out + i);
 }
 
+// Two rows mixed at one weight into 16-bit lanes, a pixel in each of `out`'s entries.
+TL_SSE2 void rowsLerpWideSse2(const std::uint32_t* r0, const std::uint32_t* r1, std::uint32_t wy, int n,
+                              std::uint64_t* out) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i w = _mm_set1_epi16(static_cast<short>(wy));
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), lerp16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), w));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 2), lerp16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), w));
+  }
+  for (; i < n; ++i) {
+    const __m128i a = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(r0[i])), zero);
+    const __m128i b = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(r1[i])), zero);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), lerp16(a, b, w));
+  }
+}
+
 TL_SSE2 void twoRowsSse2(const std::uint32_t* r0, const std::uint32_t* r1, std::uint32_t wy, std::int64_t u,
                          std::int64_t du, int n, std::uint32_t* out) {
   // Up to two columns a sample, mixing each column once is less work than two a sample.
@@ -316,21 +351,19 @@ TL_SSE2 void twoRowsSse2(const std::uint32_t* r0, const std::uint32_t* r1, std::
   // Neighbouring samples share columns, so the two rows are mixed once per column,
   // a chunk of columns at a time, and the samples then mix neighbouring columns of the chunk.
   constexpr int kChunk = 1024;
-  std::uint32_t columns[kChunk];
-  const __m128i zero = _mm_setzero_si128();
+  std::uint64_t columns[kChunk];  // mixed columns, kept in 16-bit lanes
   for (int i = 0; i < n;) {
     const int base = wholeOf(u);
     // Samples whose right column still falls within the chunk.
     const std::int64_t end = static_cast<std::int64_t>(base + kChunk - 1) << 32;
     const int count = static_cast<int>(std::min<std::int64_t>(n - i, quotientUpTo(end - 1 - u, du, n - i) + 1));
-    rowsLerpSse2(r0 + base, r1 + base, wy, wholeOf(u + (count - 1) * du) + 2 - base, columns);
+    rowsLerpWideSse2(r0 + base, r1 + base, wy, wholeOf(u + (count - 1) * du) + 2 - base, columns);
     int j = 0;
     FourSamples four(u, du);
     for (; j + 4 <= count; j += 4, u += 4 * du)
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + j), four.next(columns, base, u, du));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + j), four.nextWide(columns, base, u, du));
     for (; j < count; ++j, u += du) {
-      const __m128i two = _mm_unpacklo_epi8(
-          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(columns + (wholeOf(u) - base))), zero);
+      const __m128i two = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + (wholeOf(u) - base)));
       const __m128i p = lerp16(two, _mm_srli_si128(two, 8), _mm_set1_epi16(static_cast<short>(weightOf(u))));
       out[i + j] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(p, p)));
     }
