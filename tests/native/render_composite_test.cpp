@@ -48,4 +48,19 @@ TEST(RenderComposite, ColorsOverARunMatchEachPixelOverItsOwn) {
   }
 }
 
+TEST(RenderComposite, EveryAlphaOverEveryChannelValueMatchesOver) {
+  // Clear colours of every alpha over pixels of every channel value: every product the vector
+  // loop rounds.
+  std::vector<std::uint32_t> colors(65536), below(65536);
+  for (std::uint32_t i = 0; i < 65536; ++i) {
+    colors[i] = (i >> 8) << 24;
+    const std::uint32_t x = i & 255;
+    below[i] = x << 24 | x << 16 | x << 8 | x;
+  }
+  std::vector<std::uint32_t> vector = below;
+  swf::render::detail::compositeColorsRun(vector.data(), 1.0f, 65536, colors.data(), true);
+  for (std::size_t i = 0; i < vector.size(); ++i)
+    ASSERT_EQ(vector[i], swf::render::over(colors[i], below[i])) << "alpha " << (i >> 8) << ", channel " << (i & 255);
+}
+
 }  // namespace

@@ -27,10 +27,11 @@ void overScaledScalar(std::uint32_t* dst, int n, const std::uint32_t* colors, st
 
 #ifdef TL_COMPOSITE_SSE2
 // Each 16-bit lane times its factor / 255, rounded as scalePixel rounds: (t + (t >> 8)) >> 8 with
-// t = x * k + 128, which stays within 16 bits for x, k <= 255.
+// t = x * k + 128, which stays within 16 bits for x, k <= 255. That is (t * 257) >> 16, the high
+// half of one multiplication.
 TL_SSE2 inline __m128i scale16(__m128i x, __m128i k) {
   const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, k), _mm_set1_epi16(128));
-  return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+  return _mm_mulhi_epu16(t, _mm_set1_epi16(257));
 }
 
 // 255 less the alpha of each of two pixels in 16-bit lanes, in all four lanes of its pixel.
