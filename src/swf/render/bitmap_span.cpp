@@ -226,6 +226,13 @@ TL_SSE2 inline __m128i lerp16(__m128i a, __m128i b, __m128i w) {
   return _mm_srli_epi16(_mm_add_epi16(sum, _mm_set1_epi16(128)), 8);
 }
 
+// The same with both weights given (256 - w and w, the same in every lane), as two rows are mixed
+// at one weight: one operation fewer, and no lane wraps on the way.
+TL_SSE2 inline __m128i lerp16Weights(__m128i a, __m128i b, __m128i keep, __m128i w) {
+  const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(a, keep), _mm_mullo_epi16(b, w));
+  return _mm_srli_epi16(_mm_add_epi16(sum, _mm_set1_epi16(128)), 8);
+}
+
 // Pixels x and x + 1 of two rows (16-bit lanes: left pixel low) mixed into one.
 TL_SSE2 inline std::uint32_t bilinearSse2(const std::uint32_t* top, const std::uint32_t* bottom, __m128i wy,
                                           std::uint32_t wx) {
@@ -306,13 +313,13 @@ TL_SSE2 void rowLerpSse2(const std::uint32_t* row, std::int64_t u, std::int64_t 
 TL_SSE2 void rowsLerpSse2(const std::uint32_t* r0, const std::uint32_t* r1, std::uint32_t wy, int n,
                           std::uint32_t* out) {
   const __m128i zero = _mm_setzero_si128();
-  const __m128i w = _mm_set1_epi16(static_cast<short>(wy));
+  const __m128i w = _mm_set1_epi16(static_cast<short>(wy)), keep = _mm_set1_epi16(static_cast<short>(256 - wy));
   int i = 0;
   for (; i + 4 <= n; i += 4) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + i));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + i));
-    const __m128i lo = lerp16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), w);
-    const __m128i hi = lerp16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), w);
+    const __m128i lo = lerp16Weights(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), keep, w);
+    const __m128i hi = lerp16Weights(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), keep, w);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
   }
   rowsLerpScalar(r0 + i, r1 + i, wy, n - i, out + i);
@@ -322,13 +329,15 @@ TL_SSE2 void rowsLerpSse2(const std::uint32_t* r0, const std::uint32_t* r1, std:
 TL_SSE2 void rowsLerpWideSse2(const std::uint32_t* r0, const std::uint32_t* r1, std::uint32_t wy, int n,
                               std::uint64_t* out) {
   const __m128i zero = _mm_setzero_si128();
-  const __m128i w = _mm_set1_epi16(static_cast<short>(wy));
+  const __m128i w = _mm_set1_epi16(static_cast<short>(wy)), keep = _mm_set1_epi16(static_cast<short>(256 - wy));
   int i = 0;
   for (; i + 4 <= n; i += 4) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + i));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), lerp16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), w));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 2), lerp16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), w));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                     lerp16Weights(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), keep, w));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 2),
+                     lerp16Weights(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), keep, w));
   }
   for (; i < n; ++i) {
     const __m128i a = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(r0[i])), zero);
