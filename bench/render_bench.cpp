@@ -634,12 +634,23 @@ void benchCachedClip() {
 
 }  // namespace
 
-// Usage: render_bench [movie.swf]; without one, the 48-frame animation of the corpus.
+// Usage: render_bench [movie.swf] [--only TEXT]; without a movie, the 48-frame animation of the
+// corpus. --only times just the frames whose names hold TEXT (for profiling one of them).
 int main(int argc, char** argv) {
-  const std::string moviePath =
-      argc > 1 ? argv[1] : std::string(TL_CORPUS_DIR) + "/freehep/fhll_anim_48frames_24fps_fws.swf";
+  std::string moviePath = std::string(TL_CORPUS_DIR) + "/freehep/fhll_anim_48frames_24fps_fws.swf";
+  std::string only;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--only" && i + 1 < argc) {
+      only = argv[++i];
+    } else {
+      moviePath = argv[i];
+    }
+  }
   std::vector<Frame> frames = {manySmallShapes(), largeGradients(), longStrokes(), sharedEdgeRegions()};
   for (Frame& f : bitmapFrames()) frames.push_back(std::move(f));
+  if (!only.empty()) {
+    std::erase_if(frames, [&](const Frame& f) { return std::string(f.name).find(only) == std::string::npos; });
+  }
   Surface ours(kW, kH);
   Renderer renderer;
   cairo_surface_t* theirs = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kW, kH);
@@ -664,6 +675,11 @@ int main(int argc, char** argv) {
     logSum += std::log(t1 / t2);
   }
   int lines = static_cast<int>(std::size(frames));
+  if (!only.empty()) {
+    cairo_destroy(cr);
+    cairo_surface_destroy(theirs);
+    return 0;
+  }
   if (std::filesystem::exists(moviePath)) {
     benchMovie(moviePath, cr, theirs, logSum, lines);
   } else {

@@ -1,6 +1,6 @@
 // Bitmap fill spans: the run loops (row copies, single rows and columns, clamped edges, seams of
 // repeating bitmaps, the vector loops) give what sampling each pixel on its own gives, for
-// bitmaps scaled, turned, mirrored, shrunk and one pixel thin.
+// bitmaps scaled, turned, mirrored, shrunk and one pixel thin, and through colour transforms.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 
 #include "swf/render/bitmap_span.h"
 #include "swf/render/paint.h"
+#include "swf/render/pixel_color.h"
 
 namespace {
 
@@ -88,6 +89,7 @@ struct Case {
   int width, height;
   Matrix bitmapToPixels;
   bool repeat, smooth;
+  ColorTransform color{};
 };
 
 Matrix turned(double degrees, double scale, double tx, double ty) {
@@ -104,6 +106,9 @@ const Case kCases[] = {
     {"1:1 on whole pixels, repeating, smoothed", 23, 17, {1, 0, 0, 1, -5, 3}, true, true},
     {"1:1 between pixels, clipped, smoothed", 23, 17, {1, 0, 0, 1, 9.5, 7.25}, false, true},
     {"1:1, repeating, nearest", 23, 17, {1, 0, 0, 1, -6, 2}, true, false},
+    {"1:1 a hair off whole pixels, clipped, smoothed", 23, 17, {1, 0, 0, 1, 9.001, 6.999}, false, true},
+    {"1:1 a hair off whole pixels, repeating, smoothed", 23, 17, {1, 0, 0, 1, -4.999, 3.001}, true, true},
+    {"1:1 between pixels, clipped, nearest", 23, 17, {1, 0, 0, 1, -3.4, 2.6}, false, false},
     {"enlarged, clipped, nearest", 23, 17, {2.3, 0, 0, 1.7, 4.1, 5.2}, false, false},
     {"turned, clipped, smoothed", 23, 17, turned(20, 1.4, 20, -4), false, true},
     {"turned, repeating, smoothed", 23, 17, turned(-35, 0.9, 11, 13), true, true},
@@ -114,6 +119,11 @@ const Case kCases[] = {
     {"one pixel high, clipped, smoothed", 40, 1, {1.3, 0, 0, 48, 2, 0}, false, true},
     {"one pixel high, repeating, smoothed", 40, 1, {1.3, 0, 0, 7, 2, 0}, true, true},
     {"one pixel, repeating, smoothed", 1, 1, {5, 0, 0, 5, 1, 1}, true, true},
+    {"turned, clipped, smoothed, coloured", 23, 17, turned(20, 1.4, 20, -4), false, true,
+     {0.8f, 1, 0.5f, 0.6f, 20, 0, -10, 0}},
+    {"1:1, repeating, nearest, half transparent", 23, 17, {1, 0, 0, 1, -6, 2}, true, false, {1, 1, 1, 0.5f, 0, 0, 0, 0}},
+    {"enlarged, clipped, smoothed, brightened", 23, 17, {1.97, 0, 0, 1.67, 3.3, 2.1}, false, true,
+     {1.5f, 1.2f, 1, 1, 30, 10, 0, 0}},
 };
 
 class BitmapSpans : public ::testing::TestWithParam<Case> {};
@@ -129,7 +139,7 @@ TEST_P(BitmapSpans, RunsMatchSamplingEachPixelAndVectorLoopsMatchScalarOnes) {
   fill.bitmapSmooth = c.smooth;
   Paint paint;
   swf::render::GradientTable table;
-  swf::render::preparePaint(fill, Matrix{1.0 / 20, 0, 0, 1.0 / 20, 0, 0}, ColorTransform{}, paint, table, &bitmap);
+  swf::render::preparePaint(fill, Matrix{1.0 / 20, 0, 0, 1.0 / 20, 0, 0}, c.color, paint, table, &bitmap);
   ASSERT_EQ(paint.kind, Paint::Kind::Bitmap);
   const int w = 67, h = 45;
   std::vector<std::uint32_t> scalar(w), vector(w);
@@ -143,9 +153,15 @@ TEST_P(BitmapSpans, RunsMatchSamplingEachPixelAndVectorLoopsMatchScalarOnes) {
       for (int i = 0; i < n; ++i) {
         ASSERT_EQ(vector[i], scalar[i]) << c.name << " at " << x0 + i << "," << y;
         bool nearBoundary = false;
-        const std::uint32_t want = reference(paint, x0 + i + 0.5, y + 0.5, nearBoundary);
+        std::uint32_t want = reference(paint, x0 + i + 0.5, y + 0.5, nearBoundary);
         if (nearBoundary) continue;
-        ASSERT_LE(channelDifference(scalar[i], want), c.smooth ? 2 : 0)
+        // A colour transform may stretch a smoothed sample's rounding by a step or so.
+        int tolerance = c.smooth ? 2 : 0;
+        if (paint.transform) {
+          want = swf::render::transformPixel(want, c.color);
+          if (c.smooth) tolerance = 4;
+        }
+        ASSERT_LE(channelDifference(scalar[i], want), tolerance)
             << c.name << " at " << x0 + i << "," << y << std::hex << ": " << scalar[i] << " want " << want;
         ++compared;
       }

@@ -113,4 +113,85 @@ TEST(PlayerCacheAsBitmap, ShownFromTheCacheAsDrawnAfreshAndRedrawnOnlyWhenChange
   }
 }
 
+// A clip named "c" of an opaque and a translucent square on whole pixels, placed with or without
+// the cacheAsBitmap flag; the second frame moves it by whole pixels, and each frame's script may
+// set c.cacheAsBitmap ("true", "false" or nothing) and then traces what it reads.
+sw::Bytes scriptedCacheMovie(bool placedCached, const std::string& firstSets, const std::string& secondSets) {
+  sw::SwfBuilder b = stage(3);
+  defineRect(b, 1, sw::Rgba{200, 30, 30}, 0, 0, 30, 30);
+  defineRect(b, 2, sw::Rgba{30, 30, 200, 160}, 10, 10, 40, 40);
+  sw::Tags clip;
+  clip.place(1, 1).place(2, 2).showFrame().end();
+  b.defineSprite(30, 1, clip);
+  auto frameScript = [](const std::string& sets, const std::string& tail) {
+    std::string s;
+    if (!sets.empty()) s += "push \"c\"\ngetVariable\npush \"cacheAsBitmap\", " + sets + "\nsetMember\n";
+    return script(s + "push \"c\"\ngetVariable\npush \"cacheAsBitmap\"\ngetMember\ntrace\n" + tail);
+  };
+  sw::Place placed;
+  placed.depth = 1;
+  placed.character = 30;
+  placed.name = "c";
+  placed.matrix = sw::Matrix::translate(20 * kPx, 20 * kPx);
+  if (placedCached) placed.cacheAsBitmap = true;
+  b.placeObject3(placed).doAction({frameScript(firstSets, "")}).showFrame();
+  sw::Place moved;
+  moved.depth = 1;
+  moved.move = true;
+  moved.matrix = sw::Matrix::translate(25 * kPx, 23 * kPx);
+  b.placeObject2(moved).doAction({frameScript(secondSets, "stop")}).showFrame();
+  b.showFrame().end();
+  return b.fws();
+}
+
+TEST(PlayerCacheAsBitmap, ScriptPropertyReadsTheStateAndKeepsOrDropsThePicture) {
+  struct Case {
+    const char* name;
+    bool placedCached;
+    const char* firstSets;
+    const char* secondSets;
+    const char* reads;         // the traces of both frames
+    bool cachedFirst, cachedSecond;  // a picture kept after each frame's drawing
+  } cases[] = {
+      {"placed with the flag", true, "", "", "true|true|", true, true},
+      {"placed without it", false, "", "", "false|false|", false, false},
+      {"set by script, kept over the timeline's move", false, "true", "", "true|true|", true, true},
+      {"a placement's flag cleared by script", true, "", "false", "true|false|", true, false},
+      {"set, then cleared by script", false, "1", "false", "true|false|", true, false},
+      {"cleared before the first drawing", true, "false", "", "false|false|", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto loaded = swf::Player::load(scriptedCacheMovie(c.placedCached, c.firstSets, c.secondSets));
+    auto reference = swf::Player::load(scriptedCacheMovie(false, "", ""));
+    ASSERT_TRUE(loaded.ok() && reference.ok());
+    swf::Player& p = **loaded;
+    std::string log;
+    p.scriptHooks().trace = [&](const std::string& s) { log += s + "|"; };
+    bool keptBefore = false;
+    const bool cachedByFrame[] = {c.cachedFirst, c.cachedSecond};
+    for (int frame = 0; frame < 2; ++frame) {
+      const bool cached = cachedByFrame[frame];
+      if (frame) {
+        p.step();
+        (*reference)->step();
+      }
+      const std::uint64_t before = p.shapesDrawn();
+      const swf::render::Surface shown = drawn(p);
+      const std::uint64_t shapes = p.shapesDrawn() - before;
+      EXPECT_EQ(largestDifference(shown, drawn(**reference)), 0) << "the picture is the clip's, pixel for pixel";
+      EXPECT_EQ(p.memoryUse().layers > 0, cached) << "a picture is kept only while cached";
+      // Moved by whole pixels, a picture kept from the frame before is shown again as it is.
+      EXPECT_EQ(shapes == 0, keptBefore && cached) << shapes << " shapes drawn";
+      if (cached) {
+        const std::uint64_t drawnSoFar = p.shapesDrawn();
+        EXPECT_EQ(largestDifference(drawn(p), shown), 0);
+        EXPECT_EQ(p.shapesDrawn(), drawnSoFar) << "drawn unchanged, it comes from the kept picture";
+      }
+      keptBefore = cached;
+    }
+    EXPECT_EQ(log, c.reads);
+  }
+}
+
 }  // namespace

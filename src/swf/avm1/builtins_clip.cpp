@@ -257,6 +257,22 @@ Value beginGradientFill(Vm& vm, Object* self, Args& a) {
   return Value();
 }
 
+Value cacheAsBitmap(Vm& vm, Object* self, Args&) {
+  const ClipId c = clipOf(vm, self);
+  return c ? Value(vm.host().cacheAsBitmap(c)) : Value();
+}
+Value setCacheAsBitmap(Vm& vm, Object* self, Args& a) {
+  if (const ClipId c = clipOf(vm, self)) vm.host().setCacheAsBitmap(c, vm.toBoolean(a[0]));
+  return Value();
+}
+
+// cacheAsBitmap read and written through the host, on a prototype shared by clips or buttons.
+void addCacheAsBitmap(Vm& vm, Object* proto) {
+  Property& p = proto->put("cacheAsBitmap", vm.key("cacheAsBitmap"), Value(), kDontEnum | kDontDelete);
+  p.getter = vm.newNative(cacheAsBitmap);
+  p.setter = vm.newNative(setCacheAsBitmap);
+}
+
 }  // namespace
 
 void InstallClipBuiltins(Vm& vm) {
@@ -284,6 +300,7 @@ void InstallClipBuiltins(Vm& vm) {
       {"curveTo", draw<DrawOp::CurveTo, 4>},
   };
   for (const Entry& e : methods) vm.method(proto, e.name, e.fn);
+  addCacheAsBitmap(vm, proto);
   Object* clipClass = vm.newNative([](Vm&, Object* self, Args&) { return Value(self); });
   vm.hidden(clipClass, "prototype", proto);
   vm.hidden(proto, "constructor", clipClass);
@@ -307,6 +324,7 @@ void InstallClipBuiltins(Vm& vm) {
   vm.method(buttonProto, "getDepth", getDepth);
   vm.set(buttonProto, "enabled", Value(true));
   vm.set(buttonProto, "useHandCursor", Value(true));
+  addCacheAsBitmap(vm, buttonProto);
   Object* buttonClass = vm.newNative([](Vm&, Object* self, Args&) { return Value(self); });
   vm.hidden(buttonClass, "prototype", buttonProto);
   vm.hidden(buttonProto, "constructor", buttonClass);

@@ -206,6 +206,10 @@ class Host {
   virtual void setMask(ClipId, ClipId) {}
   // updateAfterEvent(): what the handler changed is to be shown now, not at the next frame.
   virtual void updateAfterEvent() {}
+  // cacheAsBitmap of a clip or button: whether its picture is kept as a bitmap between frames,
+  // as placed or as a script last set it. A host that draws nothing keeps no pictures.
+  virtual bool cacheAsBitmap(ClipId) { return false; }
+  virtual void setCacheAsBitmap(ClipId, bool) {}
 
   // Text fields are clips to scripts (placed edit texts and createTextField's) that answer
   // their own properties: text, htmlText, textColor, variable, border, background... by the

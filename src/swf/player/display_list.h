@@ -29,7 +29,8 @@ struct DisplayObject {
   std::uint16_t clipDepth = 0;  // non-zero: a mask over the depths up to this one
   std::uint8_t blendMode = 0;
   std::shared_ptr<const FilterList> filters;  // null without a filter list
-  bool cacheAsBitmap = false;
+  bool cacheAsBitmap = false;  // its picture kept between frames (a sprite's; see clip_picture.h)
+  bool cacheAsBitmapByScript = false;  // a script set cacheAsBitmap: the timeline's moves leave it be
   bool visible = true;
   std::shared_ptr<TimelineInstance> sprite;  // when the character is a sprite
   std::shared_ptr<TextField> text;           // when it is an edit text

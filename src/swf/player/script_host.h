@@ -182,6 +182,8 @@ class ScriptHost final : public avm1::Host, public TimelineScripts {
   void trace(const std::string& text) override;
   void updateAfterEvent() override { ++context_.changes; }
   void setMask(avm1::ClipId clip, avm1::ClipId mask) override;
+  bool cacheAsBitmap(avm1::ClipId clip) override;
+  void setCacheAsBitmap(avm1::ClipId clip, bool cached) override;
   // The matrix from a clip's parent's space to the stage (twips); for drawing a script mask.
   render::Matrix parentToStage(TimelineInstance& t) { return toStage(t.parent()); }
   bool isTextField(avm1::ClipId clip) override { return context_.texts.count(clip) != 0; }

@@ -260,6 +260,21 @@ void ScriptHost::setMask(avm1::ClipId clip, avm1::ClipId mask) {
   ++context_.changes;
 }
 
+bool ScriptHost::cacheAsBitmap(avm1::ClipId clip) {
+  const DisplayObject* h = holderOf(clip);
+  return h && h->cacheAsBitmap;
+}
+
+void ScriptHost::setCacheAsBitmap(avm1::ClipId clip, bool cached) {
+  DisplayObject* h = holderOf(clip);
+  if (!h) return;  // the root is never drawn from a picture
+  // From now on the script's word holds over the placement's flag.
+  h->cacheAsBitmapByScript = true;
+  if (h->cacheAsBitmap == cached) return;
+  h->cacheAsBitmap = cached;
+  ++context_.changes;
+}
+
 void ScriptHost::draw(avm1::ClipId clip, const avm1::DrawCommand& c) {
   TimelineInstance* t = find(clip);
   if (!t) return;

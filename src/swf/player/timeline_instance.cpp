@@ -180,7 +180,8 @@ bool TimelineInstance::update(DisplayObject& object, const Placement& p) {
                         (object.matrix != p.matrix || object.colorTransform != p.colorTransform)) ||
                        object.ratio != p.ratio || (!p.name.empty() && object.name != p.name) ||
                        object.clipDepth != p.clipDepth || object.blendMode != p.blendMode ||
-                       object.filters != p.filters || object.cacheAsBitmap != p.cacheAsBitmap ||
+                       object.filters != p.filters ||
+                       (!object.cacheAsBitmapByScript && object.cacheAsBitmap != p.cacheAsBitmap) ||
                        (p.visible && object.visible != *p.visible);
   if (!object.transformedByScript) {
     object.matrix = p.matrix;
@@ -191,7 +192,7 @@ bool TimelineInstance::update(DisplayObject& object, const Placement& p) {
   object.clipDepth = p.clipDepth;
   object.blendMode = p.blendMode;
   object.filters = p.filters;
-  object.cacheAsBitmap = p.cacheAsBitmap;
+  if (!object.cacheAsBitmapByScript) object.cacheAsBitmap = p.cacheAsBitmap;
   if (p.visible) object.visible = *p.visible;
   return changed;
 }

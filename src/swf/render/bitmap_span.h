@@ -14,8 +14,9 @@ struct Paint;
 void paintBitmapSpan(const Paint& paint, int x, int y, int n, std::uint32_t* out);
 
 namespace detail {
-// The same with the vector loops switched on or off, so both can be checked against each other.
-// Vector loops are used only where the processor has them (`simdAvailable`).
+// The same with the vector loops and the row copies of spans drawn 1:1 switched on or off, so
+// both can be checked against the plain loops. Vector loops are used only where the processor has
+// them (`simdAvailable`).
 void paintBitmapSpan(const Paint& paint, int x, int y, int n, std::uint32_t* out, bool simd);
 bool simdAvailable();
 }  // namespace detail

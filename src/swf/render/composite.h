@@ -32,6 +32,11 @@ void compositeSolidRun(std::uint32_t* dst, int n, float cover, std::uint32_t col
 // Per-pixel colours through per-pixel coverage (cover == nullptr: constant `coverRun`).
 void compositeColors(std::uint32_t* dst, const float* cover, float coverRun, int n,
                      const std::uint32_t* colors);
+namespace detail {
+// compositeColors at one coverage over the run, with the vector loop switched on or off, so both
+// can be checked against each other (vector loops run only where the processor has them).
+void compositeColorsRun(std::uint32_t* dst, float coverRun, int n, const std::uint32_t* colors, bool simd);
+}  // namespace detail
 // Per-pixel colours (premultiplied, 0..255 floats, 4 each: r, g, b, a), already weighted by
 // their coverage: the sum of several fills of one shape.
 void compositeSums(std::uint32_t* dst, int n, const float* rgba);

@@ -151,13 +151,34 @@ constexpr float kNone = 1.0f / 1024;
 }  // namespace
 
 // Sums one layer's areas along the row: per pixel over the cells that lines touched, and as
-// runs of one coverage in the gaps between them, where the winding cannot change.
+// runs of one coverage in the gaps between them, where the winding cannot change. Pixels that
+// end up uncovered at either end of a group of cells are not reported, and a group covered
+// wholly joins the runs beside it: an edge on a pixel boundary then costs the sink no call of
+// its own.
 void CoverageRasterizer::emitLayer(std::uint32_t layer, int y, FillRule rule, RowSink& sink) {
   if (cells_.empty()) return;
   std::sort(cells_.begin(), cells_.end(),
             [](const Cells& l, const Cells& r) { return l.first < r.first; });
   float* area = area_.data();
   float* cover = cover_.data();
+  // A run waiting to be reported, so that the next one can extend it.
+  int runX0 = 0, runX1 = 0;
+  float runCover = 0;
+  const auto flushRun = [&] {
+    if (runX1 > runX0) sink.layerRun(layer, y, runX0, runX1, runCover);
+    runX0 = runX1 = 0;
+  };
+  const auto addRun = [&](int x0, int x1, float c) {
+    if (x1 <= x0) return;
+    if (runX1 > runX0 && runX1 == x0 && runCover == c) {
+      runX1 = x1;
+      return;
+    }
+    flushRun();
+    runX0 = x0;
+    runX1 = x1;
+    runCover = c;
+  };
   float acc = 0;
   int x = cells_[0].first;  // first pixel not yet reported
   std::size_t k = 0;
@@ -167,7 +188,7 @@ void CoverageRasterizer::emitLayer(std::uint32_t layer, int y, FillRule rule, Ro
     for (++k; k < cells_.size() && cells_[k].first <= last + 1; ++k) last = std::max(last, cells_[k].last);
     if (first > x) {
       const float c = fold(acc, rule);
-      if (c > kNone) sink.layerRun(layer, y, x, std::min(first, width_), c >= 1 - kNone ? 1.0f : c);
+      if (c > kNone) addRun(x, std::min(first, width_), c >= 1 - kNone ? 1.0f : c);
     }
     const int end = std::min(last + 1, width_);  // cells at or past the right border are not pixels
     for (int cx = first; cx < end; ++cx) {
@@ -176,9 +197,20 @@ void CoverageRasterizer::emitLayer(std::uint32_t layer, int y, FillRule rule, Ro
       cover[cx - first] = fold(acc, rule);
     }
     for (int cx = std::max(end, first); cx <= last; ++cx) area[cx] = 0;
-    if (end > first) sink.layerSpan(layer, y, first, end, cover);
+    int from = first, to = end;
+    while (from < to && cover[from - first] <= kNone) ++from;
+    while (to > from && cover[to - 1 - first] <= kNone) --to;
+    bool whole = from < to;
+    for (int cx = from; whole && cx < to; ++cx) whole = cover[cx - first] >= 1 - kNone;
+    if (whole) {
+      addRun(from, to, 1.0f);
+    } else if (from < to) {
+      flushRun();
+      sink.layerSpan(layer, y, from, to, cover + (from - first));
+    }
     x = last + 1;
   }
+  flushRun();
 }
 
 void CoverageRasterizer::sweep(FillRule rule, RowSink& sink) {
