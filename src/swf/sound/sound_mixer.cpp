@@ -155,13 +155,14 @@ const SoundMixer::Stream* SoundMixer::find_stream(int id) const {
   return nullptr;
 }
 
-void SoundMixer::stream_start(int stream, double sample_rate, int channels) {
+void SoundMixer::stream_start(int stream, double sample_rate, int channels, std::optional<int> group) {
   Stream* s = find_stream(stream);
   if (!s) {
     streams_.emplace_back();
     s = &streams_.back();
   }
   s->id = stream;
+  s->group = group.value_or(stream);
   s->channels = channels == 2 ? 2 : 1;
   s->sample_rate = sample_rate;
   s->step = step_for(sample_rate);
@@ -316,7 +317,7 @@ void SoundMixer::mix(std::int16_t* out, std::size_t frames) {
     if (ended && i.handle != 0 && finished_.size() < finished_.capacity()) finished_.push_back(i.handle);
     return ended;
   });
-  for (Stream& stream : streams_) mix_stream(stream, frames, gains_of(stream.id));
+  for (Stream& stream : streams_) mix_stream(stream, frames, gains_of(stream.group));
   for (std::size_t i = 0; i < frames * 2; ++i) {
     const std::int64_t v = (std::int64_t{accumulator_[i]} * master_gain_) >> 16;
     out[i] = static_cast<std::int16_t>(std::clamp<std::int64_t>(v, -32768, 32767));

@@ -78,8 +78,10 @@ class SoundMixer {
   std::size_t playing_instances() const { return instances_.size(); }
 
   // Streaming sound of one timeline (`stream` tells timelines apart). Blocks are queued and
-  // played in order; running dry plays silence until more comes.
-  void stream_start(int stream, double sample_rate, int channels);
+  // played in order; running dry plays silence until more comes. It plays through the gains
+  // of `group`, by default its own id.
+  void stream_start(int stream, double sample_rate, int channels, std::optional<int> group = std::nullopt);
+  bool has_stream(int stream) const { return find_stream(stream) != nullptr; }
   void stream_push(int stream, const std::int16_t* samples, std::size_t frames);
   void stream_clear(int stream);  // stops it and drops what was queued
   // Frames of the stream's own rate played so far since stream_start.
@@ -112,6 +114,7 @@ class SoundMixer {
   };
   struct Stream {
     int id = 0;
+    int group = 0;
     int channels = 1;
     std::uint64_t step = 0;
     std::uint64_t phase = 0;  // fraction of a source frame, 32.32
