@@ -49,9 +49,10 @@ void NetStreamPlayback::append(std::span<const std::uint8_t> chunk, std::optiona
   if (total) total_ = total;
   const std::size_t room = kMaxFileBytes - bytes_.size();
   if (chunk.size() > room) chunk = chunk.first(room);
-  // The file's size, when the server told it, is reserved once; otherwise the buffer grows by
-  // doubling, so the bytes move only a logarithmic number of times.
-  if (total_ && bytes_.capacity() < *total_ && *total_ <= kMaxFileBytes) bytes_.reserve(static_cast<std::size_t>(*total_));
+  // The file's size, when the server told it (and it is not huge), is reserved once; otherwise
+  // the buffer grows by doubling, so the bytes move only a logarithmic number of times.
+  constexpr std::uint64_t kMaxReserve = 32u << 20;
+  if (total_ && bytes_.capacity() < *total_ && *total_ <= kMaxReserve) bytes_.reserve(static_cast<std::size_t>(*total_));
   bytes_.insert(bytes_.end(), chunk.begin(), chunk.end());
   if (!header_) {
     static constexpr std::uint8_t kSignature[3] = {'F', 'L', 'V'};
