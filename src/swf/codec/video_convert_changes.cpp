@@ -6,6 +6,16 @@
 
 #include "swf/codec/video_convert_rows.h"
 
+#if defined(__i386__) || defined(__x86_64__)
+#include <emmintrin.h>
+// As in the conversion: the i686 build targets processors before SSE2 by default, and only the
+// comparison uses it here.
+#define TL_VIDEO_CHANGES_SSE2 1
+#define TL_CHANGES_SSE2_FUNCTION __attribute__((target("sse2")))
+#else
+#define TL_CHANGES_SSE2_FUNCTION
+#endif
+
 namespace swf::codec {
 
 namespace {
@@ -29,6 +39,34 @@ bool samePlanes(const YuvPlanes& a, const YuvPlanes& b) {
          a.vStride == b.vStride && a.aStride == b.aStride;
 }
 
+// Whether `rows` rows of kBytes bytes differ, checked a row at a time.
+template <int kBytes>
+TL_CHANGES_SSE2_FUNCTION bool blockDiffers(const std::uint8_t* a, int aStride, const std::uint8_t* b, int bStride, int rows) {
+#ifdef TL_VIDEO_CHANGES_SSE2
+  if constexpr (kBytes % 16 == 0) {
+    for (int r = 0; r < rows; ++r, a += aStride, b += bStride) {
+      __m128i same = _mm_set1_epi8(-1);
+      for (int i = 0; i < kBytes; i += 16)
+        same = _mm_and_si128(same, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)),
+                                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i))));
+      if (_mm_movemask_epi8(same) != 0xFFFF) return true;
+    }
+    return false;
+  }
+#endif
+  for (int r = 0; r < rows; ++r, a += aStride, b += bStride) {
+    std::uint64_t any = 0;
+    for (int i = 0; i < kBytes; i += 8) {
+      std::uint64_t u, v;
+      std::memcpy(&u, a + i, 8);
+      std::memcpy(&v, b + i, 8);
+      any |= u ^ v;
+    }
+    if (any) return true;
+  }
+  return false;
+}
+
 // Marks changed[c] for every column c of kBytes bytes in which rows [first, last) of the two
 // planes differ; `rowBytes` wide. Block by block, each row's bytes gathered before one test,
 // the rest of a block left unread once it differs, as are columns already marked.
@@ -40,18 +78,9 @@ void markChanges(const std::uint8_t* now, int nowStride, const std::uint8_t* bef
   for (int column = 0; column < whole; ++column) {
     if (changed[static_cast<std::size_t>(column)]) continue;
     const int x = column * kBytes;
-    std::uint64_t any = 0;
-    for (int r = first; r < last && !any; ++r) {
-      const std::uint8_t* a = rowOf(now, nowStride, r) + x;
-      const std::uint8_t* b = rowOf(before, beforeStride, r) + x;
-      for (int i = 0; i < kBytes; i += 8) {
-        std::uint64_t u, v;
-        std::memcpy(&u, a + i, 8);
-        std::memcpy(&v, b + i, 8);
-        any |= u ^ v;
-      }
-    }
-    if (any) changed[static_cast<std::size_t>(column)] = 1;
+    if (blockDiffers<kBytes>(rowOf(now, nowStride, first) + x, nowStride, rowOf(before, beforeStride, first) + x,
+                             beforeStride, last - first))
+      changed[static_cast<std::size_t>(column)] = 1;
   }
   const int x = whole * kBytes;
   if (x == rowBytes || changed[static_cast<std::size_t>(whole)]) return;
