@@ -60,7 +60,9 @@ void playFlv(std::span<const std::uint8_t> data) {
     for (std::size_t at = 0; at < file.size(); at += piece) {
       p.append(file.subspan(at, std::min(piece, file.size() - at)), (data[0] & 0x20) ? std::optional<std::uint64_t>(file.size()) : std::nullopt);
       p.advance(0.1);
-      if (data[0] & 0x40) p.seek(static_cast<double>(at % 7));
+      // A few seeks while it downloads (each decodes from a key frame: one per piece would make
+      // an input of tiny pieces cost its length squared).
+      if ((data[0] & 0x40) && at / 512 != (at + piece) / 512) p.seek(static_cast<double>(at % 7));
     }
     p.finish(data[0] & 1);
   } else {
