@@ -1,6 +1,7 @@
 // Decode-and-show of video, per frame: our decoder interface (libavcodec's decode, then the
-// picture converted once into premultiplied pixels) over libavcodec's decoding alone of the
-// same packets, timed in the same run. Two streams: a Sorenson H.263 movie of the corpus (its
+// picture converted once into premultiplied pixels, with our deblocking off) over libavcodec's
+// decoding alone of the same packets, timed in the same run; for Sorenson also with the
+// deblocking its pictures ask for, which the baseline does not do. Two streams: a Sorenson H.263 movie of the corpus (its
 // VideoFrame tags) and a Screen Video FLV that ffmpeg makes here.
 #include <algorithm>
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "swf/codec/video_convert.h"
+#include "swf/codec/video_deblock.h"
 #include "swf/codec/video_decoder.h"
 #include "swf/flv/flv_reader.h"
 #include "swf/format/movie.h"
@@ -73,8 +75,10 @@ void keepFastest(FrameTimes& best, std::size_t frame, Clock::time_point start) {
   best[frame] = std::min(best[frame], std::chrono::duration<double>(Clock::now() - start).count());
 }
 
-void ours(const Packets& packets, swf::codec::VideoCodec codec, FrameTimes& best) {
+// `deblocking`: the decoder's level (1 off; 0 as each picture asks, which the corpus movie's do).
+void ours(const Packets& packets, swf::codec::VideoCodec codec, int deblocking, FrameTimes& best) {
   auto decoder = swf::codec::VideoDecoder::create(codec);
+  swf::codec::setVideoDeblocking(*decoder, deblocking);
   swf::codec::Image picture;
   for (std::size_t i = 0; i < packets.size(); ++i) {
     const auto start = Clock::now();
@@ -134,10 +138,12 @@ void measure(const char* name, const Packets& packets, swf::codec::VideoCodec co
     std::printf("%-14s no packets\n", name);
     return;
   }
-  FrameTimes mine(packets.size(), 1e9), baseline(packets.size(), 1e9), plain(packets.size(), 1e9);
+  FrameTimes mine(packets.size(), 1e9), deblocked(packets.size(), 1e9), baseline(packets.size(), 1e9),
+      plain(packets.size(), 1e9);
   const bool planar = codec == swf::codec::VideoCodec::SorensonH263;
   for (int run = 0; run < 7; ++run) {
-    ours(packets, codec, mine);
+    ours(packets, codec, 1, mine);
+    if (planar) ours(packets, codec, 0, deblocked);
     library(packets, codec, Library::DecodeOnly, baseline);
     if (planar) library(packets, codec, Library::DecodeAndPlainConvert, plain);
   }
@@ -146,6 +152,10 @@ void measure(const char* name, const Packets& packets, swf::codec::VideoCodec co
               packets.size(), total(mine) / n * 1e6, total(baseline) / n * 1e6, total(mine) / total(baseline));
   if (planar) std::printf("  (reference loop %.2f)", total(plain) / total(baseline));
   std::printf("\n");
+  // The baseline decodes only: the filter the pictures ask for is work on top, shown apart.
+  if (planar)
+    std::printf("%-14s %5s         deblocked as the pictures ask %7.1f us/frame  ratio %.2f\n", "", "",
+                total(deblocked) / n * 1e6, total(deblocked) / total(baseline));
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // NetStream playback that indexes, plays, seeks and decodes a file (pictures and sound), the
 // video decoder interface with its picture conversion, and the video tags of movies. The first
 // byte picks what the rest is:
-//   0  an FLV file, played: steps of a frame, a seek to the time byte 1 names, steps again
+//   0  an FLV file, played: steps of a frame, a seek to the time byte 1 names, steps again;
+//      with bit 7 of byte 1 set it arrives in pieces as a download does (see playFlv)
 //   1  video packets: byte 1 the codec (2..6, bit 3 set: VP6 crop byte first), then packets,
 //      each after a 16-bit little-endian length
 //   2  the body of an FLV script-data tag
@@ -51,7 +52,22 @@ void playFlv(std::span<const std::uint8_t> data) {
   const swf::codec::VideoLimits limits{512, 512 * 512};
   swf::NetStreamPlayback p(limits);
   p.requested();
-  p.open(std::vector<std::uint8_t>(data.begin() + 1, data.end()));
+  const std::span<const std::uint8_t> file = data.subspan(1);
+  if (data[0] & 0x80) {
+    // As a download: pieces of a size byte 0 picks, the clock moving between them, and an end
+    // that is complete or a failure.
+    const std::size_t piece = (data[0] & 0x1F) * 37u + 1;
+    for (std::size_t at = 0; at < file.size(); at += piece) {
+      p.append(file.subspan(at, std::min(piece, file.size() - at)), (data[0] & 0x20) ? std::optional<std::uint64_t>(file.size()) : std::nullopt);
+      p.advance(0.1);
+      // A few seeks while it downloads (each decodes from a key frame: one per piece would make
+      // an input of tiny pieces cost its length squared).
+      if ((data[0] & 0x40) && at / 512 != (at + piece) / 512) p.seek(static_cast<double>(at % 7));
+    }
+    p.finish(data[0] & 1);
+  } else {
+    p.open(std::vector<std::uint8_t>(file.begin(), file.end()));
+  }
   for (int i = 0; i < 8; ++i) p.advance(0.25);
   p.seek(data[0] / 16.0);
   p.pause(std::nullopt);
@@ -60,6 +76,7 @@ void playFlv(std::span<const std::uint8_t> data) {
   for (const auto& e : p.takeEvents()) require(e.kind != swf::NetStreamEvent::Kind::Status || !e.code.empty());
   if (const swf::codec::Image* picture = p.picture()) checkPicture(*picture, limits);
   if (auto sound = p.sound()) require(sound->samples.size() <= swf::NetStreamPlayback::kMaxSoundSamples);
+  require(p.bytesLoaded() <= file.size());
   require(p.bufferLength() >= 0);
   p.close();
 }

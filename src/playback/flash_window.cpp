@@ -165,7 +165,8 @@ void FlashWindow::Install(swf::Movie movie) {
   hooks.movieUrl = movieText_;
   const std::string path = PathFromFileUrl(movieText_).value_or(Contains(movieText_, "://") ? "" : movieText_);
   hooks.movieFolder = path.substr(0, FolderLength(path));
-  hooks.fetch = [this](std::uint32_t ticket, const std::string& address) { StartFetch(ticket, address); };
+  hooks.fetch = [this](std::uint32_t ticket, const std::string& address) { StartFetch(ticket, address, false); };
+  hooks.fetchProgressive = [this](std::uint32_t ticket, const std::string& address) { StartFetch(ticket, address, true); };
   hooks.sharedObjectFolder = SharedObjectFolder(movieText_);
   hooks.makeFolder = [](const std::string& folder) {
     const int made = SHCreateDirectoryExA(nullptr, folder.c_str(), nullptr);
@@ -222,10 +223,24 @@ void FlashWindow::DownloadFinished(WPARAM ticket) {
   if (!loaded_) SetReadyState(0);
 }
 
-void FlashWindow::StartFetch(std::uint32_t ticket, const std::string& address) {
+void FlashWindow::StartFetch(std::uint32_t ticket, const std::string& address, bool progressive) {
   if (!hwnd_) return;
   const WPARAM key = ++nextFetchKey_;
-  fetches_[key] = {ticket, MovieDownload::StartBytes(address, hwnd_, kFetchDoneMessage, key)};
+  fetches_[key] = {ticket, progressive ? MovieDownload::StartStream(address, hwnd_, kFetchDoneMessage, key)
+                                       : MovieDownload::StartBytes(address, hwnd_, kFetchDoneMessage, key)};
+}
+
+void FlashWindow::FetchArrived(WPARAM key) {
+  auto it = fetches_.find(key);
+  const std::uint32_t ticket = it->second.ticket;
+  const MovieDownload::Arrival arrival = it->second.worker->TakeArrived(fetchBytes_);
+  if (arrival.ended) fetches_.erase(it);
+  if (!loaded_) return;
+  RunGuarded([&] {
+    if (!fetchBytes_.empty()) loaded_->deliverPart(ticket, fetchBytes_, arrival.total);
+    if (arrival.ended) loaded_->deliverEnd(ticket, arrival.complete);
+  });
+  InvalidateIfChanged();
 }
 
 void FlashWindow::CancelFetches() {
@@ -236,6 +251,7 @@ void FlashWindow::CancelFetches() {
 void FlashWindow::FetchFinished(WPARAM key) {
   auto it = fetches_.find(key);
   if (it == fetches_.end()) return;  // cancelled with the movie it was for
+  if (it->second.worker->streaming()) return FetchArrived(key);
   const std::uint32_t ticket = it->second.ticket;
   std::optional<std::vector<std::uint8_t>> bytes = it->second.worker->TakeBytes();
   fetches_.erase(it);

@@ -7,7 +7,8 @@
 // Threads: everything here runs on the GUI thread except the fetch of a web address, which a
 // MovieDownload does on a worker; the worker posts one message back and the window takes the
 // parsed movie from it. What a playing movie's scripts load (variables, other movies) is
-// fetched the same way, one worker each, and handed to the player when it arrives. A newer SetMovie or the window's end cancels the worker, and a ticket
+// fetched the same way, one worker each, and handed to the player when it arrives; a
+// NetStream's file is handed over piece by piece as it downloads. A newer SetMovie or the window's end cancels the worker, and a ticket
 // on the message drops anything a superseded worker posted before it was cancelled.
 //
 // Sound: with openSound set, each movie gets a sound output of its own while it is loaded. The
@@ -118,8 +119,9 @@ class FlashWindow : public FlashControl {
   void DownloadFinished(WPARAM ticket);
   void CancelDownload();
   // What the movie's scripts load goes to a worker each; the bytes go back to the player.
-  void StartFetch(std::uint32_t ticket, const std::string& address);
+  void StartFetch(std::uint32_t ticket, const std::string& address, bool progressive);
   void FetchFinished(WPARAM key);
+  void FetchArrived(WPARAM key);  // a file that plays while it downloads: what came so far
   void CancelFetches();
   void SetReadyState(int state);
   void RaiseQueuedReadyStates();
@@ -166,6 +168,7 @@ class FlashWindow : public FlashControl {
     std::shared_ptr<MovieDownload> worker;
   };
   std::map<WPARAM, Fetch> fetches_;  // by the key on the worker's message
+  std::vector<std::uint8_t> fetchBytes_;  // the pieces of a download taken from its worker, reused
   WPARAM nextFetchKey_ = 0;
   bool playWhenLoaded_ = true;  // Play/Stop written while the movie is still on its way
 

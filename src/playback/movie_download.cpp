@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -58,6 +59,39 @@ std::optional<std::vector<std::uint8_t>> FetchUrl(const std::string& address, st
     bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + got);
   }
   return bytes;
+}
+
+// The same read, each piece handed to `arrived` as it comes (with the size the server
+// announced, if it did); false on any failure, or when `arrived` answers false.
+bool StreamUrl(const std::string& address, std::size_t cap,
+               const std::function<bool(std::span<const std::uint8_t>, std::optional<std::uint64_t>)>& arrived) {
+  InternetHandle session(InternetOpenA("tlflash", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+  if (!session) return false;
+  DWORD timeout = kNetworkTimeoutMs;
+  InternetSetOptionA(session.get(), INTERNET_OPTION_CONNECT_TIMEOUT, &timeout, sizeof timeout);
+  InternetSetOptionA(session.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout);
+  InternetHandle url(InternetOpenUrlA(session.get(), address.c_str(), nullptr, 0,
+                                      INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_UI, 0));
+  if (!url) return false;
+  DWORD status = 0, size = sizeof status;
+  if (HttpQueryInfoA(url.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr) &&
+      status >= 400)
+    return false;
+  std::optional<std::uint64_t> total;
+  DWORD length = 0;
+  size = sizeof length;
+  if (HttpQueryInfoA(url.get(), HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &length, &size, nullptr))
+    total = length;
+  std::vector<std::uint8_t> chunk(kReadChunk);
+  std::size_t read = 0;
+  for (;;) {
+    DWORD got = 0;
+    if (!InternetReadFile(url.get(), chunk.data(), kReadChunk, &got)) return false;
+    if (got == 0) return !total || read == *total;  // a connection closed early is a failure
+    if (got > cap - read) return false;
+    read += got;
+    if (!arrived(std::span<const std::uint8_t>(chunk.data(), got), total)) return false;
+  }
 }
 
 int HexValue(char c) {
@@ -133,6 +167,13 @@ std::shared_ptr<MovieDownload> MovieDownload::StartBytes(const std::string& addr
   return Launch(std::move(download), address);
 }
 
+std::shared_ptr<MovieDownload> MovieDownload::StartStream(const std::string& address, HWND target, UINT message,
+                                                          WPARAM ticket) {
+  std::shared_ptr<MovieDownload> download(new MovieDownload(target, message, ticket));
+  download->streaming_ = true;
+  return Launch(std::move(download), address);
+}
+
 std::shared_ptr<MovieDownload> MovieDownload::Launch(std::shared_ptr<MovieDownload> download,
                                                      const std::string& address) {
   const HWND target = download->target_;
@@ -167,7 +208,56 @@ std::optional<std::vector<std::uint8_t>> MovieDownload::TakeBytes() {
   return std::exchange(bytes_, std::nullopt);
 }
 
+MovieDownload::Arrival MovieDownload::TakeArrived(std::vector<std::uint8_t>& bytes) {
+  bytes.clear();
+  std::lock_guard lock(mutex_);
+  // Swapped, not copied: the two buffers take turns, each keeping what it grew to.
+  bytes.swap(arrived_);
+  posted_ = false;
+  return arrival_;
+}
+
+bool MovieDownload::Arrived(std::span<const std::uint8_t> chunk, std::optional<std::uint64_t> total) {
+  std::lock_guard lock(mutex_);
+  if (cancelled_) return false;
+  arrived_.insert(arrived_.end(), chunk.begin(), chunk.end());
+  arrival_.total = total;
+  if (!posted_) posted_ = PostMessageW(target_, message_, ticket_, 0) != 0;
+  return true;
+}
+
+void MovieDownload::Ended(bool complete) {
+  std::lock_guard lock(mutex_);
+  if (cancelled_) return;
+  arrival_.ended = true;
+  arrival_.complete = complete;
+  // A message still unanswered will find the end too; PostMessage failing leaves the window
+  // waiting, as it would for a worker that never finished.
+  if (!posted_) posted_ = PostMessageW(target_, message_, ticket_, 0) != 0;
+}
+
+void MovieDownload::RunStream(const std::string& address) {
+  bool complete = false;
+  RunGuarded([&] {
+    const std::size_t cap = swf::LoadOptions{}.maxUncompressed;
+    std::optional<std::string> path = PathFromFileUrl(address);
+    if (!path && !Contains(address, "://")) path = address;
+    if (path) {
+      std::optional<std::string> text = ReadWholeFile(*path);
+      if (!text || text->size() > cap) return;
+      const auto* data = reinterpret_cast<const std::uint8_t*>(text->data());
+      complete = Arrived(std::span<const std::uint8_t>(data, text->size()), text->size());
+    } else {
+      complete = StreamUrl(address, cap, [this](std::span<const std::uint8_t> chunk, std::optional<std::uint64_t> total) {
+        return Arrived(chunk, total);
+      });
+    }
+  });
+  Ended(complete);
+}
+
 void MovieDownload::Run(const std::string& address) {
+  if (streaming_) return RunStream(address);
   if (bytesOnly_) {
     std::optional<std::vector<std::uint8_t>> bytes;
     const bool fetched = RunGuarded([&] {

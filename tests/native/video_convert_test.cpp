@@ -158,6 +158,52 @@ TEST(VideoPictureConverter, ChangedBlocksGiveTheSamePicturesAsWholeConversion) {
   }
 }
 
+// Camera video changes nearly every block for a while, then a still scene changes a few: the
+// converter stops comparing during the busy stretch and must pick the changes up again after it.
+TEST(VideoPictureConverter, BusyStretchesThenStillOnesGiveTheSamePicturesAsWholeConversion) {
+  const int width = 70, height = 40, stride = 3 * width + 2;
+  std::mt19937 random(5);
+  // Per picture: true changes most blocks, false changes one sample.
+  std::vector<bool> busy(30, false);
+  for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 20, 21}) busy[n] = true;
+  std::vector<Picture> frames(2, Picture(width, height));
+  fill(frames[0], random, false);
+  Bytes rows(static_cast<std::size_t>(stride) * height);
+  std::generate(rows.begin(), rows.end(), [&] { return static_cast<std::uint8_t>(random()); });
+  // The busy pictures flicker between two, so that a picture may match one seen a while ago
+  // but not the one just before it.
+  std::vector<Picture> flicker(2, Picture(width, height));
+  std::vector<Bytes> flickerRows(2, rows);
+  for (int i = 0; i < 2; ++i) {
+    fill(flicker[i], random, false);
+    std::generate(flickerRows[i].begin(), flickerRows[i].end(), [&] { return static_cast<std::uint8_t>(random()); });
+  }
+  swf::codec::VideoPictureConverter yuv, bgr;
+  Image yuvPicture, bgrPicture;
+  yuv.convertYuv420(frames[0].planes(false), nullptr, width, height, yuvPicture);
+  bgr.convertBgr24(rows.data(), stride, width, height, bgrPicture);
+  for (int n = 1; n < static_cast<int>(busy.size()); ++n) {
+    const Picture& before = frames[(n - 1) % 2];
+    Picture& now = frames[n % 2];
+    now = before;
+    if (busy[n]) {
+      now = flicker[n % 2];
+      rows = flickerRows[n % 2];
+    } else {
+      now.y[random() % now.y.size()] ^= 0x21;
+      rows[random() % rows.size()] ^= 0x5A;
+    }
+    const YuvPlanes previous = before.planes(false);
+    yuv.convertYuv420(now.planes(false), &previous, width, height, yuvPicture);
+    bgr.convertBgr24(rows.data(), stride, width, height, bgrPicture);
+    Image whole;
+    swf::codec::convertYuv420(now.planes(false), width, height, whole);
+    ASSERT_EQ(yuvPicture.pixels, whole.pixels) << "planar picture " << n;
+    swf::codec::convertBgr24(rows.data(), stride, width, height, whole);
+    ASSERT_EQ(bgrPicture.pixels, whole.pixels) << "screen picture " << n;
+  }
+}
+
 TEST(VideoPictureConverter, AnotherBufferOrOtherPlanesAreConvertedWhole) {
   std::mt19937 random(3);
   Picture first(40, 20), second(40, 20);

@@ -512,6 +512,204 @@ TEST(NetStream, MissingCutShortAndForeignFilesEndCleanly) {
   }
 }
 
+// --- files that play while they download ---
+
+// The latest time of the tags that arrived whole in the first `n` bytes: the clock of a stream
+// still downloading never goes past it.
+double arrivedSeconds(const Bytes& flv, std::size_t n) {
+  const std::span<const std::uint8_t> part(flv.data(), n);
+  const auto header = swf::flv::readHeader(part);
+  if (!header) return 0;
+  swf::flv::TagReader reader(part, *header);
+  std::uint32_t last = 0;
+  while (auto tag = reader.next()) last = std::max(last, tag->timeMs);
+  return last / 1000.0;
+}
+
+std::vector<std::string> statusCodes(swf::NetStreamPlayback& p) {
+  std::vector<std::string> codes;
+  for (const auto& e : p.takeEvents())
+    if (e.kind == swf::NetStreamEvent::Kind::Status) codes.push_back(e.code);
+  return codes;
+}
+
+struct DownloadCase {
+  const char* name;
+  std::size_t piece;         // bytes in one piece handed over
+  std::size_t perTick;       // bytes that arrive in each 50 ms of play
+  bool announceTotal;        // the server told the size
+  double failAt;             // the share of the file after which the download fails; 1: none
+  bool expectStall;          // the clock catches up with the download: Buffer.Empty, then Full
+};
+
+TEST(NetStream, DownloadingFilesPlayAsTheyArriveAndWaitWhenTheyRunDry) {
+  if (!haveEncoder("flv")) GTEST_SKIP() << "no ffmpeg with the Sorenson encoder";
+  TempDir dir;
+  const fs::path file = dir.path() / "clip.flv";
+  ASSERT_TRUE(makeFlv(file, "flv", "adpcm_swf", 22050));
+  const Bytes flv = readAll(file);
+  // The last picture of the whole file, opened at once.
+  swf::NetStreamPlayback whole;
+  whole.requested();
+  whole.open(flv);
+  for (int i = 0; i < 60; ++i) whole.advance(0.05);
+  ASSERT_TRUE(whole.picture());
+  const std::vector<std::uint32_t> lastPicture = whole.picture()->pixels;
+
+  const std::size_t n = flv.size();
+  const DownloadCase cases[] = {
+      // Pieces smaller than a tag header, and of odd sizes, split the file header and the tags.
+      {"fast, in 5-byte pieces", 5, n / 4 + 1, true, 1, false},
+      {"fast, in 1000-byte pieces, size unknown", 1000, n / 4 + 1, false, 1, false},
+      {"one piece of 7 bytes at a time, slower than play", 7, n / 80 + 1, true, 1, true},
+      {"slow in big pieces", 4096, n / 70 + 1, false, 1, true},
+      {"fails after 60%", 333, n / 10 + 1, true, 0.6, false},
+  };
+  for (const DownloadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    swf::NetStreamPlayback p;
+    p.requested();
+    std::size_t sent = 0;
+    const auto failAfter = static_cast<std::size_t>(static_cast<double>(n) * c.failAt);
+    std::vector<std::string> codes;
+    bool pictureBeforeEnd = false, ended = false;
+    double stopTime = -1;
+    for (int tick = 0; tick < 400 && stopTime < 0; ++tick) {
+      const std::size_t until = std::min({n, failAfter, sent + c.perTick});
+      for (; sent < until; sent += std::min(c.piece, until - sent))
+        p.append(std::span<const std::uint8_t>(flv).subspan(sent, std::min(c.piece, until - sent)),
+                 c.announceTotal ? std::optional<std::uint64_t>(n) : std::nullopt);
+      if (!ended && (sent == n || sent == failAfter)) {
+        p.finish(sent == n);
+        ended = true;
+      }
+      EXPECT_EQ(p.bytesLoaded(), sent);
+      EXPECT_EQ(p.bytesTotal(), c.announceTotal ? n : sent);
+      if (!ended) {
+        EXPECT_LE(p.time(), arrivedSeconds(flv, sent) + 1e-9) << "the clock waits for the bytes";
+        pictureBeforeEnd |= p.picture() != nullptr;
+      }
+      p.advance(0.05);
+      for (std::string& code : statusCodes(p)) {
+        if (code == "NetStream.Play.Stop") stopTime = p.time();
+        codes.push_back(std::move(code));
+      }
+    }
+    ASSERT_GE(codes.size(), 2u);
+    EXPECT_EQ(codes[0], "NetStream.Play.Start");
+    EXPECT_EQ(codes[1], "NetStream.Buffer.Full");
+    EXPECT_TRUE(pictureBeforeEnd) << "frames show before the file is all there";
+    const std::vector<std::string> ending = {"NetStream.Buffer.Flush", "NetStream.Play.Stop", "NetStream.Buffer.Empty"};
+    ASSERT_GE(codes.size(), ending.size());
+    EXPECT_TRUE(std::equal(ending.begin(), ending.end(), codes.end() - 3)) << ::testing::PrintToString(codes);
+    // Between start and end: only stalls (Empty, then Full again), and the failure's error.
+    const std::vector<std::string> middle(codes.begin() + 2, codes.end() - 3);
+    const bool stalled = std::find(middle.begin(), middle.end(), "NetStream.Buffer.Empty") != middle.end();
+    EXPECT_EQ(stalled, c.expectStall) << ::testing::PrintToString(codes);
+    for (std::size_t i = 0; i < middle.size(); ++i) {
+      if (middle[i] == "NetStream.Buffer.Empty") {
+        ASSERT_LT(i + 1, middle.size());
+        EXPECT_EQ(middle[i + 1], "NetStream.Buffer.Full");
+      } else if (middle[i] == "NetStream.Play.Failed") {
+        EXPECT_LT(c.failAt, 1);
+      } else if (middle[i] != "NetStream.Buffer.Full") {
+        ADD_FAILURE() << middle[i];
+      }
+    }
+    ASSERT_TRUE(p.picture());
+    if (c.failAt < 1) {
+      EXPECT_NE(std::find(middle.begin(), middle.end(), "NetStream.Play.Failed"), middle.end());
+      EXPECT_NEAR(stopTime, arrivedSeconds(flv, failAfter), 0.06) << "what arrived plays to its end";
+    } else {
+      EXPECT_NEAR(stopTime, 1.9, 0.06);
+      EXPECT_EQ(p.picture()->pixels, lastPicture) << "the same pictures as the whole file";
+    }
+  }
+}
+
+TEST(NetStream, SeeksReachOnlyWhatHasArrived) {
+  if (!haveEncoder("flv")) GTEST_SKIP() << "no ffmpeg with the Sorenson encoder";
+  TempDir dir;
+  const fs::path file = dir.path() / "clip.flv";
+  ASSERT_TRUE(makeFlv(file, "flv", "adpcm_swf", 22050));
+  const Bytes flv = readAll(file);
+  swf::NetStreamPlayback p;
+  p.requested();
+  const std::size_t half = flv.size() / 2;
+  p.append(std::span<const std::uint8_t>(flv).first(half), std::nullopt);
+  const double arrived = arrivedSeconds(flv, half);
+  ASSERT_GT(arrived, 0.6);
+  ASSERT_LT(arrived, 1.5);
+  struct Seek {
+    double to;
+    const char* code;
+    double landing;  // key frames every 0.5 s
+  } seeks[] = {{0.7, "NetStream.Seek.Notify", 0.5}, {1.8, "NetStream.Seek.InvalidTime", 0.5}, {0.2, "NetStream.Seek.Notify", 0}};
+  statusCodes(p);
+  for (const Seek& s : seeks) {
+    SCOPED_TRACE(s.to);
+    p.seek(s.to);
+    EXPECT_EQ(statusCodes(p), std::vector<std::string>{s.code});
+    EXPECT_DOUBLE_EQ(p.time(), s.landing);
+  }
+  p.append(std::span<const std::uint8_t>(flv).subspan(half), std::nullopt);
+  p.finish(true);
+  p.seek(1.8);
+  EXPECT_DOUBLE_EQ(p.time(), 1.5) << "once it arrived";
+}
+
+TEST(NetStream, ADownloadingStreamShowsFramesAndIsHeardWithoutGaps) {
+  if (!haveEncoder("flv")) GTEST_SKIP() << "no ffmpeg with the Sorenson encoder";
+  TempDir dir;
+  const fs::path file = dir.path() / "clip.flv";
+  ASSERT_TRUE(makeFlv(file, "flv", "adpcm_swf", 22050));
+  const Bytes flv = readAll(file);
+  auto p = swf::Player::load(streamMovie("http://example.com/clip.flv"));
+  ASSERT_TRUE(p.ok());
+  auto player = std::move(p).value();
+  std::vector<std::string> traces;
+  std::vector<std::uint32_t> tickets, wholeTickets;
+  player->scriptHooks().trace = [&](const std::string& t) { traces.push_back(t); };
+  player->scriptHooks().fetch = [&](std::uint32_t ticket, const std::string&) { wholeTickets.push_back(ticket); };
+  player->scriptHooks().fetchProgressive = [&](std::uint32_t ticket, const std::string&) { tickets.push_back(ticket); };
+  player->setSoundOutput(true);
+  player->settle();
+  ASSERT_EQ(tickets.size(), 1u);
+  EXPECT_TRUE(wholeTickets.empty());
+  // The file arrives over a second, faster than it plays (two seconds), in pieces of 1 kB.
+  const std::size_t perStep = flv.size() / 20 + 1;
+  std::size_t sent = 0;
+  bool endSent = false;
+  std::vector<std::int16_t> mixed(2 * 2205);  // a movie frame's worth of 44.1 kHz stereo
+  std::vector<double> levels;
+  bool drawnEarly = false;
+  for (int step = 0; step < 50; ++step) {
+    const std::size_t until = std::min(flv.size(), sent + perStep);
+    for (; sent < until; sent += std::min<std::size_t>(1000, until - sent))
+      player->deliverPart(tickets[0], std::span<const std::uint8_t>(flv).subspan(sent, std::min<std::size_t>(1000, until - sent)),
+                          flv.size());
+    if (sent == flv.size() && !endSent) {
+      player->deliverEnd(tickets[0], true);
+      endSent = true;
+    }
+    if (sent < flv.size() / 2 && step > 2) drawnEarly |= !allWhite(drawn(*player));
+    player->step();
+    player->mix(mixed.data(), 2205);
+    double sum = 0;
+    for (std::int16_t v : mixed) sum += static_cast<double>(v) * v;
+    levels.push_back(std::sqrt(sum / static_cast<double>(mixed.size())));
+  }
+  EXPECT_TRUE(drawnEarly) << "pictures show while the file is still on its way";
+  // The tone plays from its start to its end (two seconds, 40 frames) without a silent frame.
+  ASSERT_GT(levels[2], 100);
+  for (int i = 2; i < 38; ++i) EXPECT_GT(levels[i], levels[2] * 0.5) << "frame " << i;
+  EXPECT_LT(levels[48], 1) << "and then it is over";
+  EXPECT_EQ(statuses(traces), (std::vector<std::string>{"NetStream.Play.Start", "NetStream.Buffer.Full",
+                                                        "NetStream.Buffer.Flush", "NetStream.Play.Stop",
+                                                        "NetStream.Buffer.Empty"}))
+      << ::testing::PrintToString(traces);
+}
+
 TEST(FlvReader, TagsAndScriptDataReadWithinTheirBounds) {
   // A header, one script tag holding onMetaData {duration: 2, keyframes: {times: [0, 1]}},
   // and a video tag cut short.

@@ -416,6 +416,57 @@ TEST_F(FlashWindowTest, ControlDestroyedDuringADownloadLetsTheWorkerFinish) {
   EXPECT_TRUE(events_.empty());
 }
 
+// A NetStream's file is handed over as it arrives: the worker posts whenever it has bytes the
+// window has not taken, and once more at the end, saying whether the file came whole.
+TEST(MovieDownloadStream, HandsOverTheBytesAsTheyArriveAndSaysHowItEnded) {
+  std::string body(300000, '\0');
+  for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 7 + i / 251);
+  LoopbackHttpServer server({.by_path = {{"/clip.flv", body}}});
+  ASSERT_TRUE(server.Listening());
+  TempFolder folder;
+  const std::string local = folder.Write("clip.flv", body);
+  constexpr UINT kMessage = WM_APP + 9;
+  HWND sink = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  ASSERT_NE(sink, nullptr);
+  const struct {
+    const char* what;
+    std::string address;
+    bool complete;
+  } cases[] = {
+      {"served", server.Url("/clip.flv"), true},
+      {"a local file", local, true},
+      {"HTTP 404", server.Url("/absent.flv"), false},
+      {"connection refused", "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/clip.flv", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto download = playback::MovieDownload::StartStream(c.address, sink, kMessage, 7);
+    std::string got;
+    std::vector<std::uint8_t> piece;
+    playback::MovieDownload::Arrival arrival;
+    const DWORD start = GetTickCount();
+    while (!arrival.ended && GetTickCount() - start < 20000) {
+      MSG msg;
+      if (!PeekMessageW(&msg, sink, kMessage, kMessage, PM_REMOVE)) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_POSTMESSAGE);
+        continue;
+      }
+      EXPECT_EQ(msg.wParam, 7u);
+      arrival = download->TakeArrived(piece);
+      got.append(piece.begin(), piece.end());
+    }
+    ASSERT_TRUE(arrival.ended);
+    EXPECT_EQ(arrival.complete, c.complete);
+    if (c.complete) {
+      EXPECT_TRUE(got == body) << got.size() << " bytes";
+      EXPECT_EQ(arrival.total, std::optional<std::uint64_t>(body.size()));
+    } else {
+      EXPECT_TRUE(got.empty());
+    }
+  }
+  DestroyWindow(sink);
+}
+
 TEST(PathFromFileUrl, NamesTheLocalFile) {
   const struct {
     const char* url;

@@ -76,43 +76,59 @@ TL_SSE2_FUNCTION inline __m128i premultiplyBytes(__m128i c, __m128i a) {
                           premultiplyHalf(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(a, zero)));
 }
 
-// Sixteen pixels a step from `from` (even) towards `to`; returns where it stopped (the rest go
-// to the plain loop).
-TL_SSE2_FUNCTION int convertRowSse2(const std::uint8_t* ys, const std::uint8_t* us, const std::uint8_t* vs,
-                                    const std::uint8_t* as, int from, int to, std::uint32_t* dst) {
+// Sixteen premultiplied pixels stored in B, G, R, A byte order.
+TL_SSE2_FUNCTION inline void storePixels(__m128i r, __m128i g, __m128i b, __m128i a, std::uint32_t* dst) {
+  const __m128i bgLo = _mm_unpacklo_epi8(b, g), bgHi = _mm_unpackhi_epi8(b, g);
+  const __m128i raLo = _mm_unpacklo_epi8(r, a), raHi = _mm_unpackhi_epi8(r, a);
+  __m128i* out = reinterpret_cast<__m128i*>(dst);
+  _mm_storeu_si128(out, _mm_unpacklo_epi16(bgLo, raLo));
+  _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(bgLo, raLo));
+  _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(bgHi, raHi));
+  _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(bgHi, raHi));
+}
+
+// One row's sixteen pixels from its luma and the chroma terms of its pairs.
+TL_SSE2_FUNCTION inline void convertSixteen(const std::uint8_t* ys, const std::uint8_t* as, __m128i red, __m128i green,
+                                            __m128i blue, std::uint32_t* dst) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i lumaScale = _mm_set1_epi16(kLumaScale), lumaOffset = _mm_set1_epi16(kLumaOffset);
+  const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ys));
+  const __m128i lumaLo = _mm_add_epi16(_mm_mulhi_epu16(_mm_unpacklo_epi8(zero, y), lumaScale), lumaOffset);
+  const __m128i lumaHi = _mm_add_epi16(_mm_mulhi_epu16(_mm_unpackhi_epi8(zero, y), lumaScale), lumaOffset);
+  __m128i r = channelBytes(lumaLo, lumaHi, red, false);
+  __m128i g = channelBytes(lumaLo, lumaHi, green, true);
+  __m128i b = channelBytes(lumaLo, lumaHi, blue, false);
+  __m128i a = _mm_set1_epi8(-1);
+  if (as) {
+    a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(as));
+    r = premultiplyBytes(r, a);
+    g = premultiplyBytes(g, a);
+    b = premultiplyBytes(b, a);
+  }
+  storePixels(r, g, b, a, dst);
+}
+
+// Sixteen pixels a step from `from` (even) towards `to`, of one row or of two that share their
+// chroma row (`ys1` non-null: the chroma terms are worked out once for both); returns where it
+// stopped (the rest go to the plain loop).
+TL_SSE2_FUNCTION int convertRowsSse2(const std::uint8_t* ys, const std::uint8_t* ys1, const std::uint8_t* us,
+                                     const std::uint8_t* vs, const std::uint8_t* as, const std::uint8_t* as1, int from,
+                                     int to, std::uint32_t* dst, std::uint32_t* dst1) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i half = _mm_set1_epi16(128);
-  const __m128i lumaScale = _mm_set1_epi16(kLumaScale), lumaOffset = _mm_set1_epi16(kLumaOffset);
   const __m128i redFromV = _mm_set1_epi16(kRedFromV), blueFromU = _mm_set1_epi16(kBlueFromU);
   const __m128i greenFromU = _mm_set1_epi16(kGreenFromU), greenFromV = _mm_set1_epi16(kGreenFromV);
-  const __m128i opaque = _mm_set1_epi8(-1);
   int x = from;
   for (; x + 16 <= to; x += 16) {
-    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ys + x));
     const __m128i u =
         _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(us + x / 2)), zero), half);
     const __m128i v =
         _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(vs + x / 2)), zero), half);
-    const __m128i lumaLo = _mm_add_epi16(_mm_mulhi_epu16(_mm_unpacklo_epi8(zero, y), lumaScale), lumaOffset);
-    const __m128i lumaHi = _mm_add_epi16(_mm_mulhi_epu16(_mm_unpackhi_epi8(zero, y), lumaScale), lumaOffset);
-    __m128i r = channelBytes(lumaLo, lumaHi, _mm_mullo_epi16(v, redFromV), false);
-    __m128i g = channelBytes(lumaLo, lumaHi,
-                             _mm_add_epi16(_mm_mullo_epi16(u, greenFromU), _mm_mullo_epi16(v, greenFromV)), true);
-    __m128i b = channelBytes(lumaLo, lumaHi, _mm_mullo_epi16(u, blueFromU), false);
-    __m128i a = opaque;
-    if (as) {
-      a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(as + x));
-      r = premultiplyBytes(r, a);
-      g = premultiplyBytes(g, a);
-      b = premultiplyBytes(b, a);
-    }
-    const __m128i bgLo = _mm_unpacklo_epi8(b, g), bgHi = _mm_unpackhi_epi8(b, g);
-    const __m128i raLo = _mm_unpacklo_epi8(r, a), raHi = _mm_unpackhi_epi8(r, a);
-    __m128i* out = reinterpret_cast<__m128i*>(dst + x);
-    _mm_storeu_si128(out, _mm_unpacklo_epi16(bgLo, raLo));
-    _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(bgLo, raLo));
-    _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(bgHi, raHi));
-    _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(bgHi, raHi));
+    const __m128i red = _mm_mullo_epi16(v, redFromV);
+    const __m128i green = _mm_add_epi16(_mm_mullo_epi16(u, greenFromU), _mm_mullo_epi16(v, greenFromV));
+    const __m128i blue = _mm_mullo_epi16(u, blueFromU);
+    convertSixteen(ys + x, as ? as + x : nullptr, red, green, blue, dst + x);
+    if (ys1) convertSixteen(ys1 + x, as1 ? as1 + x : nullptr, red, green, blue, dst1 + x);
   }
   return x;
 }
@@ -126,11 +142,36 @@ namespace detail {
 void convertYuvRow(const YuvRow& row, int from, int to, std::uint32_t* dst, ConvertPath path) {
   int done = from;
 #ifdef TL_VIDEO_SSE2
-  if (path == ConvertPath::Fastest && from % 2 == 0) done = convertRowSse2(row.y, row.u, row.v, row.a, from, to, dst);
+  if (path == ConvertPath::Fastest && from % 2 == 0)
+    done = convertRowsSse2(row.y, nullptr, row.u, row.v, row.a, nullptr, from, to, dst, nullptr);
 #else
   (void)path;
 #endif
   convertRowPlain(row.y, row.u, row.v, row.a, done, to, dst);
+}
+
+void convertYuvRect(const YuvPlanes& p, int top, int bottom, int from, int to, Image& out, ConvertPath path) {
+  const auto pixels = [&](int row) {
+    return out.pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(out.width);
+  };
+  int row = top;
+#ifdef TL_VIDEO_SSE2
+  // Rows in pairs that share a chroma row: their chroma terms are worked out once.
+  if (path == ConvertPath::Fastest && from % 2 == 0) {
+    if (row % 2 == 1 && row < bottom) {
+      convertYuvRow(yuvRow(p, row), from, to, pixels(row), path);
+      ++row;
+    }
+    for (; row + 1 < bottom; row += 2) {
+      const YuvRow first = yuvRow(p, row), second = yuvRow(p, row + 1);
+      const int done = convertRowsSse2(first.y, second.y, first.u, first.v, first.a, second.a, from, to, pixels(row),
+                                       pixels(row + 1));
+      convertRowPlain(first.y, first.u, first.v, first.a, done, to, pixels(row));
+      convertRowPlain(second.y, second.u, second.v, second.a, done, to, pixels(row + 1));
+    }
+  }
+#endif
+  for (; row < bottom; ++row) convertYuvRow(yuvRow(p, row), from, to, pixels(row), path);
 }
 
 void convertBgrRow(const std::uint8_t* src, int from, int to, int width, std::uint32_t* dst) {
@@ -164,9 +205,7 @@ void sizeFor(Image& out, int width, int height) {
 
 void convertYuv420(const YuvPlanes& p, int width, int height, Image& out, ConvertPath path) {
   detail::sizeFor(out, width, height);
-  for (int row = 0; row < height; ++row)
-    detail::convertYuvRow(detail::yuvRow(p, row), 0, width,
-                          out.pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(width), path);
+  detail::convertYuvRect(p, 0, height, 0, width, out, path);
 }
 
 void convertBgr24(const std::uint8_t* rows, int stride, int width, int height, Image& out) {

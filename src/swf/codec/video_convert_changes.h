@@ -3,6 +3,9 @@
 // screen recording, changes a few blocks a frame, while writing a whole picture of 32-bit pixels
 // costs as much as decoding it. The pixels given must be the ones written the previous time (a
 // different buffer, or one of another size, is converted whole).
+// Comparing costs a read of both pictures; when most blocks changed last time (camera video,
+// where each picture moves nearly everywhere) the next few pictures are converted whole without
+// it, and then a comparison looks again.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +32,14 @@ class VideoPictureConverter {
   bool continues(Layout layout, int width, int height, const Image& out) const;
   void remember(Layout layout, const Image& out);
 
+  // Whether to compare this picture, after the last comparison found `changed` of `blocks`.
+  bool compareNext();
+  void noteChanges(std::size_t changed, std::size_t blocks);
+
   std::vector<std::uint8_t> bgrCopy_;
+  bool bgrCopyCurrent_ = false;  // holds the rows of the last picture
+  bool mostChanged_ = false;     // the last comparison found most blocks changed
+  int withoutComparing_ = 0;     // pictures converted whole since then
   std::vector<std::uint8_t> changed_;  // per column of blocks, in the band being converted
   const std::uint32_t* lastPixels_ = nullptr;
   YuvPlanes lastPlanes_;

@@ -19,6 +19,9 @@ struct YuvRow {
 YuvRow yuvRow(const YuvPlanes& planes, int row);
 // Pixels [from, to) of the row into dst[from, to).
 void convertYuvRow(const YuvRow& row, int from, int to, std::uint32_t* dst, ConvertPath path);
+// Pixels [from, to) of rows [top, bottom) of the picture into `out` (already of its size).
+void convertYuvRect(const YuvPlanes& planes, int top, int bottom, int from, int to, Image& out,
+                    ConvertPath path = ConvertPath::Fastest);
 // Pixels [from, to) of a BGR row `width` pixels long into dst[from, to).
 void convertBgrRow(const std::uint8_t* src, int from, int to, int width, std::uint32_t* dst);
 void sizeFor(Image& out, int width, int height);

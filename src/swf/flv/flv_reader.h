@@ -30,6 +30,9 @@ class TagReader {
  public:
   // `bytes` holds the file from its start (possibly only the part downloaded so far).
   TagReader(std::span<const std::uint8_t> bytes, const Header& header);
+  // Goes on from `position` (an earlier reader's position()) over bytes that have grown since:
+  // a tag cut off before is read whole once its rest is there.
+  TagReader(std::span<const std::uint8_t> bytes, std::uint64_t position) : bytes_(bytes), at_(position) {}
   // The next whole tag of a known type; nothing at the end of the bytes, and truncated() then
   // tells whether a tag was cut off. Tags of other types are stepped over.
   std::optional<Tag> next();

@@ -413,4 +413,32 @@ void MovieSound::setGroupGains(const sound::ChannelGains& others,
   mixer_.setGroupGains(others, std::move(groups));
 }
 
+bool MovieSound::startFedSound(int key, double sampleRate, int channels, int group) {
+  std::lock_guard lock(mutex_);
+  if (!attached_) return false;
+  mixer_.streamStart(key, sampleRate, channels, group);
+  return true;
+}
+
+void MovieSound::feedSound(int key, const std::int16_t* samples, std::size_t frames) {
+  std::lock_guard lock(mutex_);
+  mixer_.streamPush(key, samples, frames);
+}
+
+std::optional<std::uint64_t> MovieSound::fedSoundPlayed(int key) const {
+  std::lock_guard lock(mutex_);
+  if (!mixer_.hasStream(key)) return std::nullopt;
+  return mixer_.streamPosition(key);
+}
+
+std::size_t MovieSound::fedSoundQueued(int key) const {
+  std::lock_guard lock(mutex_);
+  return mixer_.streamQueued(key);
+}
+
+void MovieSound::stopFedSound(int key) {
+  std::lock_guard lock(mutex_);
+  mixer_.streamClear(key);
+}
+
 }  // namespace swf

@@ -108,6 +108,17 @@ class MovieSound {
   std::optional<double> scriptSoundSeconds(std::uint32_t handle) const;
   void setGroupGains(const sound::ChannelGains& others, std::vector<std::pair<int, sound::ChannelGains>> groups);
 
+  // Sound handed over as it is decoded (a NetStream's, while its file downloads): a mixer
+  // stream under `key` (negative, apart from the timelines'), heard through `group`'s gains;
+  // running dry it plays silence and stands still. False when no output is attached.
+  bool startFedSound(int key, double sampleRate, int channels, int group);
+  void feedSound(int key, const std::int16_t* samples, std::size_t frames);
+  // Frames of its own rate played since it started; nothing once it was stopped (or the
+  // output went). And the frames handed over that are still to play.
+  std::optional<std::uint64_t> fedSoundPlayed(int key) const;
+  std::size_t fedSoundQueued(int key) const;
+  void stopFedSound(int key);
+
   // Why some sound of the movie plays as silence, once per reason.
   std::vector<std::string> silenceReasons() const;
 

@@ -152,6 +152,17 @@ class Player {
     scripts_->deliver(ticket, bytes);
     settle();
   }
+  // A file that plays as it downloads (ScriptHooks::fetchProgressive) arrives piece by piece:
+  // each `chunk` follows the one before, `total` is the file's size when the server told it;
+  // then its end, `complete` or cut off by a failure.
+  void deliverPart(std::uint32_t ticket, std::span<const std::uint8_t> chunk, std::optional<std::uint64_t> total) {
+    scripts_->deliverPart(ticket, chunk, total);
+    settle();
+  }
+  void deliverEnd(std::uint32_t ticket, bool complete) {
+    scripts_->deliverEnd(ticket, complete);
+    settle();
+  }
   // A movie loaded into level 0 replaces this one: its bytes, once; the window plays them
   // instead of this player.
   std::optional<std::vector<std::uint8_t>> takeReplacement() { return scripts_->takeReplacement(); }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +43,10 @@ struct ScriptHooks {
   // against the movie's place. The bytes come back later through Player::deliver(ticket).
   // Unset, nothing is loaded.
   std::function<void(std::uint32_t ticket, const std::string& address)> fetch;
+  // The same for a file that plays while it downloads (a NetStream's FLV): its bytes may come
+  // in pieces through Player::deliverPart(ticket) and then Player::deliverEnd(ticket), or whole
+  // through deliver(). Unset, such files go through `fetch`.
+  std::function<void(std::uint32_t ticket, const std::string& address)> fetchProgressive;
   // The local zone's offset from UTC (ms to add) at a UTC time, as the system knows it; unset,
   // the C library's local time answers.
   std::function<double(double utcMs)> localOffsetMs;
@@ -98,6 +103,8 @@ class ScriptHost final : public avm1::Host, public TimelineScripts {
   void viewResized(double width, double height);
   // Loads that scripts asked for arrive (see ScriptHooks::fetch).
   void deliver(std::uint32_t ticket, const std::optional<std::vector<std::uint8_t>>& bytes);
+  void deliverPart(std::uint32_t ticket, std::span<const std::uint8_t> chunk, std::optional<std::uint64_t> total);
+  void deliverEnd(std::uint32_t ticket, bool complete);
   std::optional<std::vector<std::uint8_t>> takeReplacement() { return std::exchange(replacement_, std::nullopt); }
 
   // Input, in stage pixels; keys as Key.getCode() numbers with their character.
@@ -246,7 +253,10 @@ class ScriptHost final : public avm1::Host, public TimelineScripts {
   struct NetStreamSlot;
   std::map<std::uint32_t, std::shared_ptr<NetStreamSlot>> netStreams_;
   std::uint32_t nextNetStream_ = 1;
-  void deliverNetStream(std::uint32_t stream, const std::optional<std::vector<std::uint8_t>>& bytes);
+  void deliverNetStream(std::uint32_t stream, std::uint32_t ticket, const std::optional<std::vector<std::uint8_t>>& bytes);
+  void deliverNetStreamPart(std::uint32_t stream, std::uint32_t ticket, std::span<const std::uint8_t> chunk,
+                            std::optional<std::uint64_t> total);
+  void deliverNetStreamEnd(std::uint32_t stream, std::uint32_t ticket, bool complete);
   void updateNetStreamSound(std::uint32_t stream, NetStreamSlot& slot);
   VideoInstance* findVideo(avm1::ClipId clip);
 

@@ -68,7 +68,8 @@ std::optional<std::string> resolveLoadAddress(const std::string& movieFolder, co
 
 std::uint32_t ScriptHost::requestLoad(const PendingLoad& load, const std::string& url, avm1::UrlMethod method,
                                       const std::string& query) {
-  if (!hooks.fetch || pending_.size() >= kMaxPendingLoads) return 0;
+  const bool progressive = load.netStream && hooks.fetchProgressive;
+  if ((!progressive && !hooks.fetch) || pending_.size() >= kMaxPendingLoads) return 0;
   std::optional<std::string> address = resolveLoadAddress(hooks.movieFolder, hooks.movieUrl, url);
   if (!address) return 0;
   // Variables go along in the address of a web request; a file has no use for them.
@@ -76,7 +77,8 @@ std::uint32_t ScriptHost::requestLoad(const PendingLoad& load, const std::string
     *address += (address->find('?') == std::string::npos ? "?" : "&") + query;
   const std::uint32_t ticket = nextTicket_++;
   pending_[ticket] = load;
-  hooks.fetch(ticket, *address);
+  if (progressive) hooks.fetchProgressive(ticket, *address);
+  else hooks.fetch(ticket, *address);
   return ticket;
 }
 
@@ -98,11 +100,25 @@ void ScriptHost::deliver(std::uint32_t ticket, const std::optional<std::vector<s
   const PendingLoad load = it->second;
   pending_.erase(it);
   if (load.data) return deliverData(ticket, bytes);
-  if (load.netStream) return deliverNetStream(load.netStream, bytes);
+  if (load.netStream) return deliverNetStream(load.netStream, ticket, bytes);
   if (load.clipLoader) return deliverClip(ticket, load, bytes);
   if (!bytes) return;  // a load that failed changes nothing
   if (load.variables) installVariables(load.target, *bytes);
   else installMovie(load.target, load.level, *bytes);
+}
+
+void ScriptHost::deliverPart(std::uint32_t ticket, std::span<const std::uint8_t> chunk, std::optional<std::uint64_t> total) {
+  auto it = pending_.find(ticket);
+  if (it == pending_.end() || !it->second.netStream) return;
+  deliverNetStreamPart(it->second.netStream, ticket, chunk, total);
+}
+
+void ScriptHost::deliverEnd(std::uint32_t ticket, bool complete) {
+  auto it = pending_.find(ticket);
+  if (it == pending_.end() || !it->second.netStream) return;
+  const std::uint32_t stream = it->second.netStream;
+  pending_.erase(it);
+  deliverNetStreamEnd(stream, ticket, complete);
 }
 
 void ScriptHost::installVariables(avm1::ClipId target, const std::vector<std::uint8_t>& bytes) {

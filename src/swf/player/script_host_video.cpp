@@ -1,9 +1,11 @@
 // The script host's streamed video: each NetStream's playback, fetched through the same hook as
-// loadMovie (a file beside the movie or a web address), ticked once a frame; its sound played
-// through the movie's mixer and, while heard, the clock its picture follows; its events called
-// on its script object; and placed videos that show it.
+// loadMovie (a file beside the movie or a web address; one that plays while it downloads when
+// the host offers that), ticked once a frame; its sound handed to the movie's mixer as it is
+// decoded and, while heard, the clock its picture follows; its events called on its script
+// object; and placed videos that show it.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "swf/player/movie_sound.h"
 #include "swf/player/script_host.h"
@@ -15,8 +17,10 @@ namespace swf {
 namespace {
 
 constexpr std::size_t kMaxNetStreams = 16;
-// Mixer handles of the streams' sounds, apart from those of Sound objects.
-constexpr std::uint32_t kSoundHandleBase = 0x80000000u;
+// The mixer's streams of the NetStreams' sounds, below every timeline's (those count up from 0).
+int soundKey(std::uint32_t stream) { return std::numeric_limits<int>::min() + static_cast<int>(stream); }
+// How far the sound handed to the mixer runs ahead of what it played.
+constexpr double kSoundLeadSeconds = 1.0;
 
 avm1::Value toScript(avm1::Vm& vm, const flv::AmfValue& v) {
   using Type = flv::AmfValue::Type;
@@ -50,11 +54,12 @@ int deblockingLevel(double property) {
 
 struct ScriptHost::NetStreamSlot {
   NetStreamPlayback playback;
+  std::uint32_t ticket = 0;    // the load of the file it plays: deliveries of others are stale
   avm1::ClipId audioClip = 0;  // attachAudio: the clip whose sound group it plays in
   bool detached = false;       // its clip took another stream or none: silent until attached again
   std::uint32_t soundVersion = 0;
   bool soundOn = false;
-  int group = 0;  // the mixer group its sound plays in
+  std::uint64_t soundFrom = 0, soundFed = 0;  // frames of the sound: where the mixer began, how far it has
 };
 
 VideoInstance* ScriptHost::findVideo(avm1::ClipId clip) {
@@ -78,7 +83,8 @@ void ScriptHost::netStreamCommand(std::uint32_t stream, const avm1::NetStreamCom
       p.requested();
       PendingLoad load;
       load.netStream = stream;
-      if (!requestLoad(load, c.url, avm1::UrlMethod::None, {})) p.notFound();
+      it->second->ticket = requestLoad(load, c.url, avm1::UrlMethod::None, {});
+      if (!it->second->ticket) p.notFound();
       break;
     }
     case avm1::NetStreamOp::Pause: p.pause(true); break;
@@ -91,11 +97,27 @@ void ScriptHost::netStreamCommand(std::uint32_t stream, const avm1::NetStreamCom
   ++context_.changes;
 }
 
-void ScriptHost::deliverNetStream(std::uint32_t stream, const std::optional<std::vector<std::uint8_t>>& bytes) {
+void ScriptHost::deliverNetStream(std::uint32_t stream, std::uint32_t ticket,
+                                  const std::optional<std::vector<std::uint8_t>>& bytes) {
   auto it = netStreams_.find(stream);
-  if (it == netStreams_.end()) return;
+  if (it == netStreams_.end() || it->second->ticket != ticket) return;
   if (bytes) it->second->playback.open(*bytes);
   else it->second->playback.notFound();
+  ++context_.changes;
+}
+
+void ScriptHost::deliverNetStreamPart(std::uint32_t stream, std::uint32_t ticket, std::span<const std::uint8_t> chunk,
+                                      std::optional<std::uint64_t> total) {
+  auto it = netStreams_.find(stream);
+  if (it == netStreams_.end() || it->second->ticket != ticket) return;
+  it->second->playback.append(chunk, total);
+  ++context_.changes;
+}
+
+void ScriptHost::deliverNetStreamEnd(std::uint32_t stream, std::uint32_t ticket, bool complete) {
+  auto it = netStreams_.find(stream);
+  if (it == netStreams_.end() || it->second->ticket != ticket) return;
+  it->second->playback.finish(complete);
   ++context_.changes;
 }
 
@@ -125,24 +147,38 @@ void ScriptHost::updateNetStreamSound(std::uint32_t stream, NetStreamSlot& slot)
   MovieSound* sound = context_.sound;
   if (!sound) return;
   const NetStreamPlayback& p = slot.playback;
-  const std::uint32_t handle = kSoundHandleBase + stream;
+  const int key = soundKey(stream);
+  const sound::DecodedSound* audio = p.sound();
   const std::uint32_t version = p.soundVersion() * 2 + (slot.audioClip ? 1 : 0);
   const bool wanted =
-      p.playing() && p.sound() && !slot.detached && sound->outputAttached() && p.time() >= p.soundStart();
+      p.playing() && audio && !slot.detached && sound->outputAttached() && p.time() >= p.soundStart();
   if (slot.soundOn && (!wanted || version != slot.soundVersion)) {
-    // Streams' sounds are not characters (0); the group tells this one's apart.
-    sound->stopEventSounds(0, [&](int group) { return group == slot.group; });
+    sound->stopFedSound(key);
     slot.soundOn = false;
   }
   if (wanted && !slot.soundOn) {
+    const auto from = static_cast<std::uint64_t>(std::max(0.0, (p.time() - p.soundStart()) * audio->sampleRate));
+    // Nothing is left to hear once the whole sound is there and the clock is past it.
+    if (p.soundComplete() && from >= audio->frames()) return;
     int group = ScriptSound::kMovieGroup;
     if (slot.audioClip) {
       auto clip = context_.clips.find(slot.audioClip);
       if (clip != context_.clips.end()) group = clip->second->soundId();
     }
-    slot.group = group;
-    slot.soundOn = sound->startScriptSound(0, p.sound(), p.time() - p.soundStart(), 1, group, handle);
+    slot.soundOn = sound->startFedSound(key, audio->sampleRate, audio->channels, group);
     slot.soundVersion = version;
+    slot.soundFrom = slot.soundFed = from;
+  }
+  if (!slot.soundOn) return;
+  // What arrived, handed over a little ahead of what is heard: the mixer's queue stays short
+  // and the sound plays on without a gap while the file keeps coming.
+  const std::uint64_t played = slot.soundFrom + sound->fedSoundPlayed(key).value_or(0);
+  const std::uint64_t until =
+      std::min<std::uint64_t>(audio->frames(), played + static_cast<std::uint64_t>(kSoundLeadSeconds * audio->sampleRate));
+  if (until > slot.soundFed) {
+    const auto channels = static_cast<std::size_t>(audio->channels);
+    sound->feedSound(key, audio->samples.data() + slot.soundFed * channels, static_cast<std::size_t>(until - slot.soundFed));
+    slot.soundFed = until;
   }
 }
 
@@ -156,8 +192,17 @@ void ScriptHost::tickNetStreams(double seconds) {
     // While its sound is heard the stream keeps to it; otherwise to the frames.
     std::optional<double> heard;
     if (slot->soundOn && context_.sound) {
-      heard = context_.sound->scriptSoundSeconds(kSoundHandleBase + stream);
-      if (!heard) slot->soundOn = false;  // ended, or stopped with another stream's
+      const int key = soundKey(stream);
+      const std::optional<std::uint64_t> played = context_.sound->fedSoundPlayed(key);
+      const sound::DecodedSound* audio = p.sound();
+      if (!played || !audio) {
+        slot->soundOn = false;  // stopped with the movie's sound
+      } else if (p.soundComplete() && slot->soundFed >= audio->frames() && context_.sound->fedSoundQueued(key) == 0) {
+        context_.sound->stopFedSound(key);  // heard to its end
+        slot->soundOn = false;
+      } else {
+        heard = static_cast<double>(slot->soundFrom + *played) / audio->sampleRate;
+      }
     }
     if (heard) p.setTime(p.soundStart() + *heard);
     else p.advance(seconds);

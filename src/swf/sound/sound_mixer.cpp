@@ -155,13 +155,14 @@ const SoundMixer::Stream* SoundMixer::findStream(int id) const {
   return nullptr;
 }
 
-void SoundMixer::streamStart(int stream, double sampleRate, int channels) {
+void SoundMixer::streamStart(int stream, double sampleRate, int channels, std::optional<int> group) {
   Stream* s = findStream(stream);
   if (!s) {
     streams_.emplace_back();
     s = &streams_.back();
   }
   s->id = stream;
+  s->group = group.value_or(stream);
   s->channels = channels == 2 ? 2 : 1;
   s->sampleRate = sampleRate;
   s->step = stepFor(sampleRate);
@@ -316,7 +317,7 @@ void SoundMixer::mix(std::int16_t* out, std::size_t frames) {
     if (ended && i.handle != 0 && finished_.size() < finished_.capacity()) finished_.push_back(i.handle);
     return ended;
   });
-  for (Stream& stream : streams_) mixStream(stream, frames, gainsOf(stream.id));
+  for (Stream& stream : streams_) mixStream(stream, frames, gainsOf(stream.group));
   for (std::size_t i = 0; i < frames * 2; ++i) {
     const std::int64_t v = (std::int64_t{accumulator_[i]} * masterGain_) >> 16;
     out[i] = static_cast<std::int16_t>(std::clamp<std::int64_t>(v, -32768, 32767));

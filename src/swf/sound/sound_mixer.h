@@ -62,8 +62,10 @@ class SoundMixer {
   std::size_t playingInstances() const { return instances_.size(); }
 
   // Streaming sound of one timeline (`stream` tells timelines apart). Blocks are queued and
-  // played in order; running dry plays silence until more comes.
-  void streamStart(int stream, double sampleRate, int channels);
+  // played in order; running dry plays silence until more comes. It plays through the gains
+  // of `group`, by default its own id.
+  void streamStart(int stream, double sampleRate, int channels, std::optional<int> group = std::nullopt);
+  bool hasStream(int stream) const { return findStream(stream) != nullptr; }
   void streamPush(int stream, const std::int16_t* samples, std::size_t frames);
   void streamClear(int stream);   // stops it and drops what was queued
   // Frames of the stream's own rate played so far since streamStart.
@@ -95,6 +97,7 @@ class SoundMixer {
   };
   struct Stream {
     int id = 0;
+    int group = 0;
     int channels = 1;
     std::uint64_t step = 0;
     std::uint64_t phase = 0;  // fraction of a source frame, 32.32
