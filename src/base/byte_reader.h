@@ -1,5 +1,5 @@
-// Little-endian fields from bytes: the helpers for a buffer already checked for size, and a
-// bounded reader over a byte span. The reader's reads past the end return zeros (a field cut
+// Fields from bytes: little-endian (SWF and its media) and big-endian (PNG, FLV, AMF) helpers for
+// a buffer already checked for size, and a bounded reader over a byte span. The reader's reads past the end return zeros (a field cut
 // short keeps the bytes that were there) and set overrun(), so callers check once after a block
 // of reads instead of before every read.
 #pragma once
@@ -17,6 +17,16 @@ inline std::uint16_t le16(const std::uint8_t* p) {
 inline std::uint32_t le32(const std::uint8_t* p) {
   return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
          (std::uint32_t{p[3]} << 24);
+}
+
+inline std::uint16_t be16(const std::uint8_t* p) {
+  return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
+}
+inline std::uint32_t be24(const std::uint8_t* p) {
+  return (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+}
+inline std::uint32_t be32(const std::uint8_t* p) {
+  return (std::uint32_t{p[0]} << 24) | be24(p + 1);
 }
 
 class ByteReader {
@@ -38,6 +48,18 @@ class ByteReader {
   std::uint32_t u32() {
     const std::uint32_t lo = u16();
     return lo | (std::uint32_t{u16()} << 16);
+  }
+  std::uint16_t u16be() {
+    const std::uint16_t hi = u8();
+    return static_cast<std::uint16_t>((hi << 8) | u8());
+  }
+  std::uint32_t u32be() {
+    const std::uint32_t hi = u16be();
+    return (hi << 16) | u16be();
+  }
+  double f64be() {
+    const std::uint64_t hi = u32be();
+    return std::bit_cast<double>((hi << 32) | u32be());
   }
   std::int16_t s16() { return static_cast<std::int16_t>(u16()); }
   std::int32_t s32() { return static_cast<std::int32_t>(u32()); }

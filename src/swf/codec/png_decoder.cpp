@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/byte_reader.h"
+
 namespace swf::codec {
 namespace {
 
@@ -47,10 +49,8 @@ bool validDepth(unsigned colorType, unsigned depth) {
   }
 }
 
-std::uint32_t be32(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
-}
-unsigned be16(const std::uint8_t* p) { return unsigned{p[0]} << 8 | p[1]; }
+using base::be16;
+using base::be32;
 
 // The transparency chunk: alpha per palette entry, or the one colour that is transparent (in
 // sample values of the image's own depth).

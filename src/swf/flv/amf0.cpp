@@ -1,7 +1,8 @@
 #include "swf/flv/amf0.h"
 
-#include <bit>
 #include <cstring>
+
+#include "base/byte_reader.h"
 
 namespace swf::flv {
 
@@ -9,36 +10,28 @@ namespace {
 
 class AmfReader {
  public:
-  AmfReader(std::span<const std::uint8_t> data, const AmfLimits& limits) : data_(data), limits_(limits) {}
+  AmfReader(std::span<const std::uint8_t> data, const AmfLimits& limits) : in_(data), limits_(limits) {}
 
   bool string(std::string& out, bool longForm) {
-    std::uint32_t length = 0;
-    if (longForm) {
-      if (!need(4)) return false;
-      length = u32(at_);
-      at_ += 4;
-    } else {
-      if (!need(2)) return false;
-      length = static_cast<std::uint32_t>((data_[at_] << 8) | data_[at_ + 1]);
-      at_ += 2;
-    }
-    if (!need(length)) return false;
-    out.assign(reinterpret_cast<const char*>(data_.data() + at_), length);
-    at_ += length;
+    if (!in_.has(longForm ? 4 : 2)) return false;
+    const std::uint32_t length = longForm ? in_.u32be() : in_.u16be();
+    if (!in_.has(length)) return false;
+    const std::span<const std::uint8_t> bytes = in_.take(length);
+    out.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     return true;
   }
 
   bool value(AmfValue& out, unsigned depth) {
-    if (depth > limits_.maxDepth || ++values_ > limits_.maxValues || !need(1)) return false;
-    const std::uint8_t marker = data_[at_++];
+    if (depth > limits_.maxDepth || ++values_ > limits_.maxValues || !in_.has(1)) return false;
+    const std::uint8_t marker = in_.u8();
     switch (marker) {
       case 0:  // number
         out.type = AmfValue::Type::Number;
         return number(out.number);
       case 1:
-        if (!need(1)) return false;
+        if (!in_.has(1)) return false;
         out.type = AmfValue::Type::Boolean;
-        out.boolean = data_[at_++] != 0;
+        out.boolean = in_.u8() != 0;
         return true;
       case 2:
       case 12:
@@ -48,17 +41,16 @@ class AmfReader {
         out.type = AmfValue::Type::Object;
         return members(out, depth);
       case 8:  // ECMA array: a count (not trusted), then members as an object has them
-        if (!need(4)) return false;
-        at_ += 4;
+        if (!in_.has(4)) return false;
+        in_.skip(4);
         out.type = AmfValue::Type::Object;
         return members(out, depth);
       case 10: {  // strict array
-        if (!need(4)) return false;
-        const std::uint32_t count = u32(at_);
-        at_ += 4;
+        if (!in_.has(4)) return false;
+        const std::uint32_t count = in_.u32be();
         out.type = AmfValue::Type::Array;
         // Each element takes a byte at least: the count cannot ask for more than the data holds.
-        if (!need(count)) return false;
+        if (!in_.has(count)) return false;
         for (std::uint32_t i = 0; i < count; ++i) {
           out.elements.emplace_back();
           if (!value(out.elements.back(), depth + 1)) return false;
@@ -67,8 +59,8 @@ class AmfReader {
       }
       case 11:  // date: milliseconds, then a time zone nobody uses
         out.type = AmfValue::Type::Date;
-        if (!number(out.number) || !need(2)) return false;
-        at_ += 2;
+        if (!number(out.number) || !in_.has(2)) return false;
+        in_.skip(2);
         return true;
       case 5: out.type = AmfValue::Type::Null; return true;
       case 6: out.type = AmfValue::Type::Undefined; return true;
@@ -76,28 +68,20 @@ class AmfReader {
     }
   }
 
-  bool atEnd() const { return at_ >= data_.size(); }
+  bool atEnd() const { return in_.atEnd(); }
 
  private:
-  bool need(std::size_t n) const { return data_.size() - at_ >= n; }
-  std::uint32_t u32(std::size_t at) const {
-    return (std::uint32_t{data_[at]} << 24) | (std::uint32_t{data_[at + 1]} << 16) |
-           (std::uint32_t{data_[at + 2]} << 8) | data_[at + 3];
-  }
   bool number(double& out) {
-    if (!need(8)) return false;
-    std::uint64_t bits = 0;
-    for (int i = 0; i < 8; ++i) bits = (bits << 8) | data_[at_ + i];
-    at_ += 8;
-    out = std::bit_cast<double>(bits);
+    if (!in_.has(8)) return false;
+    out = in_.f64be();
     return true;
   }
   bool members(AmfValue& out, unsigned depth) {
     while (true) {
       std::string name;
       if (!string(name, false)) return false;
-      if (name.empty() && need(1) && data_[at_] == 9) {  // object end
-        ++at_;
+      if (name.empty() && in_.has(1) && in_.rest()[0] == 9) {  // object end
+        in_.skip(1);
         return true;
       }
       out.members.push_back(AmfMember{std::move(name), AmfValue{}});
@@ -105,9 +89,8 @@ class AmfReader {
     }
   }
 
-  std::span<const std::uint8_t> data_;
+  base::ByteReader in_;
   AmfLimits limits_;
-  std::size_t at_ = 0;
   std::size_t values_ = 0;
 };
 

@@ -1,11 +1,13 @@
 #include "swf/flv/flv_reader.h"
 
+#include "base/byte_reader.h"
+
 namespace swf::flv {
 
 namespace {
 
-std::uint32_t be24(const std::uint8_t* p) { return (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2]; }
-std::uint32_t be32(const std::uint8_t* p) { return (std::uint32_t{p[0]} << 24) | be24(p + 1); }
+using base::be24;
+using base::be32;
 
 constexpr std::size_t kTagHeader = 11, kPreviousSize = 4;
 
